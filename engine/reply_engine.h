@@ -1,0 +1,58 @@
+// One reply turn up to its output: the tests, the reply sources and the
+// learning, in their fixed order. The output step (view, transcript, exchange
+// file, state update, farewell) is the conversation's.
+#ifndef BESEDKA_ENGINE_REPLY_ENGINE_H_
+#define BESEDKA_ENGINE_REPLY_ENGINE_H_
+
+#include <cstdint>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/disk.h"
+#include "platform/line_list.h"
+#include "platform/random.h"
+
+namespace besedka {
+
+// The turn state: lives for the whole run, never saved. Windows-1251.
+struct TurnState {
+  std::string current_input;         // upper-cased at each turn
+  std::string current_reply;         // also replaced by idle remarks
+  std::string previous_reply_raw;    // the last turn's reply
+  std::string previous_reply_upper;  // a second, independent copy, upper-cased at the next turn
+  int32_t idle_counter = 0;
+};
+
+class ReplyEngine {
+ public:
+  // The three must outlive the engine.
+  ReplyEngine(Disk* disk, Clock* clock, Random* random);
+
+  // Runs a turn from the reseed up to its output step with the turn's input
+  // text (Windows-1251; may hold CR LF in the Cpu\Cpu mode), the comparison
+  // line of the dialogue view and the abuse list (rows 1 on are consulted).
+  // Returns the formatted phrase; `state->current_reply` then holds the reply
+  // and `state->current_input` the upper-cased input. Throws FileError at the
+  // failing step; what the steps before changed (files, state) stays.
+  std::string Answer(const std::string& input_text, const std::string& comparison_line,
+                     const LineList& abuse_list, TurnState* state);
+
+  // True when the current input equals a row of the farewell list.
+  static bool IsFarewell(const std::string& current_input);
+
+  // The hidden scratch buffers: RichEdit2 (knowledge buffer) and RichEdit3
+  // (pool buffer). Every user loads its file into them before reading.
+  LineList& knowledge_buffer() { return knowledge_buffer_; }
+  LineList& pool_buffer() { return pool_buffer_; }
+
+ private:
+  Disk* disk_;
+  Clock* clock_;
+  Random* random_;
+  LineList knowledge_buffer_;
+  LineList pool_buffer_;
+};
+
+}  // namespace besedka
+
+#endif  // BESEDKA_ENGINE_REPLY_ENGINE_H_

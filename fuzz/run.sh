@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a build folder for a number of seconds each:
+#   fuzz/run.sh BUILD_DIR SECONDS
+set -euo pipefail
+build=${1:-build-fuzz}
+seconds=${2:-20}
+here=$(cd "$(dirname "$0")" && pwd)
+status=0
+for target in "$build"/bin/fuzz_*; do
+  name=$(basename "$target")
+  corpus="$build/corpus/$name"
+  mkdir -p "$corpus"
+  seeds=()
+  [ -d "$here/seeds/${name#fuzz_}" ] && seeds=("$here/seeds/${name#fuzz_}")
+  echo "fuzzing $name for $seconds s"
+  if ! "$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
+      -artifact_prefix="$build/" "$corpus" "${seeds[@]}" >"$build/$name.log" 2>&1; then
+    echo "FAILED: $name (see $build/$name.log)"
+    tail -n 40 "$build/$name.log"
+    status=1
+  else
+    grep -E '^Done|#[0-9]+.*DONE' "$build/$name.log" | tail -n 1 || true
+  fi
+done
+exit $status

@@ -1,0 +1,161 @@
+#include "platform/cp1251.h"
+
+#include <array>
+
+namespace besedka {
+
+namespace {
+
+// Code points of the bytes 0x80 to 0xBF; 0xC0 to 0xFF are U+0410 to U+044F.
+constexpr char16_t kUpperHalf[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+};
+
+// The UTF-8 form of every byte, built once.
+struct Utf8Table {
+  std::array<std::string, 256> forms;
+  Utf8Table() {
+    for (int b = 0; b < 256; ++b) AppendUtf8(Cp1251ToUnicode(static_cast<unsigned char>(b)), &forms[b]);
+  }
+};
+
+const Utf8Table& Utf8Forms() {
+  static const Utf8Table table;
+  return table;
+}
+
+// Decodes one UTF-8 sequence at `s[*i]`, advancing `*i`. Returns false on a
+// malformed sequence (then `*i` moves past one byte).
+bool DecodeUtf8(std::string_view s, size_t* i, char32_t* cp) {
+  const auto b0 = static_cast<unsigned char>(s[*i]);
+  int len;
+  char32_t value;
+  if (b0 < 0x80) {
+    *cp = b0;
+    ++*i;
+    return true;
+  } else if ((b0 & 0xE0) == 0xC0) {
+    len = 2;
+    value = b0 & 0x1F;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3;
+    value = b0 & 0x0F;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4;
+    value = b0 & 0x07;
+  } else {
+    ++*i;
+    return false;
+  }
+  if (*i + len > s.size()) {
+    ++*i;
+    return false;
+  }
+  for (int k = 1; k < len; ++k) {
+    const auto b = static_cast<unsigned char>(s[*i + k]);
+    if ((b & 0xC0) != 0x80) {
+      ++*i;
+      return false;
+    }
+    value = (value << 6) | (b & 0x3F);
+  }
+  static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kMin[len] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    ++*i;
+    return false;
+  }
+  *i += len;
+  *cp = value;
+  return true;
+}
+
+}  // namespace
+
+char32_t Cp1251ToUnicode(unsigned char byte) {
+  if (byte < 0x80) return byte;
+  if (byte < 0xC0) return kUpperHalf[byte - 0x80];
+  return 0x0410 + (byte - 0xC0);
+}
+
+std::optional<unsigned char> UnicodeToCp1251(char32_t code_point) {
+  if (code_point < 0x80) return static_cast<unsigned char>(code_point);
+  if (code_point >= 0x0410 && code_point <= 0x044F) {
+    return static_cast<unsigned char>(0xC0 + (code_point - 0x0410));
+  }
+  for (int i = 0; i < 64; ++i) {
+    if (kUpperHalf[i] == code_point) return static_cast<unsigned char>(0x80 + i);
+  }
+  return std::nullopt;
+}
+
+void AppendUtf8(char32_t cp, std::string* out) {
+  if (cp < 0x80) {
+    out->push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+std::string Cp1251ToUtf8(std::string_view cp1251) {
+  const Utf8Table& table = Utf8Forms();
+  std::string out;
+  out.reserve(cp1251.size() * 2);
+  for (char c : cp1251) out += table.forms[static_cast<unsigned char>(c)];
+  return out;
+}
+
+Utf8Conversion Utf8ToCp1251(std::string_view utf8) {
+  Utf8Conversion result;
+  if (utf8.starts_with("\xEF\xBB\xBF")) utf8.remove_prefix(3);
+  result.text.reserve(utf8.size());
+  size_t i = 0;
+  while (i < utf8.size()) {
+    char32_t cp;
+    if (!DecodeUtf8(utf8, &i, &cp)) {
+      result.invalid_utf8 = true;
+      result.text.push_back('?');
+      continue;
+    }
+    if (auto byte = UnicodeToCp1251(cp)) {
+      result.text.push_back(static_cast<char>(*byte));
+    } else {
+      result.rejected.push_back(cp);
+      result.text.push_back('?');
+    }
+  }
+  return result;
+}
+
+bool LooksLikeUtf8(std::string_view bytes) {
+  bool multibyte = false;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t cp;
+    if (!DecodeUtf8(bytes, &i, &cp)) return false;
+    multibyte = true;
+  }
+  return multibyte;
+}
+
+}  // namespace besedka

@@ -1,0 +1,44 @@
+// Windows-1251 <-> Unicode. The mapping is total and reversible for all 256
+// bytes: the one unassigned byte, 0x98, stands for U+0098.
+#ifndef BESEDKA_PLATFORM_CP1251_H_
+#define BESEDKA_PLATFORM_CP1251_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace besedka {
+
+// The Unicode code point of a Windows-1251 byte.
+char32_t Cp1251ToUnicode(unsigned char byte);
+
+// The Windows-1251 byte for a code point, or nothing when the code page
+// cannot hold it.
+std::optional<unsigned char> UnicodeToCp1251(char32_t code_point);
+
+// Windows-1251 bytes -> UTF-8. Never fails.
+std::string Cp1251ToUtf8(std::string_view cp1251);
+
+// Appends the UTF-8 form of one code point to `out`.
+void AppendUtf8(char32_t code_point, std::string* out);
+
+// The result of turning UTF-8 into Windows-1251.
+struct Utf8Conversion {
+  std::string text;                 // Windows-1251 bytes; '?' where a character was refused
+  std::vector<char32_t> rejected;   // characters the code page cannot hold, in order
+  bool invalid_utf8 = false;        // the input was not well-formed UTF-8
+  bool ok() const { return rejected.empty() && !invalid_utf8; }
+};
+
+// UTF-8 -> Windows-1251. A byte-order mark at the start is dropped.
+Utf8Conversion Utf8ToCp1251(std::string_view utf8);
+
+// True when `bytes` is well-formed UTF-8 holding at least one multi-byte
+// sequence, i.e. when it is worth decoding as UTF-8 rather than taking the
+// bytes as Windows-1251.
+bool LooksLikeUtf8(std::string_view bytes);
+
+}  // namespace besedka
+
+#endif  // BESEDKA_PLATFORM_CP1251_H_

@@ -1,0 +1,24 @@
+// Whole-file reads and atomic whole-file writes on the real file system.
+// Errors are values here; the disk turns them into FileError.
+#ifndef BESEDKA_PLATFORM_FILE_IO_H_
+#define BESEDKA_PLATFORM_FILE_IO_H_
+
+#include <string>
+#include <string_view>
+
+namespace besedka {
+
+// Reads the regular file at `path` (UTF-8 file-system path) into `*out`.
+// Returns false when it is missing, not a regular file or unreadable; `*out`
+// is then unspecified.
+bool ReadWholeFile(const std::string& path, std::string* out);
+
+// Replaces the file at `path` with `data` atomically: a temporary file in the
+// same folder, written in one go, flushed to disk, renamed over the old one.
+// Returns false on any failure, leaving the old file as it was and no
+// temporary file behind.
+bool WriteFileAtomically(const std::string& path, std::string_view data);
+
+}  // namespace besedka
+
+#endif  // BESEDKA_PLATFORM_FILE_IO_H_

@@ -1,0 +1,83 @@
+#include "platform/real_disk.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/file_error.h"
+
+namespace besedka {
+namespace {
+
+class RealDiskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/besedka-disk-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    mkdir((dir_ + "/Base").c_str(), 0755);
+  }
+  void TearDown() override { std::system(("chmod -R u+w " + dir_ + "; rm -rf " + dir_).c_str()); }
+
+  std::string Read(const std::string& name) {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
+  }
+  std::string ErrorOf(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const FileError& e) {
+      return e.what();
+    }
+    return "";
+  }
+
+  std::string dir_;
+};
+
+TEST_F(RealDiskTest, SavesAndLoadsBothForms) {
+  RealDisk disk(dir_);
+  const LineList rows{"ЗАГОЛОВОК", "ПРИВЕТ.^Привет!;", ""};
+  disk.SaveRtf("Base\\Words.Dat", rows);
+  EXPECT_TRUE(Read("Base/Words.Dat").starts_with("{\\rtf1"));
+  LineList back;
+  disk.Load("base\\words.dat", &back);
+  EXPECT_EQ(back, rows);
+
+  mkdir((dir_ + "/D").c_str(), 0755);
+  disk.SaveText("D:\\Txt.Dat", LineList{"Ответ."});
+  EXPECT_EQ(Read("D/Txt.Dat"), "Ответ.\r\n");
+}
+
+TEST_F(RealDiskTest, ErrorsCarryThePathAsGiven) {
+  RealDisk disk(dir_);
+  LineList rows{"kept"};
+  EXPECT_EQ(ErrorOf([&] { disk.Load("Base\\Povtor.Dat", &rows); }),
+            "Cannot open file Base\\Povtor.Dat");
+  mkdir((dir_ + "/Base/Dir.Dat").c_str(), 0755);
+  EXPECT_EQ(ErrorOf([&] { disk.Load("Base\\Dir.Dat", &rows); }), "Cannot open file Base\\Dir.Dat");
+  Write("Base/Nul.Dat", std::string("a\0b", 3));
+  EXPECT_EQ(ErrorOf([&] { disk.Load("Base\\Nul.Dat", &rows); }), "Failed to Load Stream");
+  EXPECT_EQ(rows, LineList{"kept"});
+  EXPECT_EQ(ErrorOf([&] { disk.SaveRtf("Nowhere\\X.Dat", rows); }),
+            "Cannot create file Nowhere\\X.Dat");
+}
+
+TEST_F(RealDiskTest, ReadOnlyTargetIsNotReplaced) {
+  RealDisk disk(dir_);
+  Write("Base/Log.Tavrin", "old\r\n");
+  chmod((dir_ + "/Base/Log.Tavrin").c_str(), 0444);
+  EXPECT_EQ(ErrorOf([&] { disk.SaveRtf("Base\\Log.Tavrin", LineList{"new"}); }),
+            "Cannot create file Base\\Log.Tavrin");
+  EXPECT_EQ(Read("Base/Log.Tavrin"), "old\r\n");
+}
+
+}  // namespace
+}  // namespace besedka

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/common.sh
+besedka_install_deps
+
+export QT_QPA_PLATFORM=offscreen
+
+echo "== build and test (build/)"
+besedka_build build
+ctest --test-dir build -j2 --output-on-failure
+
+echo "== sanitizers: address and undefined behaviour (build-asan/)"
+besedka_build build-asan -DBESEDKA_SANITIZE=ON -DBESEDKA_GUI=OFF -DBESEDKA_BENCH=OFF
+ctest --test-dir build-asan -j2 --output-on-failure
+
+echo "== fuzzing, ${BESEDKA_FUZZ_SECONDS:-20} s a target (build-fuzz/)"
+besedka_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DBESEDKA_FUZZ=ON -DBESEDKA_GUI=OFF \
+  -DBESEDKA_BENCH=OFF
+fuzz/run.sh build-fuzz "${BESEDKA_FUZZ_SECONDS:-20}"
