@@ -27,6 +27,26 @@ class Disk {
 
   // As SaveRtf, as plain text: each line followed by CR LF.
   virtual void SaveText(const std::string& path, const LineList& lines) = 0;
+
+  // Takes and drops the data folder's exclusive lock (re-entrant). Each
+  // command's read-modify-write runs inside it, so that a second program on
+  // the same folder waits for it instead of overwriting what it learned.
+  // Between commands the lock is free, and each command sees the other's
+  // changes. Use DataLock rather than calling these directly.
+  virtual void LockData() {}
+  virtual void UnlockData() {}
+};
+
+// Holds the data folder's lock for its lifetime.
+class DataLock {
+ public:
+  explicit DataLock(Disk* disk) : disk_(disk) { disk_->LockData(); }
+  ~DataLock() { disk_->UnlockData(); }
+  DataLock(const DataLock&) = delete;
+  DataLock& operator=(const DataLock&) = delete;
+
+ private:
+  Disk* disk_;
 };
 
 }  // namespace besedka

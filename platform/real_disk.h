@@ -2,9 +2,11 @@
 #ifndef BESEDKA_PLATFORM_REAL_DISK_H_
 #define BESEDKA_PLATFORM_REAL_DISK_H_
 
+#include <memory>
 #include <string>
 
 #include "platform/disk.h"
+#include "platform/folder_lock.h"
 
 namespace besedka {
 
@@ -16,6 +18,10 @@ class RealDisk : public Disk {
   void Load(const std::string& path, LineList* lines) override;
   void SaveRtf(const std::string& path, const LineList& lines) override;
   void SaveText(const std::string& path, const LineList& lines) override;
+  // Locks the folder `Base` of the working folder (the working folder itself
+  // while there is no `Base`).
+  void LockData() override;
+  void UnlockData() override;
 
   const std::string& working_dir() const { return working_dir_; }
 
@@ -24,6 +30,7 @@ class RealDisk : public Disk {
 
   std::string working_dir_;
   std::string buffer_;  // reused across loads and saves
+  std::unique_ptr<FolderLock> lock_;
 };
 
 }  // namespace besedka

@@ -1,10 +1,15 @@
 #include "platform/real_disk.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/file_error.h"
@@ -77,6 +82,37 @@ TEST_F(RealDiskTest, ReadOnlyTargetIsNotReplaced) {
   EXPECT_EQ(ErrorOf([&] { disk.SaveRtf("Base\\Log.Tavrin", LineList{"new"}); }),
             "Cannot create file Base\\Log.Tavrin");
   EXPECT_EQ(Read("Base/Log.Tavrin"), "old\r\n");
+}
+
+}  // namespace
+}  // namespace besedka
+
+namespace besedka {
+namespace {
+
+// Whether another process could take the folder's lock right now.
+bool OtherProcessCanLock(const std::string& folder) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    _exit(flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(RealDiskTest, DataLockHoldsTheBaseFolderAcrossNestedSpans) {
+  RealDisk disk(dir_);
+  const std::string base = dir_ + "/Base";
+  EXPECT_TRUE(OtherProcessCanLock(base));
+  {
+    DataLock outer(&disk);
+    EXPECT_FALSE(OtherProcessCanLock(base));
+    { DataLock inner(&disk); }
+    EXPECT_FALSE(OtherProcessCanLock(base));  // still inside the outer span
+  }
+  EXPECT_TRUE(OtherProcessCanLock(base));
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+// An exclusive advisory lock on a folder, so that two programs sharing one
+// data folder never interleave their read-modify-write of the same files.
+#ifndef BESEDKA_PLATFORM_FOLDER_LOCK_H_
+#define BESEDKA_PLATFORM_FOLDER_LOCK_H_
+
+#include <string>
+
+namespace besedka {
+
+// Re-entrant within one object: nested Lock calls need as many Unlock calls.
+// Blocks until the lock is free. A folder that cannot be opened is not
+// locked (there is then nothing to share), and Lock reports false.
+class FolderLock {
+ public:
+  // `folder` is a UTF-8 file-system path.
+  explicit FolderLock(std::string folder) : folder_(std::move(folder)) {}
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  bool Lock();
+  void Unlock();
+  bool held() const { return depth_ > 0; }
+
+ private:
+  std::string folder_;
+  int fd_ = -1;
+  int depth_ = 0;
+};
+
+}  // namespace besedka
+
+#endif  // BESEDKA_PLATFORM_FOLDER_LOCK_H_
