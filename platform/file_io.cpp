@@ -12,9 +12,18 @@ namespace besedka {
 
 namespace {
 
+WriteStep injected_failure = WriteStep::kNone;
+
+// True when a test asked `step` to fail; errno is then as a full disk leaves it.
+bool Injected(WriteStep step) {
+  if (injected_failure != step) return false;
+  errno = ENOSPC;
+  return true;
+}
+
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
-    const ssize_t n = write(fd, data.data(), data.size());
+    const ssize_t n = Injected(WriteStep::kWrite) ? -1 : write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -80,13 +89,13 @@ bool WriteFileAtomically(const std::string& path, std::string_view data) {
   }
   const std::string folder = FolderOf(target);
   std::string temp = target + ".tmp-XXXXXX";
-  const int fd = mkstemp(temp.data());
+  const int fd = Injected(WriteStep::kOpen) ? -1 : mkstemp(temp.data());
   if (fd < 0) return false;
   bool ok = WriteAll(fd, data);
   if (ok) ok = fchmod(fd, existed ? (st.st_mode & 07777) : 0644) == 0;
-  if (ok) ok = fsync(fd) == 0;
+  if (ok) ok = !Injected(WriteStep::kFlush) && fsync(fd) == 0;
   if (close(fd) != 0) ok = false;
-  if (ok) ok = rename(temp.c_str(), target.c_str()) == 0;
+  if (ok) ok = !Injected(WriteStep::kRename) && rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     unlink(temp.c_str());
     return false;
@@ -99,5 +108,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view data) {
   }
   return true;
 }
+
+void InjectWriteFailureForTesting(WriteStep step) { injected_failure = step; }
 
 }  // namespace besedka

@@ -19,6 +19,14 @@ bool ReadWholeFile(const std::string& path, std::string* out);
 // temporary file behind.
 bool WriteFileAtomically(const std::string& path, std::string_view data);
 
+// The steps of an atomic write, for tests that make one of them fail the way
+// a full disk or a failing device would.
+enum class WriteStep { kNone, kOpen, kWrite, kFlush, kRename };
+
+// Makes every later WriteFileAtomically fail at `step` (kNone: none fail).
+// For tests only; not thread-safe.
+void InjectWriteFailureForTesting(WriteStep step);
+
 }  // namespace besedka
 
 #endif  // BESEDKA_PLATFORM_FILE_IO_H_

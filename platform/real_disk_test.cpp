@@ -1,5 +1,6 @@
 #include "platform/real_disk.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -13,6 +14,7 @@
 #include <sstream>
 
 #include "platform/file_error.h"
+#include "platform/file_io.h"
 
 namespace besedka {
 namespace {
@@ -113,6 +115,32 @@ TEST_F(RealDiskTest, DataLockHoldsTheBaseFolderAcrossNestedSpans) {
     EXPECT_FALSE(OtherProcessCanLock(base));  // still inside the outer span
   }
   EXPECT_TRUE(OtherProcessCanLock(base));
+}
+
+}  // namespace
+}  // namespace besedka
+
+namespace besedka {
+namespace {
+
+TEST_F(RealDiskTest, AFailureAtAnyWriteStepLeavesTheOldFileAndNoLitter) {
+  RealDisk disk(dir_);
+  const LineList old_rows{"ЗАГОЛОВОК", "ДА.^Нет.;"};
+  disk.SaveRtf("Base\\Words.Dat", old_rows);
+  const std::string old_bytes = Read("Base/Words.Dat");
+  for (WriteStep step :
+       {WriteStep::kOpen, WriteStep::kWrite, WriteStep::kFlush, WriteStep::kRename}) {
+    InjectWriteFailureForTesting(step);
+    EXPECT_EQ(ErrorOf([&] { disk.SaveRtf("Base\\Words.Dat", LineList{"new"}); }),
+              "Cannot create file Base\\Words.Dat");
+    InjectWriteFailureForTesting(WriteStep::kNone);
+    EXPECT_EQ(Read("Base/Words.Dat"), old_bytes);
+    DIR* d = opendir((dir_ + "/Base").c_str());
+    int entries = 0;
+    while (dirent* e = readdir(d)) entries += e->d_name[0] != '.';
+    closedir(d);
+    EXPECT_EQ(entries, 1) << "a temporary file was left behind";
+  }
 }
 
 }  // namespace
