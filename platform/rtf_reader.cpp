@@ -1,77 +1,671 @@
-// Minimal reader; to be replaced by the full tolerant reader.
-#include <cctype>
+// A tolerant RTF reader: the paragraphs of a document as Windows-1251 rows.
+//
+// The document is read in one pass. Groups carry the state that RTF scopes to
+// them (font code page, \uc count, whether the group is text, the font table
+// or skipped). Runs of plain text and \'hh escapes in a text group go through
+// a tight loop; everything else takes one token at a time. Every output byte
+// consumes at least one input byte, which bounds the row buffer.
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <string_view>
 
+#include "platform/cp1251.h"
 #include "platform/rtf.h"
+#include "platform/rtf_code_pages.h"
 
 namespace besedka {
 
+namespace {
+
+// Deeper groups are skipped whole: no real document nests this far, and the
+// group stack stays small whatever the input.
+constexpr size_t kMaxDepth = 4096;
+
+enum class Dest : unsigned char { kText, kFontTable, kSkip };
+
+struct Group {
+  const CodePage* code_page;
+  int font;  // -1: the document's default font
+  int uc;    // bytes of fallback after each \uN
+  Dest dest;
+};
+
+enum class Action : unsigned char {
+  kIgnore,
+  kRowEnd,       // \par, \line, ...
+  kChar,         // a character of its own: \tab, \emdash, ...
+  kDestination,  // a group whose content is not text
+  kFontTable,
+  kFont,
+  kFontCharset,
+  kFontCodePage,
+  kDefaultFont,
+  kAnsiCodePage,
+  kCharsetMac,
+  kCharsetPc,
+  kCharsetPca,
+  kPlain,
+  kUc,
+  kUnicode,
+  kBin,
+};
+
+struct Word {
+  std::string_view name;
+  Action action;
+  unsigned char byte = 0;  // for kChar, in Windows-1251
+};
+
+// Sorted by name for binary search.
+constexpr Word kWords[] = {
+    {"aftncn", Action::kDestination},
+    {"aftnsep", Action::kDestination},
+    {"aftnsepc", Action::kDestination},
+    {"ansicpg", Action::kAnsiCodePage},
+    {"author", Action::kDestination},
+    {"bin", Action::kBin},
+    {"bullet", Action::kChar, 0x95},
+    {"buptim", Action::kDestination},
+    {"category", Action::kDestination},
+    {"cell", Action::kRowEnd},
+    {"colortbl", Action::kDestination},
+    {"comment", Action::kDestination},
+    {"company", Action::kDestination},
+    {"cpg", Action::kFontCodePage},
+    {"creatim", Action::kDestination},
+    {"datastore", Action::kDestination},
+    {"deff", Action::kDefaultFont},
+    {"do", Action::kDestination},
+    {"doccomm", Action::kDestination},
+    {"docvar", Action::kDestination},
+    {"emdash", Action::kChar, 0x97},
+    {"emspace", Action::kChar, ' '},
+    {"endash", Action::kChar, 0x96},
+    {"enspace", Action::kChar, ' '},
+    {"f", Action::kFont},
+    {"fcharset", Action::kFontCharset},
+    {"filetbl", Action::kDestination},
+    {"fldinst", Action::kDestination},
+    {"fonttbl", Action::kFontTable},
+    {"footer", Action::kDestination},
+    {"footerf", Action::kDestination},
+    {"footerl", Action::kDestination},
+    {"footerr", Action::kDestination},
+    {"footnote", Action::kDestination},
+    {"ftncn", Action::kDestination},
+    {"ftnsep", Action::kDestination},
+    {"ftnsepc", Action::kDestination},
+    {"generator", Action::kDestination},
+    {"header", Action::kDestination},
+    {"headerf", Action::kDestination},
+    {"headerl", Action::kDestination},
+    {"headerr", Action::kDestination},
+    {"hlinkbase", Action::kDestination},
+    {"info", Action::kDestination},
+    {"keywords", Action::kDestination},
+    {"latentstyles", Action::kDestination},
+    {"ldblquote", Action::kChar, 0x93},
+    {"line", Action::kRowEnd},
+    {"listoverridetable", Action::kDestination},
+    {"listtable", Action::kDestination},
+    {"listtext", Action::kDestination},
+    {"lquote", Action::kChar, 0x91},
+    {"mac", Action::kCharsetMac},
+    {"manager", Action::kDestination},
+    {"nestcell", Action::kRowEnd},
+    {"nonshppict", Action::kDestination},
+    {"object", Action::kDestination},
+    {"operator", Action::kDestination},
+    {"page", Action::kRowEnd},
+    {"par", Action::kRowEnd},
+    {"pc", Action::kCharsetPc},
+    {"pca", Action::kCharsetPca},
+    {"pgdsctbl", Action::kDestination},
+    {"pict", Action::kDestination},
+    {"plain", Action::kPlain},
+    {"pn", Action::kDestination},
+    {"pntext", Action::kDestination},
+    {"pntxta", Action::kDestination},
+    {"pntxtb", Action::kDestination},
+    {"printim", Action::kDestination},
+    {"private", Action::kDestination},
+    {"qmspace", Action::kChar, ' '},
+    {"rdblquote", Action::kChar, 0x94},
+    {"revtbl", Action::kDestination},
+    {"revtim", Action::kDestination},
+    {"rquote", Action::kChar, 0x92},
+    {"rsidtbl", Action::kDestination},
+    {"sect", Action::kRowEnd},
+    {"shp", Action::kDestination},
+    {"shpinst", Action::kDestination},
+    {"shppict", Action::kDestination},
+    {"shprslt", Action::kDestination},
+    {"stylesheet", Action::kDestination},
+    {"subject", Action::kDestination},
+    {"tab", Action::kChar, '\t'},
+    {"tc", Action::kDestination},
+    {"template", Action::kDestination},
+    {"themedata", Action::kDestination},
+    {"title", Action::kDestination},
+    {"txe", Action::kDestination},
+    {"u", Action::kUnicode},
+    {"uc", Action::kUc},
+    {"userprops", Action::kDestination},
+    {"xe", Action::kDestination},
+    {"xmlnstbl", Action::kDestination},
+};
+
+constexpr bool WordsSorted() {
+  for (size_t i = 1; i < std::size(kWords); ++i) {
+    if (!(kWords[i - 1].name < kWords[i].name)) return false;
+  }
+  return true;
+}
+static_assert(WordsSorted(), "kWords must stay sorted");
+
+constexpr size_t IndexOfWord(std::string_view name) {
+  size_t i = 0;
+  while (i < std::size(kWords) && kWords[i].name != name) ++i;
+  return i;
+}
+constexpr size_t kPar = IndexOfWord("par");
+static_assert(kPar < std::size(kWords));
+
+const Word* FindWord(std::string_view name) {
+  if (name == "par") return &kWords[kPar];  // by far the most common word
+  const Word* it = std::lower_bound(std::begin(kWords), std::end(kWords), name,
+                                    [](const Word& w, std::string_view n) { return w.name < n; });
+  return (it != std::end(kWords) && it->name == name) ? it : nullptr;
+}
+
+bool IsLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// Byte classes: 1 for bytes that stand for themselves in text.
+struct ByteTables {
+  std::array<unsigned char, 256> plain{};      // raw document bytes that are text
+  std::array<unsigned char, 256> hex{};        // value of a hex digit, 0x10 when none
+  std::array<unsigned char, 256> row_byte{};   // 1251 bytes a row may hold as they are
+  std::array<unsigned char, 256> skip_stop{};  // bytes a skipped group must look at
+  std::array<unsigned char, 256> word_char{};  // letters and digits: a control word goes on
+  ByteTables() {
+    for (int b = 0; b < 256; ++b) {
+      plain[b] = !(b == '\\' || b == '{' || b == '}' || b == '\r' || b == '\n' || b == 0);
+      row_byte[b] = !(b == 0 || b == '\r' || b == '\n');
+      skip_stop[b] = (b == '\\' || b == '{' || b == '}');
+      word_char[b] = IsLetter(b) || IsDigit(b) || b == '-';
+      hex[b] = 0x10;
+    }
+    for (int d = 0; d < 10; ++d) hex['0' + d] = static_cast<unsigned char>(d);
+    for (int d = 0; d < 6; ++d) {
+      hex['a' + d] = static_cast<unsigned char>(10 + d);
+      hex['A' + d] = static_cast<unsigned char>(10 + d);
+    }
+  }
+};
+
+const ByteTables& Tables() {
+  static const ByteTables tables;
+  return tables;
+}
+
+struct Font {
+  int number;
+  int charset = -1;
+  int code_page = 0;
+};
+
+class Reader {
+ public:
+  Reader(std::string_view doc, std::vector<std::string>* rows)
+      : p_(doc.data()), end_(doc.data() + doc.size()), rows_(rows) {}
+
+  void Run() {
+    if (p_ == end_) {
+      rows_->clear();
+      return;
+    }
+    ++p_;  // the document's opening brace
+    const CodePage* cp1251 = FindCodePage(1251);
+    stack_.reserve(64);
+    stack_.push_back({cp1251, -1, 1, Dest::kText});
+    GrowRow();
+    while (!stack_.empty() && p_ < end_) {
+      const Group& top = stack_.back();
+      if (top.dest == Dest::kSkip) {
+        if (SkipToGroupEnd()) CloseGroup();
+        continue;
+      }
+      if (top.dest == Dest::kText && fallback_ == 0 && !top.code_page->double_byte) {
+        TextRun();
+        if (p_ >= end_) break;
+      }
+      Step();
+    }
+    if (row_len_ > 0) EndRow();
+    rows_->resize(row_count_);
+  }
+
+ private:
+  // Plain text, \'hh escapes and \par in a text group, until a token that
+  // needs more care or the last few bytes of the document.
+  void TextRun() {
+    const unsigned char* map = stack_.back().code_page->to_cp1251.data();
+    const ByteTables& t = Tables();
+    const auto* end = reinterpret_cast<const unsigned char*>(end_);
+    const auto* p = reinterpret_cast<const unsigned char*>(p_);
+    // Below `safe` the loop may look 4 bytes ahead. Below `stop` the row
+    // buffer has room too: each output byte takes at least one input byte.
+    const unsigned char* safe = end - std::min<ptrdiff_t>(end - p, 4);
+    const unsigned char* stop;
+    bool full = false;
+    auto set_stop = [&] {
+      const size_t room = row_capacity_ - row_len_;
+      const size_t ahead = p < safe ? static_cast<size_t>(safe - p) : 0;
+      full = ahead > room;
+      stop = full ? p + room : p + ahead;
+    };
+    set_stop();
+    char* o = row_.get() + row_len_;
+    for (;;) {
+      while (p < stop) {
+        const unsigned char c = *p;
+        if (t.plain[c]) {
+          *o++ = static_cast<char>(map[c]);
+          ++p;
+        } else if (c == '\\' && p[1] == '\'') {
+          const unsigned hi = t.hex[p[2]], lo = t.hex[p[3]];
+          if ((hi | lo) & 0x10) break;
+          const unsigned char b = map[(hi << 4) | lo];
+          if (!t.row_byte[b]) break;
+          *o++ = static_cast<char>(b);
+          p += 4;
+        } else if (c == '\\' && p[1] == 'p' && p[2] == 'a' && p[3] == 'r' && !t.word_char[p[4]]) {
+          row_len_ = static_cast<size_t>(o - row_.get());
+          EndRow();
+          o = row_.get();
+          p += p[4] == ' ' ? 5 : 4;
+          set_stop();
+        } else if (c == '\r' || c == '\n') {
+          ++p;
+        } else {
+          break;
+        }
+      }
+      row_len_ = static_cast<size_t>(o - row_.get());
+      p_ = reinterpret_cast<const char*>(p);
+      if (p < stop || !full) return;  // a token for Step, or the last bytes
+      GrowRow();
+      o = row_.get() + row_len_;
+      set_stop();
+    }
+  }
+
+  // One token, with every check.
+  void Step() {
+    token_ = p_;
+    const auto c = static_cast<unsigned char>(*p_++);
+    switch (c) {
+      case '{':
+        fallback_ = 0;
+        OpenGroup();
+        break;
+      case '}':
+        fallback_ = 0;
+        CloseGroup();
+        break;
+      case '\\':
+        ControlToken();
+        break;
+      case '\r':
+      case '\n':
+        break;
+      default:
+        if (SkipAsFallback()) break;
+        if (stack_.back().dest == Dest::kText) CodePageByte(c);
+        break;
+    }
+  }
+
+  void OpenGroup() {
+    if (stack_.size() >= kMaxDepth) {
+      SkipToGroupEnd();
+      return;
+    }
+    stack_.push_back(stack_.back());
+  }
+
+  void CloseGroup() {
+    const bool font_table = stack_.back().dest == Dest::kFontTable;
+    stack_.pop_back();
+    if (font_table && !stack_.empty() && stack_.back().dest != Dest::kFontTable) {
+      // The fonts are known now: the groups still open may use them.
+      std::sort(fonts_.begin(), fonts_.end(),
+                [](const Font& a, const Font& b) { return a.number < b.number; });
+      fonts_sorted_ = true;
+      defining_ = -1;
+      RefreshCodePages();
+    }
+  }
+
+  // Consumes a skipped group up to and including its closing brace (the
+  // opening one is already read). Returns false at the end of the document.
+  bool SkipToGroupEnd() {
+    size_t depth = 1;
+    const ByteTables& t = Tables();
+    while (p_ < end_) {
+      const auto c = static_cast<unsigned char>(*p_++);
+      if (!t.skip_stop[c]) continue;
+      if (c == '{') {
+        ++depth;
+      } else if (c == '}') {
+        if (--depth == 0) return true;
+      } else if (p_ < end_) {  // a backslash
+        if (IsLetter(static_cast<unsigned char>(*p_))) {
+          std::string_view name;
+          bool has_param;
+          int param;
+          ReadWord(&name, &has_param, &param);
+          if (name == "bin") SkipBinary(has_param ? param : 0);
+        } else {
+          ++p_;  // \\, \{, \} and every other control symbol
+        }
+      }
+    }
+    return false;
+  }
+
+  // After the backslash: a control word, a control symbol or \'hh.
+  void ControlToken() {
+    if (p_ == end_) return;
+    const auto c = static_cast<unsigned char>(*p_);
+    if (IsLetter(c)) {
+      std::string_view name;
+      bool has_param;
+      int param;
+      ReadWord(&name, &has_param, &param);
+      ControlWord(name, has_param, param);
+      return;
+    }
+    ++p_;
+    if (c == '\'') {
+      unsigned value = 0;
+      int digits = 0;
+      const auto& hex = Tables().hex;
+      while (digits < 2 && p_ < end_ && hex[static_cast<unsigned char>(*p_)] < 0x10) {
+        value = value * 16 + hex[static_cast<unsigned char>(*p_++)];
+        ++digits;
+      }
+      if (SkipAsFallback()) return;
+      if (digits == 2 && stack_.back().dest == Dest::kText) {
+        CodePageByte(static_cast<unsigned char>(value));
+      }
+      return;
+    }
+    if (SkipAsFallback()) return;
+    Group& top = stack_.back();
+    if (c == '*') {
+      top.dest = Dest::kSkip;  // an ignorable destination: none we read
+      return;
+    }
+    if (top.dest != Dest::kText) return;
+    switch (c) {
+      case '\\':
+      case '{':
+      case '}':
+        Emit(c);
+        break;
+      case '~':
+        Emit(0xA0);  // no-break space
+        break;
+      case '-':
+        Emit(0xAD);  // soft hyphen
+        break;
+      case '_':
+        Emit('-');  // non-breaking hyphen: 1251 has none
+        break;
+      case '\r':
+      case '\n':
+        EndRow();  // a backslash before a line break is \par
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Reads a control word's name, optional numeric parameter and its one
+  // space delimiter; p_ is at the first letter. The parameter saturates.
+  void ReadWord(std::string_view* name, bool* has_param, int* param) {
+    const char* start = p_;
+    while (p_ < end_ && IsLetter(static_cast<unsigned char>(*p_))) ++p_;
+    *name = std::string_view(start, static_cast<size_t>(p_ - start));
+    *has_param = false;
+    *param = 0;
+    bool negative = false;
+    if (p_ < end_ && *p_ == '-' && p_ + 1 < end_ && IsDigit(static_cast<unsigned char>(p_[1]))) {
+      negative = true;
+      ++p_;
+    }
+    if (p_ < end_ && IsDigit(static_cast<unsigned char>(*p_))) {
+      *has_param = true;
+      long long value = 0;
+      while (p_ < end_ && IsDigit(static_cast<unsigned char>(*p_))) {
+        value = std::min<long long>(value * 10 + (*p_++ - '0'), INT_MAX);
+      }
+      *param = static_cast<int>(negative ? -value : value);
+    }
+    if (p_ < end_ && *p_ == ' ') ++p_;
+  }
+
+  void ControlWord(std::string_view name, bool has_param, int param) {
+    const Word* word = FindWord(name);
+    if (word != nullptr && word->action == Action::kBin) {
+      // Binary data is skipped even as fallback: it is not RTF.
+      SkipAsFallback();
+      SkipBinary(has_param ? param : 0);
+      return;
+    }
+    if (SkipAsFallback() || word == nullptr) return;
+    Group& top = stack_.back();
+    switch (word->action) {
+      case Action::kRowEnd:
+        if (top.dest == Dest::kText) EndRow();
+        break;
+      case Action::kChar:
+        if (top.dest == Dest::kText) Emit(word->byte);
+        break;
+      case Action::kDestination:
+        top.dest = Dest::kSkip;
+        break;
+      case Action::kFontTable:
+        if (top.dest == Dest::kText) top.dest = Dest::kFontTable;
+        break;
+      case Action::kFont:
+        if (top.dest == Dest::kFontTable) {
+          DefineFont(param);
+        } else {
+          top.font = param;
+          top.code_page = CodePageOfFont(param);
+        }
+        break;
+      case Action::kFontCharset:
+        if (top.dest == Dest::kFontTable && defining_ >= 0) fonts_[defining_].charset = param;
+        break;
+      case Action::kFontCodePage:
+        if (top.dest == Dest::kFontTable && defining_ >= 0) fonts_[defining_].code_page = param;
+        break;
+      case Action::kDefaultFont:
+        default_font_ = param;
+        RefreshCodePages();
+        break;
+      case Action::kAnsiCodePage:
+        if (const CodePage* page = FindCodePage(param)) {
+          ansi_code_page_ = page;
+          RefreshCodePages();
+        }
+        break;
+      case Action::kCharsetMac:
+      case Action::kCharsetPc:
+      case Action::kCharsetPca:
+        // The character set; \ansicpg, where there is one, says more.
+        charset_code_page_ = FindCodePage(word->action == Action::kCharsetMac  ? 10000
+                                          : word->action == Action::kCharsetPc ? 437
+                                                                               : 850);
+        RefreshCodePages();
+        break;
+      case Action::kPlain:
+        top.font = -1;
+        top.code_page = CodePageOfFont(default_font_);
+        break;
+      case Action::kUc:
+        top.uc = std::max(param, 0);
+        break;
+      case Action::kUnicode:
+        if (!has_param) break;
+        if (top.dest == Dest::kText) Unicode(param);
+        fallback_ = top.uc;
+        break;
+      case Action::kIgnore:
+      case Action::kBin:
+        break;
+    }
+  }
+
+  // True (and one byte of fallback used up) while the fallback of a \uN
+  // is being skipped.
+  bool SkipAsFallback() {
+    if (fallback_ == 0) return false;
+    --fallback_;
+    return true;
+  }
+
+  void SkipBinary(int length) {
+    if (length <= 0) return;
+    p_ += std::min<size_t>(static_cast<size_t>(length), static_cast<size_t>(end_ - p_));
+  }
+
+  void Unicode(int n) {
+    const long code = n < 0 ? n + 65536L : n;
+    if (code >= 0xDC00 && code <= 0xDFFF && row_count_ == surrogate_row_ &&
+        row_len_ == surrogate_len_) {
+      return;  // the second half of a pair whose first half gave the '?'
+    }
+    Emit(code < 0 ? '?' : UnicodeToCp1251(static_cast<char32_t>(code)).value_or('?'));
+    if (code >= 0xD800 && code <= 0xDBFF) {
+      surrogate_row_ = row_count_;
+      surrogate_len_ = row_len_;
+    }
+  }
+
+  // A byte of the current font's code page.
+  void CodePageByte(unsigned char b) {
+    const CodePage& page = *stack_.back().code_page;
+    if (page.double_byte) {
+      if (token_ == trail_at_) return;  // the second byte of a character
+      if (page.lead_byte[b]) trail_at_ = p_;
+    }
+    Emit(page.to_cp1251[b]);
+  }
+
+  // Appends a Windows-1251 byte to the row; a line break ends the row, as a
+  // row cannot hold one, and NUL is dropped.
+  void Emit(unsigned char b) {
+    if (b == 0) return;
+    if (b == '\r' || b == '\n') {
+      if (b == '\n' && row_count_ == cr_row_ && row_len_ == 0) {
+        cr_row_ = SIZE_MAX;  // CR LF is one break
+        return;
+      }
+      EndRow();
+      cr_row_ = b == '\r' ? row_count_ : SIZE_MAX;
+      return;
+    }
+    if (row_len_ == row_capacity_) GrowRow();
+    row_[row_len_++] = static_cast<char>(b);
+  }
+
+  void EndRow() {
+    // The caller's strings are reused, so that loading into the same list
+    // again allocates nothing, unless one is much larger than needed.
+    if (row_count_ < rows_->size()) {
+      std::string& row = (*rows_)[row_count_];
+      if (row.capacity() > 4 * row_len_ + 64) row = std::string();
+      row.assign(row_.get(), row_len_);
+    } else {
+      rows_->emplace_back(row_.get(), row_len_);
+    }
+    ++row_count_;
+    row_len_ = 0;
+  }
+
+  void GrowRow() {
+    const size_t capacity = row_capacity_ == 0 ? 256 : row_capacity_ * 2;
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    if (row_len_ > 0) std::memcpy(grown.get(), row_.get(), row_len_);
+    row_ = std::move(grown);
+    row_capacity_ = capacity;
+  }
+
+  void DefineFont(int number) {
+    fonts_sorted_ = false;
+    auto it = std::find_if(fonts_.begin(), fonts_.end(),
+                           [number](const Font& f) { return f.number == number; });
+    if (it == fonts_.end()) it = fonts_.insert(it, Font{number});
+    defining_ = it - fonts_.begin();
+  }
+
+  const CodePage* DocumentCodePage() const {
+    if (ansi_code_page_ != nullptr) return ansi_code_page_;
+    if (charset_code_page_ != nullptr) return charset_code_page_;
+    return FindCodePage(1251);
+  }
+
+  const CodePage* CodePageOfFont(int number) const {
+    if (number < 0) number = default_font_;
+    auto it = fonts_sorted_ ? std::lower_bound(fonts_.begin(), fonts_.end(), number,
+                                               [](const Font& f, int n) { return f.number < n; })
+                            : std::find_if(fonts_.begin(), fonts_.end(),
+                                           [number](const Font& f) { return f.number == number; });
+    if (it != fonts_.end() && it->number == number) {
+      if (const CodePage* page = FindCodePage(it->code_page)) return page;
+      if (const CodePage* page = FindCodePage(CodePageOfCharset(it->charset))) return page;
+    }
+    return DocumentCodePage();
+  }
+
+  void RefreshCodePages() {
+    for (Group& g : stack_) g.code_page = CodePageOfFont(g.font);
+  }
+
+  const char* p_;
+  const char* const end_;
+  std::vector<std::string>* rows_;
+  std::vector<Group> stack_;
+  std::unique_ptr<char[]> row_;  // the row being read: its first row_len_ bytes
+  size_t row_capacity_ = 0;
+  size_t row_len_ = 0;
+  size_t row_count_ = 0;  // rows read so far, at the start of *rows_
+  int fallback_ = 0;      // bytes of \uN fallback still to skip
+  std::vector<Font> fonts_;
+  bool fonts_sorted_ = true;
+  ptrdiff_t defining_ = -1;  // the font table entry being read
+  int default_font_ = 0;
+  const CodePage* ansi_code_page_ = nullptr;
+  const CodePage* charset_code_page_ = nullptr;
+  const char* token_ = nullptr;     // where the current slow-path token began
+  size_t cr_row_ = SIZE_MAX;        // the row a CR character began, until it gets text
+  const char* trail_at_ = nullptr;  // where a double-byte trail byte is due
+  size_t surrogate_row_ = SIZE_MAX;
+  size_t surrogate_len_ = 0;
+};
+
+}  // namespace
+
 bool IsRtf(std::string_view bytes) { return bytes.starts_with("{\\rtf"); }
 
-void ReadRtf(std::string_view doc, std::vector<std::string>* rows) {
-  rows->clear();
-  std::string row;
-  bool any = false;
-  int depth = 0;
-  int skip_depth = -1;
-  size_t i = 0;
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
-  while (i < doc.size()) {
-    char c = doc[i];
-    if (c == '{') {
-      ++depth;
-      ++i;
-      if (i < doc.size() && doc.substr(i).starts_with("\\fonttbl") && skip_depth < 0) skip_depth = depth;
-      continue;
-    }
-    if (c == '}') {
-      if (depth == skip_depth) skip_depth = -1;
-      --depth;
-      ++i;
-      if (depth <= 0) break;
-      continue;
-    }
-    if (c == '\r' || c == '\n') {
-      ++i;
-      continue;
-    }
-    if (c == '\\' && i + 1 < doc.size()) {
-      char d = doc[i + 1];
-      if (d == '\\' || d == '{' || d == '}') {
-        if (skip_depth < 0) row.push_back(d), any = true;
-        i += 2;
-        continue;
-      }
-      if (d == '\'' && i + 3 < doc.size()) {
-        int h = hex(doc[i + 2]), l = hex(doc[i + 3]);
-        if (h >= 0 && l >= 0 && skip_depth < 0) row.push_back(static_cast<char>(h * 16 + l)), any = true;
-        i += 4;
-        continue;
-      }
-      size_t j = i + 1;
-      while (j < doc.size() && std::isalpha(static_cast<unsigned char>(doc[j]))) ++j;
-      std::string_view word = doc.substr(i + 1, j - i - 1);
-      if (j < doc.size() && (doc[j] == '-' || std::isdigit(static_cast<unsigned char>(doc[j])))) {
-        ++j;
-        while (j < doc.size() && std::isdigit(static_cast<unsigned char>(doc[j]))) ++j;
-      }
-      if (j < doc.size() && doc[j] == ' ') ++j;
-      if (word == "par" && skip_depth < 0) {
-        rows->push_back(std::move(row));
-        row.clear();
-        any = false;
-      }
-      i = (j == i + 1) ? i + 2 : j;
-      continue;
-    }
-    if (skip_depth < 0) row.push_back(c), any = true;
-    ++i;
-  }
-  if (any) rows->push_back(std::move(row));
-}
+void ReadRtf(std::string_view doc, std::vector<std::string>* rows) { Reader(doc, rows).Run(); }
 
 }  // namespace besedka

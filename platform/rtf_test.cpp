@@ -2,35 +2,303 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+
+#include "platform/cp1251.h"
+
 namespace besedka {
 namespace {
 
-std::vector<std::string> RoundTrip(const std::vector<std::string>& rows) {
-  std::string doc;
-  WriteRtf(rows, &doc);
-  std::vector<std::string> back;
-  ReadRtf(doc, &back);
-  return back;
+using Rows = std::vector<std::string>;
+
+// Windows-1251 from UTF-8 source text.
+std::string W(std::string_view utf8) {
+  Utf8Conversion converted = Utf8ToCp1251(utf8);
+  EXPECT_TRUE(converted.ok()) << utf8;
+  return converted.text;
 }
 
-TEST(RtfTest, RoundTripKeepsEveryRow) {
+Rows W(std::initializer_list<std::string_view> utf8_rows) {
+  Rows rows;
+  for (std::string_view row : utf8_rows) rows.push_back(W(row));
+  return rows;
+}
+
+Rows Read(std::string_view doc) {
+  Rows rows{"stale"};
+  ReadRtf(doc, &rows);
+  return rows;
+}
+
+// The document in a heap block of exactly its size, so that the address
+// sanitizer catches any read past its end.
+Rows ReadExact(std::string_view doc) {
+  auto block = std::make_unique<char[]>(doc.size());
+  std::copy(doc.begin(), doc.end(), block.get());
+  return Read(std::string_view(block.get(), doc.size()));
+}
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(BESEDKA_TESTDATA) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+Rows RoundTrip(const Rows& rows) {
+  std::string doc;
+  WriteRtf(rows, &doc);
+  return ReadExact(doc);
+}
+
+struct Case {
+  std::string_view doc;
+  Rows rows;
+};
+
+void ExpectCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(ReadExact(c.doc), c.rows) << c.doc;
+}
+
+TEST(RtfReaderTest, ReadsWhatRealProgramsWrite) {
+  const struct {
+    std::string file;
+    Rows rows;
+  } cases[] = {
+      {"richedit.rtf", W({"ПРИВЕТ.^Привет!;Как дела?;", "", "Hello, мир! ?t? Ж\tжир",
+                          "Скобки { } \\ «кавычки»\u00A0№\u00A05", "Последний абзац без par",
+                          "Last строка без \\par"})},
+      {"word.rtf",
+       W({"ПРИВЕТ.^Привет!;", "Что такое “RTF”? – формат\t№ 5, ????, ??, ЯЖ", "Ссылка: пример.",
+          "Пункт списка", "Картинка и данные конец", "Новая страница", ""})},
+      {"libreoffice_7_4.rtf",
+       W({"ПРИВЕТ.^Привет!;Как дела?;", "Жирный: да, курсив, ссылка: пример.",
+          "Кавычки «ёлки» и “quotes” — тире – минус; № 5; €; греческая ?; эмодзи ?; иероглиф ?.",
+          "Первый пункт", "Второй пункт", "ячейка 1", "ячейка 2",
+          "Последняя строка {фигурные} \\обратная\\"})},
+      {"pandoc_2_17.rtf",
+       W({"ПРИВЕТ.^Привет!;Как дела?;", "Текст с жирным, курсивом, кодом и ссылкой.",
+          "•\tпервый пункт", "•\tвторой пункт",
+          "Скобки {фигурные} и \\обратная черта\\; кавычки «ёлки» — тире; эмодзи ?; греческая ?.",
+          "Цитата"})},
+  };
+  for (const auto& c : cases) {
+    const std::string doc = Fixture(c.file);
+    ASSERT_TRUE(IsRtf(doc)) << c.file;
+    EXPECT_EQ(ReadExact(doc), c.rows) << c.file;
+  }
+}
+
+TEST(RtfReaderTest, RowEnds) {
+  ExpectCases({
+      {"{\\rtf1}", {}},
+      {"{\\rtf1 a}", {"a"}},
+      {"{\\rtf1 a\\par}", {"a"}},
+      {"{\\rtf1 a\\par\r\n}", {"a"}},
+      {"{\\rtf1 a\\par b}", {"a", "b"}},
+      {"{\\rtf1 \\par\\par}", {"", ""}},
+      {"{\\rtf1 a\\line b\\page c\\sect d\\par}", {"a", "b", "c", "d"}},
+      {"{\\rtf1 a\\\r\nb\\\nc}", {"a", "b", "c"}},  // backslash + line break is \par
+      {"{\\rtf1 a\r\nb\rc\nd}", {"abcd"}},          // raw line breaks are not text
+      {"{\\rtf1 \\intbl a\\cell b\\cell\\row}", {"a", "b"}},
+      {"{\\rtf1 a\\'0d\\'0ab\\'0dc\\'0a\\'0ad}", {"a", "b", "c", "", "d"}},
+      {"{\\rtf1 a\\u13?\\u10?b}", {"a", "b"}},
+      {"{\\rtf1 a\\pard\\parskip b\\partial\\par}", {"ab"}},  // words that start like par
+      {"{\\rtf1 a\\par}b\\par c", {"a"}},                     // nothing after the end counts
+  });
+}
+
+TEST(RtfReaderTest, CharactersOfTheirOwn) {
+  ExpectCases({
+      {"{\\rtf1 \\\\\\{\\}}", {"\\{}"}},
+      {"{\\rtf1 a\\tab b\\~c\\-d\\_e}",
+       {"a\tb\xA0"
+        "c\xAD"
+        "d-e"}},
+      {"{\\rtf1 \\emdash\\endash\\lquote\\rquote\\ldblquote\\rdblquote\\bullet}",
+       {"\x97\x96\x91\x92\x93\x94\x95"}},
+      {"{\\rtf1 \\emspace\\enspace\\qmspace|}", {"   |"}},
+      {"{\\rtf1 x\\tab  y}", {"x\t y"}},  // one space ends a control word, the next is text
+      {"{\\rtf1 \\'41\\'4A\\'4a}", {"AJJ"}},
+      {"{\\rtf1 a\\'00b\\u0?c}", {"abc"}},  // NUL is no character of a row
+      {"{\\rtf1 \\'4\\'zz\\'}", {"zz"}},    // broken escapes give nothing
+      {"{\\rtf1 a\\unknownword123 b\\| c}", {"ab c"}},
+  });
+}
+
+TEST(RtfReaderTest, UnicodeAndFallbacks) {
+  ExpectCases({
+      {"{\\rtf1 \\u1055?\\u1088?}", W({"Пр"})},
+      {"{\\rtf1 \\u1055\\'3f\\u1088\\'cf}", W({"Пр"})},  // fallback as an escape
+      {"{\\rtf1 \\uc0 \\u1055\\u1088 x}", W({"Прx"})},   // no fallback
+      {"{\\rtf1 \\uc2 \\u1055\\'3f\\'3fx}", W({"Пx"})},
+      {"{\\rtf1 {\\uc2 \\u1055??}\\u1088??}", W({"Пр?"})},  // \uc is scoped to its group
+      {"{\\rtf1 \\u1055\\tab x}", W({"Пx"})},               // a control word is one fallback
+      {"{\\rtf1 \\uc3 \\u1055?}x}", W({"П"})},              // a brace ends the fallback
+      {"{\\rtf1 \\uc3 \\u1055?{x}y}", W({"Пxy"})},
+      {"{\\rtf1 \\u-3913?\\u-1?}", {"??"}},  // N + 65536: private use
+      {"{\\rtf1 \\u8212?\\u8470?\\u160?}", {"\x97\xB9\xA0"}},
+      {"{\\rtf1 \\u945?}", {"?"}},                // not in Windows-1251
+      {"{\\rtf1 \\u-10179?\\u-8704?!}", {"?!"}},  // one character in two halves
+      {"{\\rtf1 \\uc0 \\u55357\\uc1 \\u56832\\'3f!}", {"?!"}},
+      {"{\\rtf1 \\u-8704?\\u-8704?}", {"??"}},  // lone second halves
+      {"{\\rtf1 \\u99999999999?\\u-99999999999?}", {"??"}},
+      {"{\\rtf1 \\u?x}", {"?x"}},  // \u without a number is no character
+  });
+}
+
+TEST(RtfReaderTest, CodePageOfTheFontThenTheDocument) {
+  const std::string cyrillic_fonts =
+      "{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset204 Arial Cyr;}"
+      "{\\f2\\fcharset238 Arial CE;}{\\f3\\fcharset1 Default;}{\\f4\\fcharset89 Mac;}"
+      "{\\f5\\cpg20866 KOI;}{\\f6\\fcharset134 SimSun;}{\\f7 NoCharset;}}";
+  const std::string ansi1252 = "{\\rtf1\\ansi\\ansicpg1252\\deff0" + cyrillic_fonts;
+  const std::string ansi1251 = "{\\rtf1\\ansi\\ansicpg1251\\deff1" + cyrillic_fonts;
+  const std::string plain = "{\\rtf1\\ansi" + cyrillic_fonts;
+  const std::vector<std::string> docs = {
+      ansi1252 + "\\f1\\'cf\\'f0\\f0\\'cf\\'e9}",
+      ansi1252 + "\\'cf{\\f1\\'cf}\\'cf\\f1\\plain\\'cf}",
+      ansi1252 + "\\f2\\'8a\\'96\\f3\\'cf\\f7\\'cf}",
+      ansi1251 + "\\'cf\\f3\\'cf\\f7\\'cf\\f9\\'cf}",
+      plain + "\\f3\\'cf\\f9\\'cf}",
+      ansi1251 + "\\f4\\'8f\\f5\\'f0\\'d0}",
+      ansi1251 + "\\f6\\'c4\\'e3\\'c4\\'e3A\\'c4}",  // two Chinese characters, A, a lone lead
+      "{\\rtf1\\ansi\\ansicpg65001\\'cf}",           // a code page we do not know
+      "{\\rtf1\\mac\\'8f\\'a5}",
+      "{\\rtf1\\pc\\'8e}",
+      "{\\rtf1\\ansi\\ansicpg1252\\'cf\\'96\\'80}",
+      "{\\rtf1\\ansi\\ansicpg1252 \\'e9\xe9}",  // raw high bytes are in the code page too
+  };
+  const Rows expected[] = {
+      W({"Пр??"}), W({"?П??"}), W({"?–??"}), W({"ПППП"}), W({"ПП"}),  W({"ППп"}),
+      W({"??A?"}), W({"П"}),    W({"?•"}),   W({"?"}),    W({"?–€"}), W({"??"}),
+  };
+  for (size_t i = 0; i < docs.size(); ++i) EXPECT_EQ(ReadExact(docs[i]), expected[i]) << docs[i];
+}
+
+TEST(RtfReaderTest, SkipsWhatIsNotText) {
+  ExpectCases({
+      {"{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0;}{\\stylesheet{\\s0 Normal;}}a}", {"a"}},
+      {"{\\rtf1{\\info{\\title T}{\\author A}}{\\*\\generator G;}a}", {"a"}},
+      {"{\\rtf1{\\*\\unknown x\\par}{\\*\\a{\\b c}}a}", {"a"}},
+      {"{\\rtf1{\\pict\\pngblip 89504e47}a}", {"a"}},
+      {"{\\rtf1{\\pict\\bin4 }}}}}a}", {"a"}},      // braces inside \bin data
+      {"{\\rtf1{\\pict\\bin4 \\\\\\\\}a}", {"a"}},  // and backslashes
+      {"{\\rtf1 x\\bin5 \\par{y}", {"xy"}},         // \bin data in text is skipped
+      {"{\\rtf1 x\\bin0 y}", {"xy"}},
+      {"{\\rtf1 x\\bin-5 y}", {"xy"}},
+      {"{\\rtf1{\\header h\\par}{\\footer f\\par}{\\footnote n\\par}a\\par}", {"a"}},
+      {"{\\rtf1{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt link}}}", {"link"}},
+      {"{\\rtf1{\\pntext 1.\\tab}{\\listtext 2.\\tab}a}", {"a"}},
+      {"{\\rtf1{\\*\\shppict{\\pict 00}}{\\nonshppict{\\pict 00}}{\\object{\\*\\objdata 00}}a}",
+       {"a"}},
+      {"{\\rtf1{\\upr{ansi}{\\*\\ud{unicode}}}}", {"ansi"}},
+  });
+}
+
+TEST(RtfReaderTest, DamagedDocumentsGiveTheRowsTheyHold) {
+  ExpectCases({
+      {"{", {}},
+      {"{\\rtf1 abc\\par de", {"abc", "de"}},  // truncated: the last row is kept
+      {"{\\rtf1 a{{{{b\\par", {"ab"}},
+      {"{\\rtf1 a}}}}b", {"a"}},
+      {"{\\rtf1 a\\", {"a"}},
+      {"{\\rtf1 a\\'", {"a"}},
+      {"{\\rtf1 a\\'c", {"a"}},
+      {"{\\rtf1 a\\u", {"a"}},
+      {"{\\rtf1 a\\u1055", W({"aП"})},
+      {"{\\rtf1 a\\u-", {"a-"}},
+      {"{\\rtf1 a\\bin", {"a"}},
+      {"{\\rtf1 a\\bin99999999999999999999 b}", {"a"}},  // absurd length: skip to the end
+      {"{\\rtf1 a\\bin2147483647 b}", {"a"}},
+      {"{\\rtf1 a{\\pict\\bin99999 }}}b}", {"a"}},
+      {"{\\rtf1 a{\\*\\x", {"a"}},
+      {"{\\rtf1 a\\uc99999999 \\u1055 b\\par c}", W({"aП"})},
+      {std::string_view("{\\rtf1 a\0b}\0", 12), {"ab"}},
+  });
+}
+
+TEST(RtfReaderTest, DeepNestingNeitherCrashesNorLosesShallowText) {
+  std::string doc = "{\\rtf1 a";
+  doc += std::string(20, '{') + "b" + std::string(20, '}');
+  doc += std::string(200000, '{') + "\\par deep" + std::string(200000, '}');
+  doc += "c\\par}";
+  const Rows rows = ReadExact(doc);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front().substr(0, 2), "ab");
+  EXPECT_EQ(rows.back().back(), 'c');
+  // Unclosed to the end: text deeper than any real document is dropped.
+  EXPECT_EQ(ReadExact("{\\rtf1 x" + std::string(100000, '{') + "y"), (Rows{"x"}));
+}
+
+TEST(RtfReaderTest, EveryPrefixOfADocumentReadsAsAPrefixOfItsRows) {
+  const Rows rows = W({"ПРИВЕТ.^Привет!;Как дела?;", "", "\\ { } ^ ;", "ёЁ№ “—” end", "последняя"});
+  std::string doc;
+  WriteRtf(rows, &doc);
+  for (size_t n = 0; n <= doc.size(); ++n) {
+    const Rows got = ReadExact(std::string_view(doc).substr(0, n));
+    ASSERT_LE(got.size(), rows.size()) << n;
+    for (size_t i = 0; i + 1 < got.size(); ++i) ASSERT_EQ(got[i], rows[i]) << n;
+    if (!got.empty()) {
+      ASSERT_TRUE(rows[got.size() - 1].starts_with(got.back())) << n;
+    }
+  }
+  for (const char* file : {"richedit.rtf", "word.rtf", "libreoffice_7_4.rtf"}) {
+    const std::string fixture = Fixture(file);
+    for (size_t n = 0; n <= fixture.size(); ++n) ReadExact(std::string_view(fixture).substr(0, n));
+  }
+}
+
+TEST(RtfRoundTripTest, KeepsEveryRow) {
   std::string all_bytes;
-  for (int b = 1; b < 256; ++b) all_bytes.push_back(static_cast<char>(b));
-  all_bytes.erase(std::remove_if(all_bytes.begin(), all_bytes.end(),
-                                 [](char c) { return c == '\r' || c == '\n'; }),
-                  all_bytes.end());
-  const std::vector<std::vector<std::string>> cases = {
+  for (int b = 1; b < 256; ++b) {
+    if (b != '\r' && b != '\n') all_bytes.push_back(static_cast<char>(b));
+  }
+  const std::vector<Rows> cases = {
       {},
       {""},
       {"", ""},
-      {"ПРИВЕТ.^Привет!;Как дела?;"},
-      {"\\ { } ^ ;", " leading space", "trailing space ", "123"},
-      {all_bytes},
+      {"", "a", ""},
+      W({"ПРИВЕТ.^Привет!;Как дела?;"}),
+      {"\\ { } ^ ;", " leading space", "trailing space ", "123", "\\par", "{\\rtf1 x}"},
+      {all_bytes, all_bytes + all_bytes},
   };
-  for (const auto& rows : cases) EXPECT_EQ(RoundTrip(rows), rows);
+  for (const Rows& rows : cases) EXPECT_EQ(RoundTrip(rows), rows);
 }
 
-TEST(RtfTest, WritesWindows1251Document) {
+TEST(RtfRoundTripTest, KeepsRandomRows) {
+  std::mt19937 random(20240301);
+  Rows back;  // one list loaded again and again, as the program's buffers are
+  for (int round = 0; round < 50; ++round) {
+    Rows rows(random() % 20);
+    for (std::string& row : rows) {
+      row.resize(random() % 300);
+      for (char& c : row) {
+        do c = static_cast<char>(random());
+        while (c == 0 || c == '\r' || c == '\n');
+      }
+    }
+    std::string doc;
+    WriteRtf(rows, &doc);
+    ReadRtf(doc, &back);
+    ASSERT_EQ(back, rows) << round;
+  }
+}
+
+TEST(RtfRoundTripTest, RowOf50MegabytesComesBackWhole) {
+  std::string row(50 << 20, 'x');
+  for (size_t i = 0; i < row.size(); i += 7) row[i] = '\xcf';  // П
+  for (size_t i = 3; i < row.size(); i += 1001) row[i] = '{';
+  const Rows rows = {"first", row, "last"};
+  EXPECT_TRUE(RoundTrip(rows) == rows);
+}
+
+TEST(RtfWriterTest, WritesWindows1251Document) {
   std::string doc;
   WriteRtf({"\xcf"}, &doc);
   EXPECT_TRUE(IsRtf(doc));

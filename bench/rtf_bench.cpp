@@ -1,0 +1,123 @@
+// Reading and writing a large knowledge base, and the Windows-1251 <-> UTF-8
+// conversions at the program's edges. Throughput is in bytes of the document
+// (or of the input text) per second.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/cp1251.h"
+#include "platform/rtf.h"
+
+namespace besedka {
+namespace {
+
+// About `bytes` of RTF in the form the program saves its knowledge base:
+// upper-case Cyrillic questions and a few lower-case answers per row.
+const std::vector<std::string>& KnowledgeBase(size_t bytes) {
+  static std::vector<std::string> rows;
+  static size_t built_for = 0;
+  if (built_for == bytes) return rows;
+  rows.clear();
+  built_for = bytes;
+  const std::string question = Utf8ToCp1251("ВОПРОС НОМЕР ").text;
+  const std::string answers[] = {Utf8ToCp1251("Ответ один.").text,
+                                 Utf8ToCp1251("Ответ два, подлиннее!").text,
+                                 Utf8ToCp1251("Да?").text};
+  rows.push_back("Words");
+  size_t size = 0;
+  for (int i = 0; size < bytes; ++i) {
+    std::string row = question + std::to_string(i) + "?^";
+    for (int k = 0; k <= i % 3; ++k) row += answers[(i + k) % 3] + ";";
+    size += row.size() * 3 + 6;  // roughly: most bytes become \'hh
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+constexpr size_t kBaseBytes = 100 << 20;
+
+void BM_ReadRtf(benchmark::State& state) {
+  std::string doc;
+  WriteRtf(KnowledgeBase(kBaseBytes), &doc);
+  std::vector<std::string> rows;  // loaded again and again, as the program does
+  for (auto _ : state) {
+    ReadRtf(doc, &rows);
+    benchmark::DoNotOptimize(rows.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+  state.counters["doc_MB"] = static_cast<double>(doc.size()) / (1 << 20);
+}
+BENCHMARK(BM_ReadRtf)->Unit(benchmark::kMillisecond);
+
+// The same into a new list each time: every row is then a fresh allocation,
+// which costs more than reading the document.
+void BM_ReadRtfIntoNewList(benchmark::State& state) {
+  std::string doc;
+  WriteRtf(KnowledgeBase(kBaseBytes), &doc);
+  for (auto _ : state) {
+    std::vector<std::string> rows;
+    ReadRtf(doc, &rows);
+    benchmark::DoNotOptimize(rows.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_ReadRtfIntoNewList)->Unit(benchmark::kMillisecond);
+
+void BM_WriteRtf(benchmark::State& state) {
+  const auto& rows = KnowledgeBase(kBaseBytes);
+  std::string doc;
+  for (auto _ : state) {
+    WriteRtf(rows, &doc);
+    benchmark::DoNotOptimize(doc.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_WriteRtf)->Unit(benchmark::kMillisecond);
+
+// One row of 50 MB, as a single paragraph.
+void BM_ReadRtfLongRow(benchmark::State& state) {
+  std::string row;
+  for (const auto& r : KnowledgeBase(kBaseBytes)) {
+    if (row.size() > (50 << 20)) break;
+    row += r;
+  }
+  std::string doc;
+  WriteRtf({row}, &doc);
+  std::vector<std::string> rows;
+  for (auto _ : state) {
+    ReadRtf(doc, &rows);
+    benchmark::DoNotOptimize(rows.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_ReadRtfLongRow)->Unit(benchmark::kMillisecond);
+
+std::string JoinedText() {
+  std::string text;
+  for (const auto& row : KnowledgeBase(kBaseBytes)) {
+    if (text.size() > (20 << 20)) break;
+    text += row;
+    text += "\r\n";
+  }
+  return text;
+}
+
+void BM_Cp1251ToUtf8(benchmark::State& state) {
+  const std::string text = JoinedText();
+  for (auto _ : state) benchmark::DoNotOptimize(Cp1251ToUtf8(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_Cp1251ToUtf8)->Unit(benchmark::kMillisecond);
+
+void BM_Utf8ToCp1251(benchmark::State& state) {
+  const std::string utf8 = Cp1251ToUtf8(JoinedText());
+  for (auto _ : state) benchmark::DoNotOptimize(Utf8ToCp1251(utf8));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * utf8.size()));
+}
+BENCHMARK(BM_Utf8ToCp1251)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace besedka
+
+BENCHMARK_MAIN();
