@@ -1,6 +1,11 @@
 #include "aids/appearance.h"
 
 namespace besedka {
+namespace {
+
+constexpr Rgb kSilver = 0xC0C0C0;  // red, green and blue 192
+
+}  // namespace
 
 std::vector<ColourRun> RunsOf(ColourCommand command) {
   using D = ColourDialog;
@@ -50,7 +55,8 @@ Appearance::Appearance() {
     paints_[t] = DesignPaint(static_cast<ColourTarget>(t));
 }
 
-std::vector<ColourTarget> Appearance::Run(ColourCommand command, const ColourPicker& pick) {
+std::vector<ColourTarget> Appearance::Run(ColourCommand command, const ColourPicker& pick,
+                                          const Recoloured& recoloured) {
   std::vector<ColourTarget> changed;
   for (const ColourRun& run : RunsOf(command)) {
     ColourDialogState& kept = dialogs_[static_cast<int>(run.dialog)];
@@ -60,6 +66,7 @@ std::vector<ColourTarget> Appearance::Run(ColourCommand command, const ColourPic
     kept = working;
     paints_[static_cast<int>(run.target)] = {Paint::System::kNone, kept.current};
     changed.push_back(run.target);
+    if (recoloured) recoloured(run.target);
   }
   return changed;
 }

@@ -16,9 +16,6 @@ namespace besedka {
 // A colour as 0xRRGGBB (the same alias as the conversation's).
 using Rgb = uint32_t;
 
-inline constexpr Rgb kSilver = 0xC0C0C0;
-inline constexpr Rgb kWhite = 0xFFFFFF;
-
 // ---- Colours -------------------------------------------------------------
 
 enum class ColourDialog {
@@ -65,7 +62,7 @@ std::vector<ColourRun> RunsOf(ColourCommand command);
 struct ColourDialogState {
   Rgb current = 0x000000;      // preselected when the dialog opens; black at start
   std::array<Rgb, 16> custom;  // the dialog's own custom colours; white at start
-  ColourDialogState() { custom.fill(kWhite); }
+  ColourDialogState() { custom.fill(0xFFFFFF); }
   bool operator==(const ColourDialogState&) const = default;
 };
 
@@ -91,13 +88,18 @@ class Appearance {
  public:
   Appearance();  // the design
 
+  // Told of each target as soon as its run is confirmed, so that the window
+  // repaints it before the next dialog of the same command opens.
+  using Recoloured = std::function<void(ColourTarget target)>;
+
   // Runs the dialogs of `command` through `pick`, in order. A confirmed run
   // stores the chosen colour and the custom colours in its dialog (so the
-  // next run of that dialog opens with them) and recolours its target; a
-  // cancelled run changes nothing, not even the custom colours, and the next
-  // run goes on. Returns the targets recoloured, in order, for the window to
-  // repaint.
-  std::vector<ColourTarget> Run(ColourCommand command, const ColourPicker& pick);
+  // next run of that dialog opens with them), recolours its target and tells
+  // `recoloured`; a cancelled run changes nothing, not even the custom
+  // colours, and the next run goes on. Returns the targets recoloured, in
+  // order.
+  std::vector<ColourTarget> Run(ColourCommand command, const ColourPicker& pick,
+                                const Recoloured& recoloured = {});
 
   const ColourDialogState& dialog(ColourDialog dialog) const {
     return dialogs_[static_cast<int>(dialog)];

@@ -130,8 +130,21 @@ TEST(AppearanceTest, ButtonCaptionsAreThreeIndependentRuns) {
   a.Run(ColourCommand::kN16, ScriptedUser{{kBlue}}.picker());
   // Confirm the first and third, cancel the second.
   ScriptedUser user{{kRed}, {std::nullopt}, {kGreen}};
-  EXPECT_EQ(a.Run(ColourCommand::kN9, user.picker()),
+  // The window hears of each recoloured button before the next dialog opens.
+  std::vector<ColourTarget> told;
+  std::vector<size_t> told_at_open;
+  const ColourPicker pick = user.picker();
+  EXPECT_EQ(a.Run(
+                ColourCommand::kN9,
+                [&](ColourDialogState* state) {
+                  told_at_open.push_back(told.size());
+                  return pick(state);
+                },
+                [&](ColourTarget target) { told.push_back(target); }),
             (std::vector<ColourTarget>{ColourTarget::kSendCaption, ColourTarget::kConvertCaption}));
+  EXPECT_EQ(told,
+            (std::vector<ColourTarget>{ColourTarget::kSendCaption, ColourTarget::kConvertCaption}));
+  EXPECT_EQ(told_at_open, (std::vector<size_t>{0, 1, 1}));
   ASSERT_EQ(user.opened_with.size(), 3u);
   EXPECT_EQ(user.opened_with[0].current, kBlue);  // the last confirmed in ColorDialog1
   EXPECT_EQ(user.opened_with[1].current, kRed);   // the first run's choice
