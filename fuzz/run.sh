@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a build folder for a number of seconds each:
 #   fuzz/run.sh BUILD_DIR SECONDS
+# Seeds come from fuzz/seeds/<target without fuzz_>/, tokens from fuzz/rtf.dict;
+# what a target finds stays in BUILD_DIR/corpus/<target>/ for the next run, and
+# a crashing input is saved as BUILD_DIR/crash-* (rerun: BUILD_DIR/bin/<target> FILE).
 set -euo pipefail
 build=${1:-build-fuzz}
 seconds=${2:-20}
@@ -13,8 +16,9 @@ for target in "$build"/bin/fuzz_*; do
   seeds=()
   [ -d "$here/seeds/${name#fuzz_}" ] && seeds=("$here/seeds/${name#fuzz_}")
   echo "fuzzing $name for $seconds s"
-  if ! "$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
-      -artifact_prefix="$build/" "$corpus" "${seeds[@]}" >"$build/$name.log" 2>&1; then
+  if ! "$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
+      -dict="$here/rtf.dict" -artifact_prefix="$build/" "$corpus" "${seeds[@]}" \
+      >"$build/$name.log" 2>&1; then
     echo "FAILED: $name (see $build/$name.log)"
     tail -n 40 "$build/$name.log"
     status=1

@@ -1,0 +1,26 @@
+// Feeds any bytes to the RTF reader. Besides never crashing, hanging or
+// reading past the end, the rows it gives must be rows (no NUL, no line
+// break) that the writer and the reader carry over unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/rtf.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view doc(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> rows;
+  besedka::ReadRtf(doc, &rows);
+  for (const std::string& row : rows) {
+    if (row.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos) std::abort();
+  }
+  std::string written;
+  besedka::WriteRtf(rows, &written);
+  std::vector<std::string> again{"stale"};
+  besedka::ReadRtf(written, &again);
+  if (again != rows) std::abort();
+  return 0;
+}
