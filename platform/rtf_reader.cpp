@@ -15,6 +15,7 @@
 #include "platform/cp1251.h"
 #include "platform/rtf.h"
 #include "platform/rtf_code_pages.h"
+#include "platform/rtf_control_words.h"
 
 namespace besedka {
 
@@ -32,154 +33,6 @@ struct Group {
   int uc;    // bytes of fallback after each \uN
   Dest dest;
 };
-
-enum class Action : unsigned char {
-  kIgnore,
-  kRowEnd,       // \par, \line, ...
-  kChar,         // a character of its own: \tab, \emdash, ...
-  kDestination,  // a group whose content is not text
-  kFontTable,
-  kFont,
-  kFontCharset,
-  kFontCodePage,
-  kDefaultFont,
-  kAnsiCodePage,
-  kCharsetMac,
-  kCharsetPc,
-  kCharsetPca,
-  kPlain,
-  kUc,
-  kUnicode,
-  kBin,
-};
-
-struct Word {
-  std::string_view name;
-  Action action;
-  unsigned char byte = 0;  // for kChar, in Windows-1251
-};
-
-// Sorted by name for binary search.
-constexpr Word kWords[] = {
-    {"aftncn", Action::kDestination},
-    {"aftnsep", Action::kDestination},
-    {"aftnsepc", Action::kDestination},
-    {"ansicpg", Action::kAnsiCodePage},
-    {"author", Action::kDestination},
-    {"bin", Action::kBin},
-    {"bullet", Action::kChar, 0x95},
-    {"buptim", Action::kDestination},
-    {"category", Action::kDestination},
-    {"cell", Action::kRowEnd},
-    {"colortbl", Action::kDestination},
-    {"comment", Action::kDestination},
-    {"company", Action::kDestination},
-    {"cpg", Action::kFontCodePage},
-    {"creatim", Action::kDestination},
-    {"datastore", Action::kDestination},
-    {"deff", Action::kDefaultFont},
-    {"do", Action::kDestination},
-    {"doccomm", Action::kDestination},
-    {"docvar", Action::kDestination},
-    {"emdash", Action::kChar, 0x97},
-    {"emspace", Action::kChar, ' '},
-    {"endash", Action::kChar, 0x96},
-    {"enspace", Action::kChar, ' '},
-    {"f", Action::kFont},
-    {"fcharset", Action::kFontCharset},
-    {"filetbl", Action::kDestination},
-    {"fldinst", Action::kDestination},
-    {"fonttbl", Action::kFontTable},
-    {"footer", Action::kDestination},
-    {"footerf", Action::kDestination},
-    {"footerl", Action::kDestination},
-    {"footerr", Action::kDestination},
-    {"footnote", Action::kDestination},
-    {"ftncn", Action::kDestination},
-    {"ftnsep", Action::kDestination},
-    {"ftnsepc", Action::kDestination},
-    {"generator", Action::kDestination},
-    {"header", Action::kDestination},
-    {"headerf", Action::kDestination},
-    {"headerl", Action::kDestination},
-    {"headerr", Action::kDestination},
-    {"hlinkbase", Action::kDestination},
-    {"info", Action::kDestination},
-    {"keywords", Action::kDestination},
-    {"latentstyles", Action::kDestination},
-    {"ldblquote", Action::kChar, 0x93},
-    {"line", Action::kRowEnd},
-    {"listoverridetable", Action::kDestination},
-    {"listtable", Action::kDestination},
-    {"listtext", Action::kDestination},
-    {"lquote", Action::kChar, 0x91},
-    {"mac", Action::kCharsetMac},
-    {"manager", Action::kDestination},
-    {"nestcell", Action::kRowEnd},
-    {"nonshppict", Action::kDestination},
-    {"object", Action::kDestination},
-    {"operator", Action::kDestination},
-    {"page", Action::kRowEnd},
-    {"par", Action::kRowEnd},
-    {"pc", Action::kCharsetPc},
-    {"pca", Action::kCharsetPca},
-    {"pgdsctbl", Action::kDestination},
-    {"pict", Action::kDestination},
-    {"plain", Action::kPlain},
-    {"pn", Action::kDestination},
-    {"pntext", Action::kDestination},
-    {"pntxta", Action::kDestination},
-    {"pntxtb", Action::kDestination},
-    {"printim", Action::kDestination},
-    {"private", Action::kDestination},
-    {"qmspace", Action::kChar, ' '},
-    {"rdblquote", Action::kChar, 0x94},
-    {"revtbl", Action::kDestination},
-    {"revtim", Action::kDestination},
-    {"rquote", Action::kChar, 0x92},
-    {"rsidtbl", Action::kDestination},
-    {"sect", Action::kRowEnd},
-    {"shp", Action::kDestination},
-    {"shpinst", Action::kDestination},
-    {"shppict", Action::kDestination},
-    {"shprslt", Action::kDestination},
-    {"stylesheet", Action::kDestination},
-    {"subject", Action::kDestination},
-    {"tab", Action::kChar, '\t'},
-    {"tc", Action::kDestination},
-    {"template", Action::kDestination},
-    {"themedata", Action::kDestination},
-    {"title", Action::kDestination},
-    {"txe", Action::kDestination},
-    {"u", Action::kUnicode},
-    {"uc", Action::kUc},
-    {"userprops", Action::kDestination},
-    {"xe", Action::kDestination},
-    {"xmlnstbl", Action::kDestination},
-};
-
-constexpr bool WordsSorted() {
-  for (size_t i = 1; i < std::size(kWords); ++i) {
-    if (!(kWords[i - 1].name < kWords[i].name)) return false;
-  }
-  return true;
-}
-static_assert(WordsSorted(), "kWords must stay sorted");
-
-constexpr size_t IndexOfWord(std::string_view name) {
-  size_t i = 0;
-  while (i < std::size(kWords) && kWords[i].name != name) ++i;
-  return i;
-}
-constexpr size_t kPar = IndexOfWord("par");
-static_assert(kPar < std::size(kWords));
-
-const Word* FindWord(std::string_view name) {
-  if (name == "par") return &kWords[kPar];  // by far the most common word
-  const Word* it = std::lower_bound(std::begin(kWords), std::end(kWords), name,
-                                    [](const Word& w, std::string_view n) { return w.name < n; });
-  return (it != std::end(kWords) && it->name == name) ? it : nullptr;
-}
 
 bool IsLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -387,7 +240,7 @@ class Reader {
       bool has_param;
       int param;
       ReadWord(&name, &has_param, &param);
-      ControlWord(name, has_param, param);
+      OnControlWord(name, has_param, param);
       return;
     }
     ++p_;
@@ -460,9 +313,9 @@ class Reader {
     if (p_ < end_ && *p_ == ' ') ++p_;
   }
 
-  void ControlWord(std::string_view name, bool has_param, int param) {
-    const Word* word = FindWord(name);
-    if (word != nullptr && word->action == Action::kBin) {
+  void OnControlWord(std::string_view name, bool has_param, int param) {
+    const ControlWord* word = FindControlWord(name);
+    if (word != nullptr && word->action == RtfAction::kBin) {
       // Binary data is skipped even as fallback: it is not RTF.
       SkipAsFallback();
       SkipBinary(has_param ? param : 0);
@@ -471,19 +324,19 @@ class Reader {
     if (SkipAsFallback() || word == nullptr) return;
     Group& top = stack_.back();
     switch (word->action) {
-      case Action::kRowEnd:
+      case RtfAction::kRowEnd:
         if (top.dest == Dest::kText) EndRow();
         break;
-      case Action::kChar:
+      case RtfAction::kChar:
         if (top.dest == Dest::kText) Emit(word->byte);
         break;
-      case Action::kDestination:
+      case RtfAction::kDestination:
         top.dest = Dest::kSkip;
         break;
-      case Action::kFontTable:
+      case RtfAction::kFontTable:
         if (top.dest == Dest::kText) top.dest = Dest::kFontTable;
         break;
-      case Action::kFont:
+      case RtfAction::kFont:
         if (top.dest == Dest::kFontTable) {
           DefineFont(param);
         } else {
@@ -491,45 +344,44 @@ class Reader {
           top.code_page = CodePageOfFont(param);
         }
         break;
-      case Action::kFontCharset:
+      case RtfAction::kFontCharset:
         if (top.dest == Dest::kFontTable && defining_ >= 0) fonts_[defining_].charset = param;
         break;
-      case Action::kFontCodePage:
+      case RtfAction::kFontCodePage:
         if (top.dest == Dest::kFontTable && defining_ >= 0) fonts_[defining_].code_page = param;
         break;
-      case Action::kDefaultFont:
+      case RtfAction::kDefaultFont:
         default_font_ = param;
         RefreshCodePages();
         break;
-      case Action::kAnsiCodePage:
+      case RtfAction::kAnsiCodePage:
         if (const CodePage* page = FindCodePage(param)) {
           ansi_code_page_ = page;
           RefreshCodePages();
         }
         break;
-      case Action::kCharsetMac:
-      case Action::kCharsetPc:
-      case Action::kCharsetPca:
+      case RtfAction::kCharsetMac:
+      case RtfAction::kCharsetPc:
+      case RtfAction::kCharsetPca:
         // The character set; \ansicpg, where there is one, says more.
-        charset_code_page_ = FindCodePage(word->action == Action::kCharsetMac  ? 10000
-                                          : word->action == Action::kCharsetPc ? 437
-                                                                               : 850);
+        charset_code_page_ = FindCodePage(word->action == RtfAction::kCharsetMac  ? 10000
+                                          : word->action == RtfAction::kCharsetPc ? 437
+                                                                                  : 850);
         RefreshCodePages();
         break;
-      case Action::kPlain:
+      case RtfAction::kPlain:
         top.font = -1;
         top.code_page = CodePageOfFont(default_font_);
         break;
-      case Action::kUc:
+      case RtfAction::kUc:
         top.uc = std::max(param, 0);
         break;
-      case Action::kUnicode:
+      case RtfAction::kUnicode:
         if (!has_param) break;
         if (top.dest == Dest::kText) Unicode(param);
         fallback_ = top.uc;
         break;
-      case Action::kIgnore:
-      case Action::kBin:
+      case RtfAction::kBin:
         break;
     }
   }
