@@ -1,20 +1,76 @@
 #include "engine/reply_engine.h"
 
+#include <cstdint>
+#include <optional>
+
+#include "engine/data_files.h"
+#include "engine/knowledge_base.h"
+#include "engine/learning.h"
+#include "engine/special_replies.h"
+#include "engine/text.h"
+
 namespace besedka {
 
 ReplyEngine::ReplyEngine(Disk* disk, Clock* clock, Random* random)
     : disk_(disk), clock_(clock), random_(random) {}
 
-std::string ReplyEngine::Answer(const std::string& input_text, const std::string&,
-                                const LineList&, TurnState* state) {
+std::string ReplyEngine::Answer(const std::string& input_text, const std::string& comparison_line,
+                                const LineList& abuse_list, TurnState* state) {
+  // An empty exchange file gives no phrase to answer: the turn does nothing.
+  if (input_text.find_first_not_of("\r\n") == std::string::npos) return std::string();
+  DataLock lock(disk_);
+
   random_->Reseed(clock_->MillisecondsSinceMidnightUtc());
-  (void)disk_;
+  std::string formatted = input_text;
   state->current_input = input_text;
-  return input_text;
+  UpperCase(&state->current_input);
+  if (!state->previous_reply_upper.empty()) UpperCase(&state->previous_reply_upper);
+  CapitaliseFirst(&formatted);
+  EndPunctuation(&formatted);
+
+  if (IsRepeat(formatted, comparison_line)) {
+    state->current_reply = PickReply(disk_, kRepeatRepliesFile, &knowledge_buffer_, random_);
+    return formatted;
+  }
+  if (IsAbuse(abuse_list, state->current_input)) {
+    state->current_reply = PickReply(disk_, kAbuseRepliesFile, &knowledge_buffer_, random_);
+    return formatted;
+  }
+  const bool topic = HasTopic(state->current_input);
+
+  // A long phrase gets the long-phrase reply four times in six.
+  const int32_t draw = random_->Draw(6) + 1;
+  if (draw != 2 && draw != 6 && IsLongPhrase(formatted)) {
+    state->current_reply = PickReply(disk_, kLongPhraseRepliesFile, &knowledge_buffer_, random_);
+    return formatted;
+  }
+
+  disk_->Load(kKnowledgeBaseFile, &knowledge_buffer_);
+  if (std::optional<std::string> answer =
+          LookUp(knowledge_buffer_, state->current_input, random_)) {
+    state->current_reply = std::move(*answer);
+    return formatted;
+  }
+  // A personal topic the knowledge base cannot answer: say the last thing
+  // again and learn nothing.
+  if (topic) return formatted;
+
+  // A phrase holding line breaks (the self-dialogue echo) is learned as if it
+  // had been typed on one line.
+  LearningInput learning;
+  learning.phrase = OneLine(input_text);
+  CapitaliseFirst(&learning.phrase);
+  EndPunctuation(&learning.phrase);
+  learning.current_input = OneLine(state->current_input);
+  learning.previous_reply_raw = state->previous_reply_raw;
+  learning.previous_reply_upper = state->previous_reply_upper;
+  Learning(disk_, random_, &knowledge_buffer_, &pool_buffer_)
+      .AnswerAndLearn(learning, &state->current_reply);
+  return formatted;
 }
 
-bool ReplyEngine::IsFarewell(const std::string&) { return false; }
-
-static_assert(sizeof(Disk*) > 0);
+bool ReplyEngine::IsFarewell(const std::string& current_input) {
+  return IsFarewellPhrase(current_input);
+}
 
 }  // namespace besedka

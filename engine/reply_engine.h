@@ -34,6 +34,17 @@ class ReplyEngine {
   // Returns the formatted phrase; `state->current_reply` then holds the reply
   // and `state->current_input` the upper-cased input. Throws FileError at the
   // failing step; what the steps before changed (files, state) stays.
+  //
+  // An input that is empty or holds nothing but line breaks (an empty
+  // exchange file) is no phrase: Answer returns "" at once, with no draw, no
+  // file touched and `*state` unchanged, and the caller skips the rest of
+  // the turn (no output, no state copies, no farewell test). Any other input
+  // gives a formatted phrase that is never empty.
+  //
+  // Phrases are learned (pools, questions, answers) in their one-line form:
+  // line breaks at the end dropped, each other one a space. Phrases holding
+  // "^" or ";" are stored as they are; the lookup passes over the rows they
+  // leave without a usable answer.
   std::string Answer(const std::string& input_text, const std::string& comparison_line,
                      const LineList& abuse_list, TurnState* state);
 

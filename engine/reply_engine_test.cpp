@@ -2,19 +2,288 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_disk.h"
+#include <string>
+#include <vector>
+
+#include "engine/turn_fixture.h"
+#include "platform/file_error.h"
 
 namespace besedka {
 namespace {
 
-TEST(ReplyEngineTest, Builds) {
-  MemoryDisk disk;
-  FakeClock clock;
-  Random random;
-  ReplyEngine engine(&disk, &clock, &random);
-  TurnState state;
-  engine.Answer("x", "", LineList{}, &state);
-  EXPECT_EQ(state.current_input, "x");
+// The worked example: the phrase answers the previous reply's question.
+class WorkedExampleTest : public TurnTest {
+ protected:
+  WorkedExampleTest() {
+    Put(kKnowledgeBaseFile, {"Заголовок", "КАК ДЕЛА?^Хорошо.;"});
+    SetPreviousReply("Как дела?");
+    state_.current_reply = W("Старый.");
+  }
+};
+
+TEST_F(WorkedExampleTest, LearnsTheQuestionAndTheAnswer) {
+  EXPECT_EQ(engine_.Answer(W("нормально"), "", abuse_list_, &state_), W("Нормально."));
+  EXPECT_EQ(state_.current_reply, W("Ясно."));
+  EXPECT_EQ(state_.current_input, W("НОРМАЛЬНО"));
+  EXPECT_EQ(File(kKnowledgeBaseFile),
+            Rows({"Заголовок", "НОРМАЛЬНО.^", "КАК ДЕЛА?^Хорошо.;Нормально.;"}));
+  EXPECT_EQ(File(kQuestionPoolFile), Rows({"Что-что?", "Нормально."}));
+  EXPECT_EQ(File(kStatementPoolFile), Rows({"Ясно."}));
+  EXPECT_TRUE(disk_.SavedAsRtf(kKnowledgeBaseFile));
+  EXPECT_TRUE(disk_.SavedAsRtf(kQuestionPoolFile));
+  EXPECT_EQ(disk_.log(), (std::vector<std::string>{
+                             "load Base\\Words.Dat",  // the lookup
+                             "load Base\\W2.Dat",     // the drawn pool
+                             "load Base\\W1.Dat",     // the target pool
+                             "save Base\\W1.Dat",
+                             "load Base\\Words.Dat",  // the known test
+                             "save Base\\Words.Dat",  // the new row
+                             "load Base\\Words.Dat",
+                             "load Base\\Words.Dat",  // the association
+                             "save Base\\Words.Dat",
+                         }));
+}
+
+// Fails the n-th load or save of the turn, the way a real disk would.
+class StepFailingDisk : public Disk {
+ public:
+  StepFailingDisk(MemoryDisk* disk, size_t fail_at) : disk_(disk), fail_at_(fail_at) {}
+  void Load(const std::string& path, LineList* lines) override {
+    if (step_++ == fail_at_) throw FileError::CannotOpen(path);
+    disk_->Load(path, lines);
+  }
+  void SaveRtf(const std::string& path, const LineList& lines) override {
+    if (step_++ == fail_at_) throw FileError::CannotCreate(path);
+    disk_->SaveRtf(path, lines);
+  }
+  void SaveText(const std::string& path, const LineList& lines) override {
+    if (step_++ == fail_at_) throw FileError::CannotCreate(path);
+    disk_->SaveText(path, lines);
+  }
+
+ private:
+  MemoryDisk* disk_;
+  size_t fail_at_;
+  size_t step_ = 0;
+};
+
+TEST_F(WorkedExampleTest, AFileErrorEndsTheTurnWhereItHappens) {
+  const LineList words_before = File(kKnowledgeBaseFile);
+  const LineList words_with_new_row = Rows({"Заголовок", "КАК ДЕЛА?^Хорошо.;", "НОРМАЛЬНО.^"});
+  const struct {
+    size_t fail_at;
+    const char* message;
+    bool reply_drawn;
+    bool pool_learned;
+    const LineList& words;
+  } kCases[] = {
+      {0, "Cannot open file Base\\Words.Dat", false, false, words_before},
+      {1, "Cannot open file Base\\W2.Dat", false, false, words_before},
+      {2, "Cannot open file Base\\W1.Dat", true, false, words_before},
+      {3, "Cannot create file Base\\W1.Dat", true, false, words_before},
+      {4, "Cannot open file Base\\Words.Dat", true, true, words_before},
+      {5, "Cannot create file Base\\Words.Dat", true, true, words_before},
+      {6, "Cannot open file Base\\Words.Dat", true, true, words_with_new_row},
+      {7, "Cannot open file Base\\Words.Dat", true, true, words_with_new_row},
+      {8, "Cannot create file Base\\Words.Dat", true, true, words_with_new_row},
+  };
+  const MemoryDisk initial = disk_;
+  const TurnState state_before = state_;
+  for (const auto& c : kCases) {
+    MemoryDisk memory = initial;
+    StepFailingDisk failing(&memory, c.fail_at);
+    ReplyEngine engine(&failing, &clock_, &random_);
+    TurnState state = state_before;
+    try {
+      engine.Answer(W("нормально"), "", abuse_list_, &state);
+      ADD_FAILURE() << "no error at step " << c.fail_at;
+    } catch (const FileError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+    EXPECT_EQ(state.current_reply, c.reply_drawn ? W("Ясно.") : W("Старый.")) << c.fail_at;
+    EXPECT_EQ(state.previous_reply_raw, W("Как дела?"));
+    EXPECT_EQ(state.previous_reply_upper, W("КАК ДЕЛА?"));
+    EXPECT_EQ(state.current_input, W("НОРМАЛЬНО"));
+    EXPECT_EQ(memory.Get(kQuestionPoolFile),
+              c.pool_learned ? Rows({"Что-что?", "Нормально."}) : Rows({"Что-что?"}))
+        << c.fail_at;
+    EXPECT_EQ(memory.Get(kKnowledgeBaseFile), c.words) << c.fail_at;
+  }
+}
+
+// Seeds the turn so that its six-way draw gives `d`.
+uint32_t SeedForSixWayDraw(int32_t d) { return SeedForFirstDraw(6, d - 1); }
+
+const std::string kLong109 = std::string(108, 'a');  // formatted: 109 bytes
+const std::string kLong110 = std::string(109, 'a');  // formatted: 110 bytes
+
+TEST_F(TurnTest, BranchesInTheirOrder) {
+  const std::string kOld = "Старый ответ.";
+  const struct {
+    const char* name;
+    std::string input;
+    const char* comparison_line;
+    int32_t six_way_draw;
+    std::string reply;
+    bool learns;
+  } kCases[] = {
+      {"repeat", "привет", "Привет.", 1, "Ты повторяешься.", false},
+      {"not a repeat in another case", "ПРИВЕТ", "Привет.", 1, "Ясно.", true},
+      {"repeat before abuse", "ты гад!", "Ты гад!", 1, "Ты повторяешься.", false},
+      {"abuse", "ты гад!", "", 1, "Не груби.", false},
+      {"abuse before topic", "я сотру тебя", "", 1, "Не груби.", false},
+      {"topic hold", "сотру всё", "", 1, kOld, false},
+      {"topic with a known question", "сотру всё?", "", 1, "Не надо.", false},
+      {"known question", "ну, всё?", "", 1, "Не надо.", false},
+      {"long phrase, draw 1", kLong110, "", 1, "Слишком длинно.", false},
+      {"long phrase, draw 2", kLong110, "", 2, "Ясно.", true},
+      {"long phrase, draw 3", kLong110, "", 3, "Слишком длинно.", false},
+      {"long phrase, draw 4", kLong110, "", 4, "Слишком длинно.", false},
+      {"long phrase, draw 5", kLong110, "", 5, "Слишком длинно.", false},
+      {"long phrase, draw 6", kLong110, "", 6, "Ясно.", true},
+      {"109 bytes are not long", kLong109, "", 1, "Ясно.", true},
+      {"pools", "хорошо", "", 1, "Ясно.", true},
+  };
+  const MemoryDisk initial = disk_;
+  for (const auto& c : kCases) {
+    disk_ = initial;
+    disk_.log().clear();
+    Put(kKnowledgeBaseFile, {"Заголовок", "ВСЁ?^Не надо.;"});
+    SetPreviousReply(kOld);
+    clock_.Set(SeedForSixWayDraw(c.six_way_draw));
+    engine_.Answer(W(c.input), W(c.comparison_line), abuse_list_, &state_);
+    EXPECT_EQ(state_.current_reply, W(c.reply)) << c.name;
+    EXPECT_EQ(AnySave(), c.learns) << c.name;
+  }
+}
+
+TEST_F(TurnTest, ReplyFilesDrawEveryRowRowZeroIncluded) {
+  Put(kRepeatRepliesFile, {"Ноль.", "Один.", "Два."});
+  for (int32_t row = 0; row < 3; ++row) {
+    clock_.Set(SeedForFirstDraw(3, row));
+    Send("опять", "Опять.");
+    EXPECT_EQ(state_.current_reply, File(kRepeatRepliesFile)[row]);
+  }
+  // Reply files are read through the knowledge buffer.
+  EXPECT_EQ(engine_.knowledge_buffer(), File(kRepeatRepliesFile));
+  Put(kAbuseRepliesFile, {});
+  Send("гад!");
+  EXPECT_EQ(state_.current_reply, "");
+}
+
+TEST_F(TurnTest, FailingReplySourcesKeepTheReply) {
+  const struct {
+    const char* input;
+    const char* comparison_line;
+    const char* path;
+    bool unreadable;
+    const char* message;
+  } kCases[] = {
+      {"привет", "Привет.", kRepeatRepliesFile, false, "Cannot open file Base\\Povtor.Dat"},
+      {"гад!", "", kAbuseRepliesFile, true, "Failed to Load Stream"},
+      {"", "", kLongPhraseRepliesFile, false, "Cannot open file Base\\BigString.Dat"},
+      {"привет", "", kKnowledgeBaseFile, false, "Cannot open file Base\\Words.Dat"},
+      {"привет", "", kStatementPoolFile, true, "Failed to Load Stream"},
+      {"привет?", "", kQuestionPoolFile, false, "Cannot open file Base\\W1.Dat"},
+  };
+  const MemoryDisk initial = disk_;
+  for (const auto& c : kCases) {
+    disk_ = initial;
+    SetPreviousReply("Было.");
+    if (c.unreadable) {
+      disk_.MakeUnreadable(c.path);
+    } else {
+      disk_.Remove(c.path);
+    }
+    clock_.Set(SeedForSixWayDraw(1));
+    const std::string input = *c.input ? W(c.input) : kLong110;
+    try {
+      engine_.Answer(input, W(c.comparison_line), abuse_list_, &state_);
+      ADD_FAILURE() << "no error for " << c.path;
+    } catch (const FileError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
+    EXPECT_EQ(state_.current_reply, W("Было.")) << c.path;
+    EXPECT_EQ(state_.previous_reply_raw, W("Было.")) << c.path;
+    EXPECT_FALSE(AnySave()) << c.path;
+  }
+}
+
+TEST_F(TurnTest, StateForms) {
+  SetPreviousReply("Ну и как?");
+  EXPECT_EQ(engine_.Answer(W("ёлки, hello,"), "", abuse_list_, &state_), W("Ёлки, hello."));
+  EXPECT_EQ(state_.current_input, W("ЁЛКИ, hello,"));
+  EXPECT_EQ(state_.previous_reply_raw, W("Ну и как?"));
+  EXPECT_EQ(state_.previous_reply_upper, W("НУ И КАК?"));
+  // The question is the learning copy upper-cased; the answer keeps the case.
+  EXPECT_EQ(File(kKnowledgeBaseFile).Last(), W("ЁЛКИ, hello.^"));
+  EXPECT_EQ(File(kQuestionPoolFile).Last(), W("Ёлки, hello."));
+}
+
+TEST_F(TurnTest, AnEmptyInputIsNoTurn) {
+  SetPreviousReply("Было.");
+  state_.current_input = "X";
+  random_.Reseed(99);
+  for (const char* input : {"", "\r\n", "\r\n\r\n"}) {
+    const TurnState before = state_;
+    EXPECT_EQ(engine_.Answer(input, "", abuse_list_, &state_), "");
+    EXPECT_EQ(state_.current_input, before.current_input);
+    EXPECT_EQ(state_.current_reply, before.current_reply);
+    EXPECT_EQ(state_.previous_reply_upper, before.previous_reply_upper);
+  }
+  EXPECT_EQ(random_.seed(), 99u);
+  EXPECT_TRUE(disk_.log().empty());
+}
+
+TEST_F(TurnTest, TheSelfDialogueEchoIsLearnedOnOneLine) {
+  SetPreviousReply("Здравствуй.");
+  // The echo file holds the reply and CR LF; the phrase shown is two lines.
+  EXPECT_EQ(Send("привет!\r\n"), W("Привет!\r\n."));
+  EXPECT_EQ(state_.current_input, W("ПРИВЕТ!\r\n"));
+  EXPECT_EQ(File(kStatementPoolFile), Rows({"Ясно.", "Привет!"}));
+  EXPECT_EQ(File(kKnowledgeBaseFile), Rows({"Заголовок", "ПРИВЕТ!^"}));
+  // The same echo again: held by the pool and known as a question.
+  Send("привет!\r\n");
+  EXPECT_EQ(File(kStatementPoolFile), Rows({"Ясно.", "Привет!"}));
+  EXPECT_EQ(File(kKnowledgeBaseFile), Rows({"Заголовок", "ПРИВЕТ!^"}));
+  // An echoed question is drawn from and learned as a question.
+  SetPreviousReply("Ну?");
+  Send("Как дела?\r\n");
+  EXPECT_EQ(state_.current_reply, W("Что-что?"));
+  EXPECT_EQ(File(kQuestionPoolFile), Rows({"Что-что?", "Как дела?"}));
+}
+
+TEST_F(TurnTest, FirstTurnOfARun) {
+  // No repeat, no previous reply: the pool answers, nothing is learned.
+  EXPECT_EQ(Send("привет"), W("Привет."));
+  EXPECT_EQ(state_.current_reply, W("Ясно."));
+  EXPECT_FALSE(AnySave());
+  // A topic hold on the first turn says nothing.
+  TurnState fresh;
+  engine_.Answer(W("люблю"), "", abuse_list_, &fresh);
+  EXPECT_EQ(fresh.current_reply, "");
+}
+
+// What a user says after the computer's phrase X is what the computer may
+// say the next time someone says X.
+TEST_F(TurnTest, WhatFollowsAPhraseAnswersIt) {
+  SetPreviousReply("Ясно.");
+  Send("что нового?");  // a question the knowledge base does not know yet
+  SetPreviousReply("Что нового?");
+  Send("ничего особенного");
+  SetPreviousReply("");
+  Send("что нового?");
+  EXPECT_EQ(state_.current_reply, W("Ничего особенного."));
+  EXPECT_EQ(File(kKnowledgeBaseFile),
+            Rows({"Заголовок", "НИЧЕГО ОСОБЕННОГО.^", "ЧТО НОВОГО?^Ничего особенного.;"}));
+}
+
+TEST(FarewellTest, WholeInputEqualsARow) {
+  EXPECT_TRUE(ReplyEngine::IsFarewell(W("ПОКА")));
+  EXPECT_TRUE(ReplyEngine::IsFarewell(W("ДО СВИДАНИЯ!")));
+  EXPECT_FALSE(ReplyEngine::IsFarewell(W("ПОКА?")));
+  EXPECT_FALSE(ReplyEngine::IsFarewell(W("ПОКА\r\n")));
+  EXPECT_FALSE(ReplyEngine::IsFarewell(""));
 }
 
 }  // namespace

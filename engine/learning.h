@@ -1,0 +1,68 @@
+// The answer pools and the learning: the reply for a phrase the knowledge
+// base cannot answer, and what the program keeps of the exchange. All texts
+// are Windows-1251.
+#ifndef BESEDKA_ENGINE_LEARNING_H_
+#define BESEDKA_ENGINE_LEARNING_H_
+
+#include <string>
+#include <string_view>
+
+#include "platform/disk.h"
+#include "platform/line_list.h"
+#include "platform/random.h"
+
+namespace besedka {
+
+// The form in which a phrase is stored: a row cannot hold a line break, so
+// line breaks at the end are dropped and each other one (CR LF, CR or LF)
+// becomes a space. A text without line breaks is its own one-line form.
+std::string OneLine(std::string_view text);
+
+// The pool drawn from: the question pool when the phrase ends in "?".
+const char* DrawnPool(std::string_view phrase);
+
+// The pool learned into: the question pool when the previous reply holds a
+// "?" anywhere.
+const char* TargetPool(std::string_view previous_reply);
+
+// A row of the pool from row 1 on equals the phrase.
+bool PoolHolds(const LineList& pool, std::string_view phrase);
+
+// What the pool step and the learning of one turn work with.
+struct LearningInput {
+  std::string phrase;                // the formatted phrase, one-line form
+  std::string current_input;         // the upper-cased input, one-line form
+  std::string previous_reply_raw;    // the previous turn's reply
+  std::string previous_reply_upper;  // the same, upper-cased
+};
+
+class Learning {
+ public:
+  // All must outlive the object. The buffers are scratch: each step loads the
+  // file it needs into them first.
+  Learning(Disk* disk, Random* random, LineList* knowledge_buffer, LineList* pool_buffer);
+
+  // Draws the reply from a pool into `*current_reply` and learns from the
+  // exchange. The file effects, when every step runs: the drawn pool is read;
+  // the target pool is read, extended and written; the knowledge base is
+  // read; the new question row is written and the file read again; the file
+  // is read once more and the answered row moved to the end. Throws FileError
+  // at the failing step; files saved before keep their change, and
+  // `*current_reply` is set once the draw is made.
+  void AnswerAndLearn(const LearningInput& input, std::string* current_reply);
+
+  // The knowledge-base learning alone: a new question row unless the input
+  // is already a question, then the phrase as an answer to the first row
+  // whose question is the previous reply.
+  void LearnIntoKnowledgeBase(const LearningInput& input);
+
+ private:
+  Disk* disk_;
+  Random* random_;
+  LineList* knowledge_;
+  LineList* pool_;
+};
+
+}  // namespace besedka
+
+#endif  // BESEDKA_ENGINE_LEARNING_H_

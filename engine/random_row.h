@@ -1,0 +1,22 @@
+// A random row of a list just loaded: every row can be drawn, row 0 included.
+#ifndef BESEDKA_ENGINE_RANDOM_ROW_H_
+#define BESEDKA_ENGINE_RANDOM_ROW_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/line_list.h"
+#include "platform/random.h"
+
+namespace besedka {
+
+// Makes exactly one draw below the row count; an empty list gives "".
+inline std::string RandomRow(const LineList& list, Random* random) {
+  const auto row = static_cast<size_t>(random->Draw(static_cast<int32_t>(list.Count())));
+  return row < list.Count() ? list[row] : std::string();
+}
+
+}  // namespace besedka
+
+#endif  // BESEDKA_ENGINE_RANDOM_ROW_H_
