@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a build folder for a number of seconds each:
 #   fuzz/run.sh BUILD_DIR SECONDS
-# Seeds come from fuzz/seeds/<target without fuzz_>/, tokens from fuzz/rtf.dict;
+# Seeds come from fuzz/seeds/<target without fuzz_>/, tokens from fuzz/<that name>.dict;
 # what a target finds stays in BUILD_DIR/corpus/<target>/ for the next run, and
 # a crashing input is saved as BUILD_DIR/crash-* (rerun: BUILD_DIR/bin/<target> FILE).
 set -euo pipefail
@@ -15,9 +15,11 @@ for target in "$build"/bin/fuzz_*; do
   mkdir -p "$corpus"
   seeds=()
   [ -d "$here/seeds/${name#fuzz_}" ] && seeds=("$here/seeds/${name#fuzz_}")
+  dict=()
+  [ -f "$here/${name#fuzz_}.dict" ] && dict=(-dict="$here/${name#fuzz_}.dict")
   echo "fuzzing $name for $seconds s"
   if ! "$target" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=10 \
-      -dict="$here/rtf.dict" -artifact_prefix="$build/" "$corpus" "${seeds[@]}" \
+      "${dict[@]}" -artifact_prefix="$build/" "$corpus" "${seeds[@]}" \
       >"$build/$name.log" 2>&1; then
     echo "FAILED: $name (see $build/$name.log)"
     tail -n 40 "$build/$name.log"
