@@ -1,0 +1,31 @@
+#include "shell/error_report.h"
+
+#include "platform/file_error.h"
+
+namespace besedka {
+
+std::string WithFullStop(const std::string& message) { return message + "."; }
+
+bool RunCommand(ErrorSink* sink, const std::function<void()>& handler) {
+  try {
+    handler();
+    return true;
+  } catch (const FileError& error) {
+    sink->Report(error.what());
+    return false;
+  }
+}
+
+bool FailureLatch::Run(ErrorSink* sink, const std::function<void()>& handler) {
+  try {
+    handler();
+    failing_ = false;
+    return true;
+  } catch (const FileError& error) {
+    if (!failing_) sink->Report(error.what());
+    failing_ = true;
+    return false;
+  }
+}
+
+}  // namespace besedka
