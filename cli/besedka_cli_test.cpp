@@ -1,0 +1,131 @@
+// The built besedka-cli, run in a temporary folder with the starter data.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/cp1251.h"
+#include "platform/line_list.h"
+#include "platform/real_disk.h"
+
+namespace besedka {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::vector<std::string> out;  // lines of standard output
+  std::string err;
+};
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+class BesedkaCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/besedka-cli-test-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir_ = name;
+    fs::copy(BESEDKA_STARTER_DATA, dir_ / "Base");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the program in the folder with `input` piped to it.
+  Outcome RunWith(const std::string& input) {
+    std::ofstream(dir_ / "in.txt", std::ios::binary) << input;
+    const std::string command =
+        "cd '" + dir_.string() + "' && '" BESEDKA_CLI "' < in.txt > out.txt 2> err.txt";
+    Outcome run;
+    const int status = std::system(command.c_str());
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream out(Slurp(dir_ / "out.txt"));
+    for (std::string line; std::getline(out, line);) run.out.push_back(line);
+    run.err = Slurp(dir_ / "err.txt");
+    return run;
+  }
+
+  // Rows of a data file, in UTF-8.
+  std::vector<std::string> Rows(const std::string& program_path) {
+    RealDisk disk(dir_.string());
+    LineList rows;
+    disk.Load(program_path, &rows);
+    std::vector<std::string> utf8;
+    for (const std::string& row : rows.lines()) utf8.push_back(Cp1251ToUtf8(row));
+    return utf8;
+  }
+
+  void Put(const std::string& name, const std::string& utf8_text) {
+    std::ofstream(dir_ / "Base" / name, std::ios::binary) << Utf8ToCp1251(utf8_text).text;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(BesedkaCliTest, PipedRunPrintsOneLinePerTurnAndLogsAtTheEnd) {
+  const Outcome run = RunWith("привет!\n\nкак дела?\r\nрасскажи что-нибудь\n/undo\nнет");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.size(), 4u);
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> log = Rows("Base\\Log.Tavrin");
+  // The block: six header lines, 8 - 1 transcript lines, the closing rule.
+  ASSERT_EQ(log.size(), 6u + 7 + 1);
+  EXPECT_EQ(log[6], "USER:     Привет!");
+  EXPECT_EQ(log[7], "CPU:     " + run.out[0]);
+  EXPECT_EQ(log[11], "USER:     Нет.");
+}
+
+TEST_F(BesedkaCliTest, WhatItLearnsIsThereAtTheNextRun) {
+  Put("W2.Dat", "Расскажите подробнее.\r\n");
+  Put("Words.Dat", "База\r\nРАССКАЖИТЕ ПОДРОБНЕЕ.^\r\n");
+  Outcome run = RunWith("синий кит\nзелёный слон\n");
+  EXPECT_EQ(run.out, (std::vector<std::string>{"Расскажите подробнее.", "Расскажите подробнее."}));
+  EXPECT_EQ(
+      Rows("Base\\Words.Dat"),
+      (std::vector<std::string>{"База", "ЗЕЛЁНЫЙ СЛОН.^", "РАССКАЖИТЕ ПОДРОБНЕЕ.^Зелёный слон.;"}));
+  run = RunWith("расскажите подробнее.\n");
+  EXPECT_EQ(run.out, std::vector<std::string>{"Зелёный слон."});
+  EXPECT_EQ(Rows("Base\\Log.Tavrin")[(7 + 4) + 5], "//Загружено фраз выученных программой: 2");
+}
+
+TEST_F(BesedkaCliTest, ExitCommandAndFarewellEndTheRun) {
+  Outcome run = RunWith("/exit\nпривет!\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.out.empty());
+  EXPECT_EQ(Rows("Base\\Log.Tavrin").size(), 7u);
+
+  run = RunWith("пока\nпривет!\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.size(), 1u);
+  EXPECT_EQ(Rows("Base\\Log.Tavrin").size(), 7u + 7 + 2);
+}
+
+TEST_F(BesedkaCliTest, RefusedLineIsNotSent) {
+  const Outcome run = RunWith("кот 😀\nпривет!\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.size(), 1u);
+  EXPECT_NE(run.err.find("U+1F600"), std::string::npos) << run.err;
+  EXPECT_EQ(Rows("Base\\Log.Tavrin")[6], "USER:     Привет!");
+}
+
+TEST_F(BesedkaCliTest, FailuresAreReportedAndAFailedExitFailsTheRun) {
+  fs::remove(dir_ / "Base" / "Log.Tavrin");
+  fs::remove(dir_ / "Base" / "Povtor.Dat");
+  const Outcome run = RunWith("привет\nпривет\nкак дела?\n");
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.out.size(), 2u);  // the repeat found no reply file
+  EXPECT_EQ(run.err,
+            "Cannot open file Base\\Povtor.Dat.\n"
+            "Cannot open file Base\\Log.Tavrin.\n");
+}
+
+}  // namespace
+}  // namespace besedka
