@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/data_files.h"
 #include "engine/word_lists.h"
 #include "shell/log_block.h"
 
@@ -100,7 +101,8 @@ void Conversation::Exit() {
 
 int64_t Conversation::LoadKnowledgeBase() {
   LineList& knowledge_base = engine_.knowledge_buffer();
-  disk_->Load(kKnowledgeBaseAtExit, &knowledge_base);
+  // The start-up load spells it as the reply turn does: its error box says so.
+  disk_->Load(kKnowledgeBaseFile, &knowledge_base);
   return LearnedCount(knowledge_base);
 }
 

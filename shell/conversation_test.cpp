@@ -344,7 +344,7 @@ TEST_F(ConversationTest, FailedExitWritesNothingAndCanBeRepeated) {
 
 TEST_F(ConversationTest, StartUpLoadFailsWithoutTheKnowledgeBase) {
   disk.Remove("Base\\Words.Dat");
-  EXPECT_EQ(FileErrorOf([&] { c.LoadKnowledgeBase(); }), "Cannot open file Base\\Words.dat");
+  EXPECT_EQ(FileErrorOf([&] { c.LoadKnowledgeBase(); }), "Cannot open file Base\\Words.Dat");
 }
 
 }  // namespace

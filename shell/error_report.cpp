@@ -22,8 +22,11 @@ bool FailureLatch::Run(ErrorSink* sink, const std::function<void()>& handler) {
     failing_ = false;
     return true;
   } catch (const FileError& error) {
-    if (!failing_) sink->Report(error.what());
+    // Marked before reporting: the window's error box is modal, and a tick
+    // that comes while it is open must find the run already reported.
+    const bool first = !failing_;
     failing_ = true;
+    if (first) sink->Report(error.what());
     return false;
   }
 }
