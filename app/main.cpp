@@ -12,6 +12,8 @@
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  // The title of error boxes shown before the window exists.
+  QApplication::setApplicationDisplayName(QStringLiteral("Беседка"));
   besedka::RealDisk disk;
   besedka::SystemClock clock;
   besedka::MessageBoxSink errors;

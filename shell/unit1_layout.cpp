@@ -123,6 +123,12 @@ void TForm1::CreateControls() {
 
   StatusBar1 = new StatusBar(client);
   StatusBar1->setGeometry(0, 342, 587, 19);
+  // DejaVu Sans is wider than "MS Sans Serif": a pixel smaller and a little
+  // narrower, "Идёт загрузка подождите..." fits its 150 pixels whole.
+  QFont status_font = DesignFont(QStringLiteral("MS Sans Serif"));
+  status_font.setPixelSize(10);
+  status_font.setStretch(95);
+  StatusBar1->setFont(status_font);
   StatusBar1->setCursor(Qt::WhatsThisCursor);
   StatusBar1->setToolTip(QStringLiteral("Индикатор"));
   StatusBar1->SetPanelText(2, QStringLiteral("Режим Cpu\\User"));
