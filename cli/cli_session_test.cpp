@@ -106,7 +106,7 @@ TEST_F(CliSessionTest, FailedTurnIsReportedWithItsFullStopAndSkipped) {
   piped.StartUp();
   EXPECT_EQ(piped.HandleLine("привет!"), Next::kGoOn);
   EXPECT_EQ(out.warned,
-            (Lines{"Cannot open file Base\\Words.dat.", "Cannot open file Base\\Words.Dat."}));
+            (Lines{"Cannot open file Base\\Words.Dat.", "Cannot open file Base\\Words.Dat."}));
   EXPECT_TRUE(out.said.empty());
   EXPECT_EQ(conversation.view().Count(), 0u);
   disk.Put("Base\\Words.Dat", Rows({"h", "ПРИВЕТ!^Здравствуйте!;"}));
