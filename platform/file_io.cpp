@@ -42,7 +42,7 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string* out) {
+bool ReadWholeFile(const std::string& path, std::string* out, struct stat* opened) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
@@ -50,7 +50,16 @@ bool ReadWholeFile(const std::string& path, std::string* out) {
     close(fd);
     return false;
   }
-  out->resize(static_cast<size_t>(st.st_size));
+  if (opened != nullptr) *opened = st;
+  // One byte more than the file holds, so that its end is seen without
+  // growing the buffer; and room to spare, so that a buffer reused for the
+  // same file, a row longer next time, is not allocated again.
+  const auto size = static_cast<size_t>(st.st_size);
+  if (out->capacity() < size + 1) {
+    out->clear();
+    out->reserve(size + size / 8 + 65536);
+  }
+  out->resize(size + 1);
   size_t done = 0;
   while (true) {
     if (done == out->size()) out->resize(out->size() + 65536);  // the file may have grown
@@ -68,7 +77,7 @@ bool ReadWholeFile(const std::string& path, std::string* out) {
   return true;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view data) {
+bool WriteFileAtomically(const std::string& path, std::string_view data, struct stat* written) {
   // Write through a link to the file it names, so the link stays a link.
   std::string target = path;
   struct stat st;
@@ -94,6 +103,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view data) {
   bool ok = WriteAll(fd, data);
   if (ok) ok = fchmod(fd, existed ? (st.st_mode & 07777) : 0644) == 0;
   if (ok) ok = !Injected(WriteStep::kFlush) && fsync(fd) == 0;
+  if (ok && written != nullptr) ok = fstat(fd, written) == 0;
   if (close(fd) != 0) ok = false;
   if (ok) ok = !Injected(WriteStep::kRename) && rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {

@@ -3,6 +3,8 @@
 #ifndef BESEDKA_PLATFORM_FILE_IO_H_
 #define BESEDKA_PLATFORM_FILE_IO_H_
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -10,14 +12,18 @@ namespace besedka {
 
 // Reads the regular file at `path` (UTF-8 file-system path) into `*out`.
 // Returns false when it is missing, not a regular file or unreadable; `*out`
-// is then unspecified.
-bool ReadWholeFile(const std::string& path, std::string* out);
+// is then unspecified. `*opened`, when given, receives the file's status as
+// it was opened, before the first byte was read.
+bool ReadWholeFile(const std::string& path, std::string* out, struct stat* opened = nullptr);
 
 // Replaces the file at `path` with `data` atomically: a temporary file in the
 // same folder, written in one go, flushed to disk, renamed over the old one.
 // Returns false on any failure, leaving the old file as it was and no
-// temporary file behind.
-bool WriteFileAtomically(const std::string& path, std::string_view data);
+// temporary file behind. `*written`, when given, receives the new file's
+// status after the flush, before the rename (which keeps its inode, size and
+// modification time).
+bool WriteFileAtomically(const std::string& path, std::string_view data,
+                         struct stat* written = nullptr);
 
 // The steps of an atomic write, for tests that make one of them fail the way
 // a full disk or a failing device would.

@@ -1,6 +1,26 @@
 #include "platform/line_list.h"
 
+#include <atomic>
+
 namespace besedka {
+
+uint64_t LineList::NewStamp() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+LineList& LineList::operator=(const LineList& other) {
+  lines_ = other.lines_;
+  Touch();
+  return *this;
+}
+
+LineList& LineList::operator=(LineList&& other) noexcept {
+  lines_ = std::move(other.lines_);
+  Touch();
+  other.Touch();
+  return *this;
+}
 
 void SplitLines(std::string_view text, std::vector<std::string>* out) {
   size_t start = 0;
@@ -17,6 +37,7 @@ void SplitLines(std::string_view text, std::vector<std::string>* out) {
 }
 
 void LineList::Add(std::string_view text) {
+  Touch();
   if (text.find_first_of("\r\n") == std::string_view::npos) {
     lines_.emplace_back(text);
     return;
@@ -26,6 +47,7 @@ void LineList::Add(std::string_view text) {
 }
 
 void LineList::Delete(size_t i) {
+  Touch();
   if (i < lines_.size()) lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
 }
 

@@ -4,6 +4,7 @@
 #define BESEDKA_PLATFORM_LINE_LIST_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,10 @@ class LineList {
   LineList() = default;
   LineList(std::initializer_list<std::string> lines) : lines_(lines) {}
   explicit LineList(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+  LineList(const LineList& other) : lines_(other.lines_) {}
+  LineList(LineList&& other) noexcept : lines_(std::move(other.lines_)) { other.Touch(); }
+  LineList& operator=(const LineList& other);
+  LineList& operator=(LineList&& other) noexcept;
 
   size_t Count() const { return lines_.size(); }
   bool Empty() const { return lines_.empty(); }
@@ -27,18 +32,35 @@ class LineList {
   void Add(std::string_view text);
   // Deletes line `i`; does nothing when there is no such line.
   void Delete(size_t i);
-  void Clear() { lines_.clear(); }
+  void Clear() {
+    Touch();
+    lines_.clear();
+  }
 
   // Every line followed by CR LF.
   std::string Text() const;
 
-  std::vector<std::string>& lines() { return lines_; }
+  // Counts as a change: do not keep the reference past the next call of a
+  // Disk, which may have taken note of the list's stamp.
+  std::vector<std::string>& lines() {
+    Touch();
+    return lines_;
+  }
   const std::vector<std::string>& lines() const { return lines_; }
 
-  friend bool operator==(const LineList&, const LineList&) = default;
+  // A number no other list has had, renewed by every call that may change
+  // the lines: equal stamps mean the very same lines. The disk's cache uses
+  // it to know that a list still holds a file as loaded or saved.
+  uint64_t stamp() const { return stamp_; }
+
+  friend bool operator==(const LineList& a, const LineList& b) { return a.lines_ == b.lines_; }
 
  private:
+  static uint64_t NewStamp();
+  void Touch() { stamp_ = NewStamp(); }
+
   std::vector<std::string> lines_;
+  uint64_t stamp_ = NewStamp();
 };
 
 // Splits `text` at CR LF, lone CR and lone LF into `out` (appending). A line

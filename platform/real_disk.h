@@ -2,14 +2,19 @@
 #ifndef BESEDKA_PLATFORM_REAL_DISK_H_
 #define BESEDKA_PLATFORM_REAL_DISK_H_
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "platform/disk.h"
 #include "platform/folder_lock.h"
+#include "platform/line_list_cache.h"
 
 namespace besedka {
 
+// Every load gives the file as it is on disk at that moment. A file that
+// has not changed since this disk last loaded or saved it is not read again:
+// its rows are moved, not copied, into the list (see line_list_cache.h).
 class RealDisk : public Disk {
  public:
   // `working_dir` is a UTF-8 file-system path; "." by default.
@@ -25,11 +30,19 @@ class RealDisk : public Disk {
 
   const std::string& working_dir() const { return working_dir_; }
 
+  // How many loads have read their file (the others took it from memory).
+  size_t files_read() const { return files_read_; }
+  // For tests: as on a file system with coarse timestamps, where a file
+  // changed within the last few milliseconds is always read again.
+  void AssumeCoarseTimestampsForTesting() { cache_.AssumeCoarseTimestamps(); }
+
  private:
-  void Save(const std::string& path, const std::string& data);
+  void Save(const std::string& path, const std::string& file, const LineList& lines, bool remember);
 
   std::string working_dir_;
-  std::string buffer_;  // reused across loads and saves
+  std::string buffer_;  // the file's bytes: reused across loads and saves
+  LineListCache cache_;
+  size_t files_read_ = 0;
   std::unique_ptr<FolderLock> lock_;
 };
 

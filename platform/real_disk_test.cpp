@@ -145,3 +145,170 @@ TEST_F(RealDiskTest, AFailureAtAnyWriteStepLeavesTheOldFileAndNoLitter) {
 
 }  // namespace
 }  // namespace besedka
+
+namespace besedka {
+namespace {
+
+// What a load gives must always be the file as it is now, whatever the disk
+// remembers of it.
+class RealDiskCacheTest : public RealDiskTest {
+ protected:
+  std::string PathOf(const std::string& name) { return dir_ + "/" + name; }
+
+  // Four rows of a hand-written RTF document; every version has the same size.
+  static std::string Doc(char version) {
+    return std::string("{\\rtf1\\ansi row ") + version + "\\par same\\par\\par last}";
+  }
+  static LineList Rows(char version) {
+    return LineList{std::string("row ") + version, "same", "", "last"};
+  }
+
+  // The outside changes a person or another program can make.
+  void RewriteInPlace(const std::string& name, const std::string& bytes) {
+    const int fd = open(PathOf(name).c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+  }
+  void RewriteKeepingTimes(const std::string& name, const std::string& bytes) {
+    struct stat before;
+    ASSERT_EQ(stat(PathOf(name).c_str(), &before), 0);
+    RewriteInPlace(name, bytes);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, PathOf(name).c_str(), times, 0), 0);
+  }
+  void ReplaceByRename(const std::string& name, const std::string& bytes) {
+    Write(name + ".new", bytes);
+    ASSERT_EQ(rename(PathOf(name + ".new").c_str(), PathOf(name).c_str()), 0);
+  }
+};
+
+TEST_F(RealDiskCacheTest, AnOutsideChangeIsSeenAtTheNextLoad) {
+  struct Change {
+    const char* name;
+    std::function<void(const std::string& file, const std::string& bytes)> make;
+  };
+  const Change changes[] = {
+      {"same-size rewrite", [this](auto& f, auto& b) { RewriteInPlace(f, b); }},
+      {"same-size rewrite, times put back",
+       [this](auto& f, auto& b) { RewriteKeepingTimes(f, b); }},
+      {"replaced by rename", [this](auto& f, auto& b) { ReplaceByRename(f, b); }},
+      {"truncated and written (an editor's save)", [this](auto& f, auto& b) { Write(f, b); }},
+  };
+  for (const Change& change : changes) {
+    for (bool coarse : {false, true}) {
+      SCOPED_TRACE(std::string(change.name) + (coarse ? ", coarse timestamps" : ""));
+      RealDisk disk(dir_);
+      if (coarse) disk.AssumeCoarseTimestampsForTesting();
+      // Known to the disk by a load...
+      Write("Base/Words.Dat", Doc('a'));
+      LineList lines;
+      disk.Load("Base\\Words.Dat", &lines);
+      ASSERT_EQ(lines, Rows('a'));
+      change.make("Base/Words.Dat", Doc('b'));
+      disk.Load("Base\\Words.Dat", &lines);
+      EXPECT_EQ(lines, Rows('b'));
+      // ...and by a save.
+      disk.SaveRtf("Base\\Words.Dat", Rows('c'));
+      const std::string saved = Read("Base/Words.Dat");
+      std::string changed = saved;
+      changed[changed.find("row c")] = 'R';  // "Row c": the same size
+      change.make("Base/Words.Dat", changed);
+      disk.Load("Base\\Words.Dat", &lines);
+      EXPECT_EQ(lines[0], "Row c");
+    }
+  }
+}
+
+TEST_F(RealDiskCacheTest, ADeletedOrUnreadableFileFailsAsWithoutTheCache) {
+  RealDisk disk(dir_);
+  Write("Base/Words.Dat", Doc('a'));
+  LineList lines;
+  disk.Load("Base\\Words.Dat", &lines);
+  unlink(PathOf("Base/Words.Dat").c_str());
+  EXPECT_EQ(ErrorOf([&] { disk.Load("Base\\Words.Dat", &lines); }),
+            "Cannot open file Base\\Words.Dat");
+  Write("Base/Words.Dat", std::string("a\0b", 3));
+  EXPECT_EQ(ErrorOf([&] { disk.Load("Base\\Words.Dat", &lines); }), "Failed to Load Stream");
+  EXPECT_EQ(lines, Rows('a'));  // a failed load leaves the list as it was
+}
+
+TEST_F(RealDiskCacheTest, AnUnchangedFileIsNotReadAgain) {
+  RealDisk disk(dir_);
+  Write("Base/W1.Dat", Doc('1'));
+  Write("Base/W2.Dat", Doc('2'));
+  LineList knowledge = Rows('k'), pool;
+  disk.SaveRtf("Base\\Words.Dat", knowledge);
+  disk.Load("Base\\Words.Dat", &knowledge);  // just saved from this list
+  EXPECT_EQ(disk.files_read(), 0u);
+  knowledge.Add("ROW^");
+  disk.SaveRtf("Base\\Words.Dat", knowledge);
+  disk.Load("base\\words.dat", &knowledge);  // the same file by another spelling
+  EXPECT_EQ(disk.files_read(), 0u);
+  // Two pools taking turns in one buffer are each read once.
+  for (int i = 0; i < 3; ++i) {
+    disk.Load("Base\\W1.Dat", &pool);
+    EXPECT_EQ(pool, Rows('1'));
+    disk.Load("Base\\W2.Dat", &pool);
+    EXPECT_EQ(pool, Rows('2'));
+  }
+  EXPECT_EQ(disk.files_read(), 2u);
+  // The knowledge base, parked while its buffer held a pool, comes back whole.
+  disk.Load("Base\\W1.Dat", &knowledge);
+  disk.Load("Base\\Words.Dat", &knowledge);
+  EXPECT_EQ(knowledge, LineList({"row k", "same", "", "last", "ROW^"}));
+  EXPECT_EQ(disk.files_read(), 2u);
+}
+
+TEST_F(RealDiskCacheTest, AListChangedAfterItsLoadGetsTheFileBack) {
+  RealDisk disk(dir_);
+  Write("Base/Words.Dat", Doc('a'));
+  LineList lines;
+  const std::function<void()> changes[] = {
+      [&] { lines.Add("added"); },
+      [&] { lines.Delete(0); },
+      [&] { lines.Clear(); },
+      [&] { lines.lines()[1] = "changed in place"; },
+      [&] { lines = LineList{"assigned"}; },
+      [&] { LineList other = std::move(lines); },
+  };
+  for (const auto& change : changes) {
+    disk.Load("Base\\Words.Dat", &lines);
+    change();
+    disk.Load("Base\\Words.Dat", &lines);
+    EXPECT_EQ(lines, Rows('a'));
+  }
+  // A list saved to two files, then changed, holds neither any more.
+  Write("Base/W1.Dat", Doc('1'));
+  LineList both{"one"};
+  disk.SaveRtf("Base\\A.Dat", both);
+  disk.SaveRtf("Base\\B.Dat", both);
+  disk.Load("Base\\W1.Dat", &lines);
+  disk.Load("Base\\A.Dat", &lines);
+  both.Add("two");
+  disk.Load("Base\\B.Dat", &both);
+  EXPECT_EQ(both, LineList{"one"});
+}
+
+TEST_F(RealDiskCacheTest, RowsThatDoNotComeBackAsSavedLoadAsTheFileHasThem) {
+  // A row holding a line break or NUL, and a plain text that reads as UTF-8.
+  RealDisk disk(dir_);
+  const LineList rtf_rows{"a\rb", std::string("c\0d", 3), "e\nf"};
+  disk.SaveRtf("Base\\Words.Dat", rtf_rows);
+  LineList lines;
+  disk.Load("Base\\Words.Dat", &lines);
+  RealDisk fresh(dir_);
+  LineList expected;
+  fresh.Load("Base\\Words.Dat", &expected);
+  EXPECT_EQ(lines, expected);
+  EXPECT_NE(lines, rtf_rows);
+
+  const LineList text_rows{"\xD0\x90"};  // "Рђ" in Windows-1251, "А" in UTF-8
+  disk.SaveText("Base\\Txt.Dat", text_rows);
+  disk.Load("Base\\Txt.Dat", &lines);
+  fresh.Load("Base\\Txt.Dat", &expected);
+  EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
+}  // namespace besedka

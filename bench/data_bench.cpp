@@ -1,0 +1,144 @@
+// The pieces of a turn on realistic data (bench_data.h): reading and writing
+// the knowledge base's RTF, the lookup scan, and the disk's load and save.
+// Sizes are in question rows; throughput is in bytes of the RTF document.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/bench_data.h"
+#include "engine/knowledge_base.h"
+#include "engine/text.h"
+#include "platform/cp1251.h"
+#include "platform/random.h"
+#include "platform/real_disk.h"
+#include "platform/rtf.h"
+
+namespace besedka {
+namespace {
+
+const BenchData& Data(size_t rows) {
+  static std::map<size_t, BenchData> made;
+  auto it = made.find(rows);
+  if (it == made.end()) it = made.emplace(rows, MakeBenchData(rows, 64)).first;
+  return it->second;
+}
+
+void BM_ReadRtf(benchmark::State& state) {
+  std::string doc;
+  WriteRtf(Data(state.range(0)).knowledge_base, &doc);
+  std::vector<std::string> rows;
+  for (auto _ : state) {
+    ReadRtf(doc, &rows);
+    benchmark::DoNotOptimize(rows.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_ReadRtf)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_WriteRtf(benchmark::State& state) {
+  const auto& rows = Data(state.range(0)).knowledge_base;
+  std::string doc;
+  for (auto _ : state) {
+    WriteRtf(rows, &doc);
+    benchmark::DoNotOptimize(doc.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_WriteRtf)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A lookup that no row answers scans every row: the worst case, and the
+// lookup of every learning turn.
+void BM_LookUpNoAnswer(benchmark::State& state) {
+  const BenchData& data = Data(state.range(0));
+  const LineList knowledge(data.knowledge_base);
+  std::vector<std::string> inputs;
+  for (std::string input : data.learning_inputs) {
+    UpperCase(&input);
+    inputs.push_back(input);
+  }
+  Random random;
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(LookUp(knowledge, inputs[i++ % inputs.size()], &random));
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * knowledge.Count()));
+}
+BENCHMARK(BM_LookUpNoAnswer)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Questions of rows from all over the file: half the rows on average.
+void BM_LookUpAnswered(benchmark::State& state) {
+  const BenchData& data = Data(state.range(0));
+  const LineList knowledge(data.knowledge_base);
+  std::vector<std::string> inputs;
+  for (std::string input : data.lookup_inputs) {
+    UpperCase(&input);
+    inputs.push_back(input);
+  }
+  Random random;
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(LookUp(knowledge, inputs[i++ % inputs.size()], &random));
+  }
+}
+BENCHMARK(BM_LookUpAnswered)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+class Folder {
+ public:
+  Folder() {
+    char tmpl[] = "/tmp/besedka-bench-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+  }
+  ~Folder() { std::system(("rm -rf " + dir_).c_str()); }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+};
+
+// Loading an unchanged file again, as every step of a turn does.
+void BM_DiskLoadAgain(benchmark::State& state) {
+  Folder folder;
+  RealDisk disk(folder.dir());
+  const LineList rows(Data(state.range(0)).knowledge_base);
+  disk.SaveRtf("Words.Dat", rows);
+  LineList buffer;
+  for (auto _ : state) {
+    disk.Load("Words.Dat", &buffer);
+    benchmark::DoNotOptimize(buffer.Count());
+  }
+}
+BENCHMARK(BM_DiskLoadAgain)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Two lists alternating in one buffer, as the answer pools do.
+void BM_DiskLoadAlternating(benchmark::State& state) {
+  Folder folder;
+  RealDisk disk(folder.dir());
+  const BenchData& data = Data(state.range(0));
+  disk.SaveRtf("W1.Dat", LineList(data.question_pool));
+  disk.SaveRtf("W2.Dat", LineList(data.statement_pool));
+  LineList buffer;
+  bool first = true;
+  for (auto _ : state) {
+    disk.Load(first ? "W1.Dat" : "W2.Dat", &buffer);
+    first = !first;
+    benchmark::DoNotOptimize(buffer.Count());
+  }
+}
+BENCHMARK(BM_DiskLoadAlternating)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A save: encoding, one write, flush and rename.
+void BM_DiskSaveRtf(benchmark::State& state) {
+  Folder folder;
+  RealDisk disk(folder.dir());
+  const LineList rows(Data(state.range(0)).knowledge_base);
+  for (auto _ : state) disk.SaveRtf("Words.Dat", rows);
+}
+BENCHMARK(BM_DiskSaveRtf)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace besedka
+
+BENCHMARK_MAIN();
