@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -44,6 +45,10 @@ struct ByteTables {
   std::array<unsigned char, 256> row_byte{};   // 1251 bytes a row may hold as they are
   std::array<unsigned char, 256> skip_stop{};  // bytes a skipped group must look at
   std::array<unsigned char, 256> word_char{};  // letters and digits: a control word goes on
+  // The value of two hex digits, the first in the low byte of the index;
+  // 0x100 when either is none, and for NUL, CR and LF, which end a row or
+  // are dropped (Step sees to them).
+  std::array<uint16_t, 65536> hex_pair{};
   ByteTables() {
     for (int b = 0; b < 256; ++b) {
       plain[b] = !(b == '\\' || b == '{' || b == '}' || b == '\r' || b == '\n' || b == 0);
@@ -56,6 +61,11 @@ struct ByteTables {
     for (int d = 0; d < 6; ++d) {
       hex['a' + d] = static_cast<unsigned char>(10 + d);
       hex['A' + d] = static_cast<unsigned char>(10 + d);
+    }
+    for (int i = 0; i < 65536; ++i) {
+      const unsigned hi = hex[i & 0xFF], lo = hex[i >> 8];
+      const unsigned value = (hi << 4) | lo;
+      hex_pair[i] = static_cast<uint16_t>(((hi | lo) & 0x10) || !row_byte[value] ? 0x100 : value);
     }
   }
 };
@@ -108,6 +118,9 @@ class Reader {
   void TextRun() {
     const unsigned char* map = stack_.back().code_page->to_cp1251.data();
     const ByteTables& t = Tables();
+    // Windows-1251 itself: the escapes a row cannot hold (NUL, CR, LF) are
+    // already left to Step by hex_pair.
+    const bool identity = stack_.back().code_page == FindCodePage(1251);
     const auto* end = reinterpret_cast<const unsigned char*>(end_);
     const auto* p = reinterpret_cast<const unsigned char*>(p_);
     // Below `safe` the loop may look 4 bytes ahead. Below `stop` the row
@@ -126,16 +139,16 @@ class Reader {
     for (;;) {
       while (p < stop) {
         const unsigned char c = *p;
-        if (t.plain[c]) {
-          *o++ = static_cast<char>(map[c]);
-          ++p;
-        } else if (c == '\\' && p[1] == '\'') {
-          const unsigned hi = t.hex[p[2]], lo = t.hex[p[3]];
-          if ((hi | lo) & 0x10) break;
-          const unsigned char b = map[(hi << 4) | lo];
-          if (!t.row_byte[b]) break;
+        if (c == '\\' && p[1] == '\'') {  // most of a Russian document
+          const unsigned value = t.hex_pair[p[2] | (p[3] << 8)];
+          if (value > 0xFF) break;
+          const unsigned char b = map[value];
+          if (!identity && !t.row_byte[b]) break;
           *o++ = static_cast<char>(b);
           p += 4;
+        } else if (t.plain[c]) {
+          *o++ = static_cast<char>(map[c]);
+          ++p;
         } else if (c == '\\' && p[1] == 'p' && p[2] == 'a' && p[3] == 'r' && !t.word_char[p[4]]) {
           row_len_ = static_cast<size_t>(o - row_.get());
           EndRow();

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/rtf.h"
@@ -39,6 +41,25 @@ const EscapeTable& Escapes() {
   return table;
 }
 
+// How many bytes the escapes add to `row`: 3 for each byte below 0x20 or
+// from 0x7F up ("\\'hh"), 1 for each of the three specials ("\\x").
+size_t ExtraBytes(std::string_view row) {
+  size_t total = 0;
+  while (!row.empty()) {
+    // Counted in 32 bits, which vectorises best, a part at a time.
+    const size_t part = std::min<size_t>(row.size(), size_t{1} << 28);
+    uint32_t extra = 0;
+    for (size_t i = 0; i < part; ++i) {
+      const auto b = static_cast<unsigned char>(row[i]);
+      extra += 3u * (static_cast<unsigned char>(b - 0x20) >= 0x5F) + (b == '\\') + (b == '{') +
+               (b == '}');
+    }
+    total += extra;
+    row.remove_prefix(part);
+  }
+  return total;
+}
+
 constexpr std::string_view kHeader =
     "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049"
     "{\\fonttbl{\\f0\\fnil\\fcharset204 Arial;}}\r\n"
@@ -50,12 +71,13 @@ constexpr std::string_view kTrailer = "}\r\n";
 
 void WriteRtf(const std::vector<std::string>& rows, std::string* out) {
   const EscapeTable& escapes = Escapes();
-  size_t size = kHeader.size() + kTrailer.size();
-  for (const auto& row : rows) {
-    size += kParagraphEnd.size();
-    for (char c : row) size += escapes.size[static_cast<unsigned char>(c)];
-  }
-  out->resize(size);
+  // The size first, so that the document is written in place without
+  // growing: a byte becomes 1, 2 or 4 bytes. This loop vectorises.
+  size_t size = kHeader.size() + kTrailer.size() + rows.size() * kParagraphEnd.size();
+  for (const auto& row : rows) size += row.size() + ExtraBytes(row);
+  // Every byte is written as four, of which the next byte's overwrite all
+  // but its own; the last one needs three bytes to spare.
+  out->resize(size + 3);
   char* p = out->data();
   auto put = [&p](std::string_view s) {
     std::memcpy(p, s.data(), s.size());
@@ -65,17 +87,13 @@ void WriteRtf(const std::vector<std::string>& rows, std::string* out) {
   for (const auto& row : rows) {
     for (char c : row) {
       const auto b = static_cast<unsigned char>(c);
-      const unsigned n = escapes.size[b];
-      if (n == 1) {
-        *p++ = c;
-      } else {
-        std::memcpy(p, &escapes.text[b * 4], n);
-        p += n;
-      }
+      std::memcpy(p, &escapes.text[b * 4], 4);
+      p += escapes.size[b];
     }
     put(kParagraphEnd);
   }
   put(kTrailer);
+  out->resize(size);
 }
 
 }  // namespace besedka
