@@ -1,6 +1,7 @@
 #include "engine/knowledge_base.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 
 #include "engine/text.h"
@@ -26,6 +27,33 @@ std::string AnswerOf(std::string_view row, size_t caret, int32_t k) {
   return std::string(row.substr(start, end - start));
 }
 
+// The byte pairs of a text: a key the keyword scan finds occurs in the text
+// as it is, so its first two bytes (its one byte, for a key of one) do too.
+// Most rows are rejected by that alone, without looking for their "^".
+class Prefilter {
+ public:
+  explicit Prefilter(std::string_view text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      bytes_.set(b);
+      if (i + 1 < text.size()) pairs_.set(b | static_cast<unsigned char>(text[i + 1]) << 8);
+    }
+  }
+
+  // False only for a row whose question cannot occur in the text (or which
+  // has none).
+  bool MayMatch(std::string_view row) const {
+    if (row.size() < 2) return row.empty() ? false : bytes_[static_cast<unsigned char>(row[0])];
+    const auto first = static_cast<unsigned char>(row[0]);
+    if (row[1] == '^') return bytes_[first];  // a question of one byte
+    return pairs_[first | static_cast<unsigned char>(row[1]) << 8];
+  }
+
+ private:
+  std::bitset<256> bytes_;
+  std::bitset<65536> pairs_;
+};
+
 }  // namespace
 
 std::optional<std::string_view> QuestionOf(std::string_view row) {
@@ -36,8 +64,10 @@ std::optional<std::string_view> QuestionOf(std::string_view row) {
 
 std::optional<std::string> LookUp(const LineList& knowledge, std::string_view current_input,
                                   Random* random) {
+  const Prefilter prefilter(current_input);
   for (size_t i = 1; i < knowledge.Count(); ++i) {
     const std::string_view row = knowledge[i];
+    if (!prefilter.MayMatch(row)) continue;
     const size_t caret = QuestionEnd(row);
     if (caret == row.npos || row.find(';', caret + 1) == row.npos) continue;
     if (!KeywordScan(current_input, row.substr(0, caret))) continue;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/test_util.h"
+#include "engine/text.h"
 
 namespace besedka {
 namespace {
@@ -133,6 +136,60 @@ TEST(LookUpTest, AnyRowIsSafe) {
         }
       }
     }
+  }
+}
+
+}  // namespace
+}  // namespace besedka
+
+namespace besedka {
+namespace {
+
+// The lookup as the rule states it, row by row with no shortcut: what the
+// fast lookup must agree with on every list and input.
+std::optional<std::string> PlainLookUp(const LineList& knowledge, std::string_view input,
+                                       Random* random) {
+  for (size_t i = 1; i < knowledge.Count(); ++i) {
+    const std::string& row = knowledge[i];
+    const size_t caret = row.empty() ? std::string::npos : row.find('^', 1);
+    if (caret == std::string::npos || row.find(';', caret + 1) == std::string::npos) continue;
+    if (!KeywordScan(input, std::string_view(row).substr(0, caret))) continue;
+    const auto n = static_cast<int32_t>(std::count(row.begin(), row.end(), ';'));
+    const int32_t k = 1 + random->Draw(n);
+    size_t start = caret + 1;
+    if (k >= 2) {
+      start = 0;
+      for (int32_t j = 1; j < k; ++j) start = row.find(';', start) + 1;
+    }
+    const size_t end = std::min(row.find(';', start + 1), row.size());
+    return row.substr(start, end - start);
+  }
+  return std::nullopt;
+}
+
+TEST(LookUpTest, AgreesWithTheRowByRowRuleOnRandomLists) {
+  // Few symbols, so that questions of one and two bytes, carets, partial
+  // matches and rows without answers all come up often.
+  const std::string symbols = "AB^;?";
+  uint32_t state = 12345;
+  auto next = [&](size_t n) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<size_t>((state >> 16) % n);
+  };
+  auto text = [&](size_t max_length) {
+    std::string s(next(max_length + 1), ' ');
+    for (char& c : s) c = symbols[next(symbols.size())];
+    return s;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    LineList knowledge;
+    const size_t rows = next(6);
+    for (size_t i = 0; i < rows; ++i) knowledge.Add(text(6));
+    const std::string input = text(8);
+    Random fast(static_cast<uint32_t>(round)), plain(static_cast<uint32_t>(round));
+    ASSERT_EQ(LookUp(knowledge, input, &fast), PlainLookUp(knowledge, input, &plain))
+        << "input " << input << ", rows " << knowledge.Text();
+    ASSERT_EQ(fast.seed(), plain.seed()) << "a draw too many or too few";
   }
 }
 
