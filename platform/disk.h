@@ -4,8 +4,10 @@
 #ifndef BESEDKA_PLATFORM_DISK_H_
 #define BESEDKA_PLATFORM_DISK_H_
 
+#include <cstddef>
 #include <string>
 
+#include "platform/file_error.h"
 #include "platform/line_list.h"
 
 namespace besedka {
@@ -27,6 +29,22 @@ class Disk {
 
   // As SaveRtf, as plain text: each line followed by CR LF.
   virtual void SaveText(const std::string& path, const LineList& lines) = 0;
+
+  // Replaces `*text` with the whole text of the file at `path`, for a buffer
+  // that keeps its text as one (the self-dialogue buffer): the rows that Load
+  // gives, joined by CR LF, with a CR LF after the last one when the file
+  // ends with a line break. So every line break comes out as CR LF. Throws
+  // as Load does, and FileError::TooLarge(path) when the file holds more
+  // than `max_bytes` bytes (it is then not read whole). On failure `*text`
+  // is unchanged. This default, for disks that keep rows only, takes every
+  // non-empty file to end with a line break, as the program's own do.
+  virtual void LoadText(const std::string& path, size_t max_bytes, std::string* text) {
+    LineList lines;
+    Load(path, &lines);
+    std::string joined = lines.Text();
+    if (joined.size() > max_bytes) throw FileError::TooLarge(path);
+    *text = std::move(joined);
+  }
 
   // Takes and drops the data folder's exclusive lock (re-entrant). Each
   // command's read-modify-write runs inside it, so that a second program on

@@ -23,6 +23,10 @@ class FileError : public std::runtime_error {
     return FileError("Cannot create file " + path);
   }
   static FileError FailedToLoadStream() { return FileError("Failed to Load Stream"); }
+  // A file too large to be read for its purpose.
+  static FileError TooLarge(const std::string& path) {
+    return FileError("Cannot open file " + path + ": the file is too large");
+  }
 };
 
 }  // namespace besedka

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
@@ -21,14 +22,12 @@ timespec Now() {
   return now;
 }
 
-// Whether loading the RTF of `rows` gives them back exactly: a row holding a
-// line break or NUL comes back otherwise.
-bool RoundTrips(const std::vector<std::string>& rows) {
-  return std::none_of(rows.begin(), rows.end(), [](const std::string& row) {
-    return std::any_of(row.begin(), row.end(),
-                       [](char c) { return c == '\0' || c == '\r' || c == '\n'; });
-  });
-}
+// Saves are written a part at a time, each part made just before it is
+// written, while it is still in the processor's cache.
+constexpr size_t kPartBytes = 512 << 10;
+
+// Loads keep a buffer this large for the next; a larger one is given back.
+constexpr size_t kKeptBufferBytes = 1 << 20;
 
 }  // namespace
 
@@ -53,18 +52,60 @@ void RealDisk::Load(const std::string& path, LineList* lines) {
   cache_.Release(lines);
   DecodeLineList(buffer_, &lines->lines());
   cache_.Remember(file, st, seen_at, *lines);
+  // The rows are what is kept of a file; its bytes are not needed again.
+  if (buffer_.capacity() > kKeptBufferBytes) std::string().swap(buffer_);
+}
+
+void RealDisk::LoadText(const std::string& path, size_t max_bytes, std::string* text) {
+  const std::string file = ResolvePath(path, working_dir_);
+  struct stat st;
+  // Refused before reading: a huge file must not fill the memory first.
+  if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<uint64_t>(st.st_size) > max_bytes) {
+    throw FileError::TooLarge(path);
+  }
+  ++files_read_;
+  std::string bytes;
+  if (!ReadWholeFile(file, &bytes)) throw FileError::CannotOpen(path);
+  if (bytes.size() > max_bytes) throw FileError::TooLarge(path);  // it grew meanwhile
+  std::vector<std::string> rows;
+  if (!DecodeLineList(bytes, &rows)) throw FileError::FailedToLoadStream();
+  const bool final_break = IsRtf(bytes)
+                               ? !rows.empty()
+                               : !bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r');
+  std::string joined;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) joined += "\r\n";
+    joined += rows[i];
+  }
+  if (final_break && !rows.empty()) joined += "\r\n";
+  *text = std::move(joined);
 }
 
 void RealDisk::SaveRtf(const std::string& path, const LineList& lines) {
-  WriteRtf(lines.lines(), &buffer_);
-  Save(path, ResolvePath(path, working_dir_), lines, RoundTrips(lines.lines()));
+  RtfEncoder encoder(lines.lines());
+  const std::string file = ResolvePath(path, working_dir_);
+  struct stat written;
+  if (!WriteFileAtomicallyInParts(
+          file,
+          [&]() -> std::string_view {
+            encoder.Next(kPartBytes, &buffer_);
+            return buffer_;
+          },
+          &written)) {
+    throw FileError::CannotCreate(path);
+  }
+  Saved(file, written, lines, encoder.exact());
 }
 
 void RealDisk::SaveText(const std::string& path, const LineList& lines) {
+  EncodePlainText(lines.lines(), &buffer_);
+  const std::string file = ResolvePath(path, working_dir_);
+  struct stat written;
+  if (!WriteFileAtomically(file, buffer_, &written)) throw FileError::CannotCreate(path);
   // Not remembered: plain text may load back otherwise (a text that reads
   // as UTF-8 is decoded).
-  EncodePlainText(lines.lines(), &buffer_);
-  Save(path, ResolvePath(path, working_dir_), lines, false);
+  Saved(file, written, lines, false);
 }
 
 void RealDisk::LockData() {
@@ -81,10 +122,9 @@ void RealDisk::UnlockData() {
   if (lock_) lock_->Unlock();
 }
 
-void RealDisk::Save(const std::string& path, const std::string& file, const LineList& lines,
-                    bool remember) {
-  struct stat written;
-  if (!WriteFileAtomically(file, buffer_, &written)) throw FileError::CannotCreate(path);
+void RealDisk::Saved(const std::string& file, const struct stat& written, const LineList& lines,
+                     bool remember) {
+  if (buffer_.capacity() > kKeptBufferBytes) std::string().swap(buffer_);
   // Remembered only when the file there now is the one just written: same
   // inode, size and modification time (the rename changed its change time).
   const timespec seen_at = Now();

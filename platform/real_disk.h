@@ -23,6 +23,8 @@ class RealDisk : public Disk {
   void Load(const std::string& path, LineList* lines) override;
   void SaveRtf(const std::string& path, const LineList& lines) override;
   void SaveText(const std::string& path, const LineList& lines) override;
+  // Reads the file afresh every time (never from the rows kept of it).
+  void LoadText(const std::string& path, size_t max_bytes, std::string* text) override;
   // Locks the folder `Base` of the working folder (the working folder itself
   // while there is no `Base`).
   void LockData() override;
@@ -37,10 +39,13 @@ class RealDisk : public Disk {
   void AssumeCoarseTimestampsForTesting() { cache_.AssumeCoarseTimestamps(); }
 
  private:
-  void Save(const std::string& path, const std::string& file, const LineList& lines, bool remember);
+  // After `lines` was saved to `file` (a file-system path), whose status
+  // was `written` just before the rename: remembers the file when `remember`.
+  void Saved(const std::string& file, const struct stat& written, const LineList& lines,
+             bool remember);
 
   std::string working_dir_;
-  std::string buffer_;  // the file's bytes: reused across loads and saves
+  std::string buffer_;  // a file's bytes, or a part of them: reused
   LineListCache cache_;
   size_t files_read_ = 0;
   std::unique_ptr<FolderLock> lock_;
