@@ -1,0 +1,224 @@
+// The exchange file on the real file system: working folders made from the
+// starter data, files written as other programs write them, two programs
+// talking through each other's files, and the shell commands of the README.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/cp1251.h"
+#include "platform/random.h"
+#include "platform/real_disk.h"
+#include "selfdialogue/self_dialogue.h"
+#include "shell/conversation.h"
+#include "shell/error_report.h"
+
+namespace besedka {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string W(std::string_view utf8) { return Utf8ToCp1251(utf8).text; }
+
+struct FakeEditor : EditorFields {
+  std::string PathField() const override { return path; }
+  int IntervalField() const override { return kDefaultIntervalMs; }
+  std::string path = kDefaultExchangePath;
+};
+
+// One running program: a working folder holding Base/ (the starter data) and
+// the exchange folder D/, and the conversation in the Cpu\Cpu mode.
+class Instance {
+ public:
+  Instance() {
+    char name[] = "/tmp/besedka-exchange-XXXXXX";
+    if (mkdtemp(name) == nullptr) std::abort();
+    dir = name;
+    fs::copy(BESEDKA_STARTER_DATA, dir + "/Base");
+    fs::create_directory(dir + "/D");
+    disk = std::make_unique<RealDisk>(dir);
+    conversation = std::make_unique<Conversation>(disk.get(), &clock, &random);
+    self_dialogue = std::make_unique<SelfDialogue>(conversation.get(), disk.get(), &errors);
+    self_dialogue->set_editor(&editor);
+    self_dialogue->SwitchToCpuCpu();
+  }
+  ~Instance() { std::system(("chmod -R u+w " + dir + "; rm -rf " + dir).c_str()); }
+
+  // A tick of Timer6; `inputs` gets the buffer's text as the send found it.
+  // Returns whether a turn was shown.
+  bool Tick() {
+    clock.Advance(1000);
+    const size_t lines = conversation->transcript().Count();
+    self_dialogue->AutomaticTurn([this] {
+      inputs.push_back(conversation->SelfDialogueText());
+      conversation->Send("");
+    });
+    return conversation->transcript().Count() > lines;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(dir + "/" + name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+  }
+  // Runs `command` with sh in the working folder; returns its output.
+  std::string Shell(const std::string& command) const {
+    std::FILE* pipe = popen(("cd '" + dir + "' && " + command).c_str(), "r");
+    std::string out;
+    char chunk[4096];
+    while (size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
+    EXPECT_EQ(pclose(pipe), 0) << command;
+    return out;
+  }
+  const std::string& reply() { return conversation->state().current_reply; }
+
+  std::string dir;
+  FakeClock clock;
+  Random random;
+  RecordingErrorSink errors;
+  FakeEditor editor;
+  std::unique_ptr<RealDisk> disk;
+  std::unique_ptr<Conversation> conversation;
+  std::unique_ptr<SelfDialogue> self_dialogue;
+  std::vector<std::string> inputs;
+};
+
+TEST(ExchangeFileTest, FilesOfOtherProgramsBecomeTheInputWithCrLfLineEnds) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string input;  // the buffer's text, or the message when `error`
+    bool error = false;
+  };
+  const std::vector<Case> cases = {
+      {"the program's own echo", W("Привет!\r\n"), W("Привет!\r\n")},
+      {"LF", "a\nb\n", "a\r\nb\r\n"},
+      {"lone CR, no final break", "a\rb", "a\r\nb"},
+      {"empty lines kept", "a\r\n\r\n\nb\r", "a\r\n\r\n\r\nb\r\n"},
+      {"only a line break", "\n", "\r\n"},
+      {"empty", "", ""},
+      {"UTF-8 from a Linux editor", "как дела?\n", W("как дела?\r\n")},
+      {"Windows-1251 bytes kept", "\xCA\xE0\xEA\xA8\x98", "\xCA\xE0\xEA\xA8\x98"},
+      {"RTF", "{\\rtf1\\ansi a\\par b\\par}", "a\r\nb\r\n"},
+      {"the largest", std::string(kMaxExchangeBytes, 'a'), std::string(kMaxExchangeBytes, 'a')},
+      {"NUL bytes", std::string("a\0b\r\n", 5), "Failed to Load Stream", true},
+      {"huge", std::string(kMaxExchangeBytes + 1, 'a'),
+       "Cannot open file D:\\Txt.Dat: the file is too large", true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    Instance program;
+    program.Write("D/Txt.Dat", test.bytes);
+    const std::string built_in_list = program.conversation->SelfDialogueText();
+    program.self_dialogue->AutomaticTurn(
+        [&] { program.inputs.push_back(program.conversation->SelfDialogueText()); });
+    if (test.error) {
+      EXPECT_EQ(program.errors.messages, std::vector<std::string>{test.input});
+      EXPECT_TRUE(program.inputs.empty());
+      EXPECT_EQ(program.conversation->SelfDialogueText(), built_in_list);
+    } else {
+      EXPECT_TRUE(program.errors.messages.empty());
+      EXPECT_EQ(program.inputs, std::vector<std::string>{test.input});
+    }
+  }
+}
+
+TEST(ExchangeFileTest, AReadPathThatIsNoFileIsReportedAsNotOpened) {
+  Instance no_file;
+  Instance folder;
+  fs::create_directory(folder.dir + "/D/Txt.Dat");
+  Instance no_folder;
+  fs::remove(no_folder.dir + "/D");
+  for (Instance* program : {&no_file, &folder, &no_folder}) {
+    program->Tick();
+    EXPECT_EQ(program->errors.messages, std::vector<std::string>{"Cannot open file D:\\Txt.Dat"});
+    EXPECT_TRUE(program->inputs.empty());
+  }
+}
+
+TEST(ExchangeFileTest, ATargetThatCannotBeWrittenIsReportedAndLeftAsItWas) {
+  const std::vector<std::string> paths = {
+      "D:\\",            // the exchange folder itself
+      "D:\\Sub",         // a folder below it
+      "Q:\\Txt.Dat",     // no such folder
+      "D:\\Locked.Dat",  // a file its owner made read-only
+  };
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    Instance program;
+    program.Write("D/Txt.Dat", "привет!\n");
+    fs::create_directory(program.dir + "/D/Sub");
+    program.Write("D/Locked.Dat", "old\r\n");
+    chmod((program.dir + "/D/Locked.Dat").c_str(), 0444);
+    program.editor.path = path;
+
+    EXPECT_TRUE(program.Tick());
+    EXPECT_EQ(program.errors.messages, std::vector<std::string>{"Cannot create file " + path});
+    EXPECT_EQ(program.conversation->state().previous_reply_raw, "");
+    EXPECT_EQ(program.Read("D/Txt.Dat"), "привет!\n");
+    EXPECT_EQ(program.Read("D/Locked.Dat"), "old\r\n");
+    EXPECT_TRUE(fs::is_directory(program.dir + "/D/Sub"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(program.dir + "/D")) {
+      left.push_back(entry.path().filename());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"Locked.Dat", "Sub", "Txt.Dat"}));
+  }
+}
+
+TEST(ExchangeFileTest, TwoProgramsConverseThroughEachOthersFiles) {
+  Instance a;
+  Instance b;
+  b.clock.Set(500);  // their draws differ
+  a.editor.path = b.dir + "/D/Txt.Dat";
+  b.editor.path = a.dir + "/D/Txt.Dat";
+  a.Write("D/Txt.Dat", W("Как дела?\r\n"));
+
+  for (int round = 0; round < 8; ++round) {
+    for (auto [self, other] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+      const std::string waiting = self->Read("D/Txt.Dat");
+      ASSERT_TRUE(self->Tick());
+      // The input was exactly what the other side wrote; the reply, plus
+      // CR LF, is now the other side's next input.
+      EXPECT_EQ(self->inputs.back(), waiting);
+      EXPECT_EQ(other->Read("D/Txt.Dat"), self->reply() + "\r\n");
+      EXPECT_EQ(self->Read("D/Txt.Dat"), waiting);
+    }
+  }
+  EXPECT_TRUE(a.errors.messages.empty());
+  EXPECT_TRUE(b.errors.messages.empty());
+}
+
+TEST(ExchangeFileTest, AShellLoopWritingTheFileGetsAnswers) {
+  // The commands of the README's loop, one step at a time.
+  Instance program;
+  program.Shell("rm -r D");  // as a fresh folder may be: no file yet
+  program.Tick();
+  EXPECT_EQ(program.errors.messages, std::vector<std::string>{"Cannot open file D:\\Txt.Dat"});
+
+  for (const std::string phrase : {"привет!", "как дела?", "Ну и ну"}) {
+    SCOPED_TRACE(phrase);
+    program.Shell("mkdir -p D && echo '" + phrase + "' > D/Txt.Dat");
+    ASSERT_TRUE(program.Tick());
+    EXPECT_EQ(program.inputs.back(), W(phrase) + "\r\n");
+    const std::string answer = program.Shell("iconv -f CP1251 -t UTF-8 D/Txt.Dat");
+    EXPECT_EQ(answer, Cp1251ToUtf8(program.reply()) + "\r\n");
+  }
+  EXPECT_EQ(program.errors.messages.size(), 1u);
+}
+
+}  // namespace
+}  // namespace besedka

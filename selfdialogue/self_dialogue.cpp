@@ -1,0 +1,81 @@
+#include "selfdialogue/self_dialogue.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/cp1251.h"
+
+namespace besedka {
+namespace {
+
+// The texts are written in UTF-8 here so that they can be read; the program
+// holds them as Windows-1251 bytes.
+std::string Cp1251(std::string_view utf8) { return Utf8ToCp1251(utf8).text; }
+
+// Three blanks after the colon.
+const std::string& CpuUserServiceLine() {
+  static const std::string* const kLine =
+      new std::string(Cp1251("Сервис:   // Режим диалога Cpu\\User."));
+  return *kLine;
+}
+
+const std::string& CpuCpuServiceLine() {
+  static const std::string* const kLine =
+      new std::string(Cp1251("Сервис:   // Режим диалога Cpu\\Cpu."));
+  return *kLine;
+}
+
+}  // namespace
+
+SelfDialogue::SelfDialogue(Conversation* conversation, Disk* disk, ErrorSink* errors)
+    : conversation_(conversation), disk_(disk), errors_(errors) {
+  indicator_.status = Cp1251("Режим Cpu\\User");
+}
+
+void SelfDialogue::set_editor(const EditorFields* editor) {
+  editor_ = editor != nullptr ? editor : &default_editor_;
+}
+
+void SelfDialogue::SwitchToCpuUser() {
+  indicator_.status = Cp1251("Режим Cpu\\User");
+  conversation_->view().Append(CpuUserServiceLine(), kTeal);
+  conversation_->view().Append(std::string(), kTeal);
+  indicator_.cpu_user_checked = true;
+  indicator_.cpu_cpu_checked = false;
+  conversation_->set_mode(Mode::kCpuUser);
+}
+
+void SelfDialogue::SwitchToCpuCpu() {
+  indicator_.status = Cp1251("Режим Cpu\\Cpu");
+  conversation_->view().Append(CpuCpuServiceLine(), kTeal);
+  indicator_.cpu_user_checked = false;
+  indicator_.cpu_cpu_checked = true;
+  conversation_->set_mode(Mode::kCpuCpu);
+}
+
+void SelfDialogue::AutomaticTurn(const std::function<void()>& send) {
+  std::string text;
+  const bool loaded = load_failures_.Run(
+      errors_, [&] { disk_->LoadText(kExchangeReadPath, kMaxExchangeBytes, &text); });
+  if (!loaded) return;
+  conversation_->SetSelfDialogueText(text);
+  SetInterval(editor_->IntervalField());
+  conversation_->exchange_path() = editor_->PathField();
+  turn_failures_.Run(errors_, send);
+}
+
+void SelfDialogue::TimerDisabled() {
+  load_failures_.Reset();
+  turn_failures_.Reset();
+}
+
+void SelfDialogue::SetInterval(int interval) {
+  // The field promises its range; a stopped or racing timer is worse than a
+  // second check.
+  interval = std::clamp(interval, kMinIntervalMs, kMaxIntervalMs);
+  if (interval == interval_) return;
+  interval_ = interval;
+  if (interval_observer_) interval_observer_(interval_);
+}
+
+}  // namespace besedka

@@ -1,0 +1,109 @@
+// The two dialogue modes and the automatic turn of the Cpu\Cpu mode, without
+// a window. In the Cpu\Cpu mode a timer loads the exchange file into the
+// self-dialogue buffer (Memo1) and runs the send command, whose input is then
+// the buffer's whole text and whose reply is written back to the path in the
+// editor's path field, so that the next tick hands it back as the next
+// input. Any program that writes the exchange file can talk this way.
+//
+// The window keeps the timers; it calls these on their events and shows what
+// they leave in indicator() and interval().
+#ifndef BESEDKA_SELFDIALOGUE_SELF_DIALOGUE_H_
+#define BESEDKA_SELFDIALOGUE_SELF_DIALOGUE_H_
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "platform/disk.h"
+#include "selfdialogue/editor_fields.h"
+#include "shell/conversation.h"
+#include "shell/error_report.h"
+
+namespace besedka {
+
+// Every automatic turn reads its input from here, whatever the path field
+// says: the path field names only where replies go.
+inline constexpr char kExchangeReadPath[] = "D:\\Txt.Dat";
+// Timer6's interval until the first tick that loads the file.
+inline constexpr int kFirstIntervalMs = 3000;
+// An exchange file larger than this is refused ("... too large"): every
+// line of it becomes a key of the abuse test, scanned through the whole of
+// it, so a turn on a large file would freeze the window for minutes.
+inline constexpr size_t kMaxExchangeBytes = 16 * 1024;
+
+// What the window shows of the mode.
+struct ModeIndicator {
+  std::string status;            // the third status panel, Windows-1251
+  bool cpu_user_checked = true;  // the menu item CpuUser1, "Cpu\User"
+  bool cpu_cpu_checked = false;  // the menu item Cpu31, "Cpu\Cpu"
+};
+
+class SelfDialogue {
+ public:
+  // The three must outlive this object. `errors` receives the failures of
+  // the automatic turns.
+  SelfDialogue(Conversation* conversation, Disk* disk, ErrorSink* errors);
+
+  // The editor dialog's fields, read at every automatic turn; nullptr (the
+  // start) reads the fields' start values. Must outlive this object.
+  void set_editor(const EditorFields* editor);
+
+  // The mode commands "Cpu\User" (CpuUser1Click) and "Cpu\Cpu"
+  // (Cpu31Click). Each sets the status text, appends its teal service line
+  // to the view (never to the transcript) and sets the check marks and the
+  // conversation's mode. Neither looks at the current mode: choosing the
+  // mode that is on appends another service line. Cpu\User adds an empty
+  // teal line after its own; Cpu\Cpu does not.
+  void SwitchToCpuUser();
+  void SwitchToCpuCpu();
+  const ModeIndicator& indicator() const { return indicator_; }
+
+  // Timer6's interval in milliseconds: 3000 at start, then the interval
+  // field's value as the last tick that loaded the file read it; never set
+  // back to 3000. `observer` is told of every change, with the new value.
+  int interval() const { return interval_; }
+  void set_interval_observer(std::function<void(int)> observer) {
+    interval_observer_ = std::move(observer);
+  }
+
+  // One tick of Timer6 (Timer6Timer), in this order:
+  //  1. Loads "D:\Txt.Dat" into the self-dialogue buffer, every line break
+  //     made CR LF and a final one kept: that text, byte for byte, is the
+  //     input of a Cpu\Cpu turn, and its lines 1 on are from now on what the
+  //     abuse test consults. A failed load ("Cannot open file D:\Txt.Dat",
+  //     "Failed to Load Stream" for a file holding NUL bytes, "... too
+  //     large") skips the rest of the tick: interval and buffer stay.
+  //  2. Takes the interval field's value as interval().
+  //  3. Runs `send`, which is the send command exactly as the send button
+  //     runs it, even while that button is disabled: in the Cpu\Cpu mode
+  //     it takes the buffer as its input and writes the reply plus CR LF to
+  //     the path field's text (read now); it may throw FileError, and an
+  //     exchange file that cannot be written leaves out the turn's state
+  //     update (see Conversation::Send).
+  // Failures go to the error sink once per run of failing ticks: load
+  // failures and turn failures each run until a tick gets through that
+  // step, or until TimerDisabled().
+  void AutomaticTurn(const std::function<void()>& send);
+
+  // Timer6 has been disabled: the runs of failures end, and the next failure
+  // is reported again.
+  void TimerDisabled();
+
+ private:
+  void SetInterval(int interval);
+
+  Conversation* conversation_;
+  Disk* disk_;
+  ErrorSink* errors_;
+  DefaultEditorFields default_editor_;
+  const EditorFields* editor_ = &default_editor_;
+  ModeIndicator indicator_;
+  int interval_ = kFirstIntervalMs;
+  std::function<void(int)> interval_observer_;
+  FailureLatch load_failures_;
+  FailureLatch turn_failures_;
+};
+
+}  // namespace besedka
+
+#endif  // BESEDKA_SELFDIALOGUE_SELF_DIALOGUE_H_
