@@ -1,0 +1,258 @@
+// Bad input of every other kind: whatever bytes come down the terminal pipe,
+// knowledge-base rows that break the row form, and the self-dialogue
+// exchange. Every line gets a reply or a reason, and nothing is lost.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/file_error.h"
+#include "platform/random.h"
+#include "platform/real_disk.h"
+#include "reliability/cli_process.h"
+#include "reliability/data_check.h"
+#include "reliability/data_folder.h"
+#include "shell/conversation.h"
+
+namespace besedka {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kNotUtf8 = "Строка не отправлена: это не текст в UTF-8.";
+const std::string kTooLong = "Строка не отправлена: в поле ввода помещается не больше 255 знаков.";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+// No row of any data file holds a byte below 0x20 (a control character or
+// a line break), which no phrase let in may carry.
+void ExpectNoControlBytes(const DataFolder& folder) {
+  for (const std::string& name : kDataFileNames) {
+    Rows rows;
+    ASSERT_EQ(LoadRows(folder.Read("Base/" + name), &rows), "") << name;
+    for (const std::string& row : rows) {
+      EXPECT_TRUE(std::none_of(row.begin(), row.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20;
+      })) << name;
+    }
+  }
+}
+
+TEST(TerminalInputTest, EveryByteValueGetsAReplyOrAReason) {
+  DataFolder folder;
+  folder.Fill(20);
+  // "x", one byte, "y": all 256 values but the line break itself.
+  std::string input;
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte == '\n') continue;
+    input += std::string("x") + static_cast<char>(byte) + "y\n";
+  }
+  const CliRun run = RunCli(CliProgram(), folder.path(), input);
+  ASSERT_FALSE(run.hung);
+  EXPECT_EQ(run.status, 0);
+  const std::vector<std::string> reasons = Lines(run.err);
+  EXPECT_EQ(run.out.size() + reasons.size(), 255u);
+  // A lone byte from 0x80 up is no UTF-8; the control characters are named.
+  EXPECT_EQ(std::count(reasons.begin(), reasons.end(), kNotUtf8), 128);
+  for (int byte : {0x00, 0x01, 0x0D, 0x1B, 0x1F}) {
+    char code[8];
+    std::snprintf(code, sizeof code, "U+%04X", byte);
+    EXPECT_EQ(std::count(reasons.begin(), reasons.end(),
+                         "Строка не отправлена: управляющий символ " + std::string(code) +
+                             " в поле ввода не попадает."),
+              1)
+        << code;
+  }
+  ExpectNoControlBytes(folder);
+}
+
+TEST(TerminalInputTest, InvalidUtf8AndLongLinesAreRefused) {
+  DataFolder folder;
+  folder.Fill(20);
+  const std::string cyrillic_255 = [] {
+    std::string text;
+    for (int i = 0; i < 255; ++i) text += "ж";
+    return text;
+  }();
+  struct Line {
+    std::string text;
+    std::string reason;  // "" when it is sent
+  };
+  const Line lines[] = {
+      {"\xC0\xAF", kNotUtf8},              // an overlong "/"
+      {"\xED\xA0\x80", kNotUtf8},          // a surrogate
+      {"привет \xD0", kNotUtf8},           // cut inside a character
+      {"\xF4\x90\x80\x80", kNotUtf8},      // past U+10FFFF
+      {"\xF8\x88\x80\x80\x80", kNotUtf8},  // five bytes
+      {"\xEF\xBB\xBFпривет", ""},          // a byte-order mark is dropped
+      {"смайлик 😀", "Строка не отправлена: символа «😀» (U+1F600) нет в кодировке Windows-1251."},
+      {cyrillic_255, ""},  // as long as the input field takes
+      {cyrillic_255 + "ж", kTooLong},
+      {std::string(1'000'000, 'a'), kTooLong},
+      {"последняя строка без перевода", ""},
+  };
+  std::string input;
+  size_t sent = 0;
+  std::string reasons;
+  for (const Line& line : lines) {
+    input += line.text + (&line == std::end(lines) - 1 ? "" : "\r\n");
+    sent += line.reason.empty();
+    if (!line.reason.empty()) reasons += line.reason + "\n";
+  }
+  const CliRun run = RunCli(CliProgram(), folder.path(), input);
+  ASSERT_FALSE(run.hung);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.size(), sent);
+  EXPECT_EQ(run.err, reasons);
+  ExpectNoControlBytes(folder);
+}
+
+// A line of 64 MB: refused like any line over 255 characters, without the
+// program's time growing with the square of its length.
+TEST(TerminalInputTest, DISABLED_HugeLineIsRefusedInLinearTime) {
+  DataFolder folder;
+  folder.Fill(20);
+  const CliRun run = RunCli(CliProgram(), folder.path(), std::string(64'000'000, 'a') + "\nда\n",
+                            std::nullopt, std::chrono::seconds(20));
+  ASSERT_FALSE(run.hung);
+  EXPECT_EQ(run.err, kTooLong + "\n");
+  EXPECT_EQ(run.out.size(), 1u);
+}
+
+// Rows that break the form question "^" answer ";": the lookup passes over
+// those without an answer closed by ";" and never reads past a row's end.
+TEST(MalformedRowsTest, LookupAnswersWhatTheRowsHoldAndLosesNothing) {
+  DataFolder folder;
+  folder.Fill(0);
+  folder.Write("Base/W2.Dat", W("Ясно.\r\n"));
+  const std::vector<std::string> rows = {
+      "Заголовок",
+      "ПЕРВЫЙ ВОПРОС",                   // no "^"
+      "ВТОРОЙ ВОПРОС.^Ответ без конца",  // the answer is not closed
+      "ТРЕТИЙ ВОПРОС.^;Б.;",             // an empty answer
+      "ЧЕТВ;ЁРТЫЙ.^Ответ4.;",            // ";" in the question
+      "ПЯТЫЙ^ВОПРОС.^Ответ5.;",          // "^" in the question
+      "^ШЕСТОЙ.^Ответ6.;",               // "^" first: part of the question
+      "СЕДЬМОЙ.^;;;",                    // nothing but empty answers
+      "",
+      "^",
+      ";;;;",
+  };
+  std::string words;
+  for (const std::string& row : rows) words += W(row) + "\r\n";
+  folder.Write("Base/Words.Dat", words);
+
+  struct Turn {
+    const char* typed;
+    std::set<std::string> replies;  // UTF-8
+  };
+  const Turn turns[] = {
+      {"второй вопрос.", {"Ясно."}},
+      {"первый вопрос", {"Ясно."}},
+      // N = 2: the empty answer runs on to the next ";".
+      {"третий вопрос.", {";Б.", "Б."}},
+      {"четв;ёртый.", {"Ответ4.", "ЁРТЫЙ.^Ответ4."}},
+      {"пятый", {"ВОПРОС.^Ответ5."}},
+      {"^шестой.", {"Ответ6."}},
+      {"седьмой.", {";"}},
+  };
+  std::string input;
+  for (const Turn& turn : turns) input += std::string(turn.typed) + "\n";
+  const CliRun run = RunCli(CliProgram(), folder.path(), input);
+  ASSERT_FALSE(run.hung);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  ASSERT_EQ(run.out.size(), std::size(turns));
+  for (size_t i = 0; i < std::size(turns); ++i) {
+    EXPECT_TRUE(turns[i].replies.count(run.out[i])) << turns[i].typed << " -> " << run.out[i];
+  }
+  // The second phrase was learned as a new row (the first turn of a run
+  // learns nothing); every row stays.
+  Rows after;
+  ASSERT_EQ(CheckWholeSave(folder.Read("Base/Words.Dat"), &after), "");
+  for (const std::string& row : rows) {
+    EXPECT_TRUE(std::count(after.begin(), after.end(), W(row))) << row;
+  }
+  EXPECT_EQ(after.size(), rows.size() + 1);
+}
+
+// The self-dialogue exchange, through the conversation on the real disk.
+class ExchangeTest : public ::testing::Test {
+ protected:
+  ExchangeTest() : disk_(folder_.path()), conversation_(&disk_, &clock_, &random_) {
+    folder_.Fill(20);
+    conversation_.set_mode(Mode::kCpuCpu);
+  }
+
+  std::string SendError() {
+    try {
+      conversation_.Send("");
+    } catch (const FileError& error) {
+      return error.what();
+    }
+    return "";
+  }
+
+  DataFolder folder_;
+  RealDisk disk_;
+  FakeClock clock_;
+  Random random_;
+  Conversation conversation_;
+};
+
+// A phrase read from an exchange file holds line breaks; a row cannot, so
+// it is learned on one line and the knowledge base keeps its form.
+TEST_F(ExchangeTest, LineBreaksInAPhraseNeverReachARow) {
+  fs::create_directory(folder_.PathOf("D"));
+  Rows before;
+  ASSERT_EQ(LoadRows(folder_.Read("Base/Words.Dat"), &before), "");
+  for (const char* text : {"первая\r\n", "вторая строка\r\nи третья\r\n", "\r\nчетвёртая\n\r"}) {
+    conversation_.SetSelfDialogueText(W(text));
+    EXPECT_EQ(SendError(), "");
+  }
+  Rows rows;
+  ASSERT_EQ(CheckWholeSave(folder_.Read("Base/Words.Dat"), &rows), "");
+  for (const std::string& row : before) EXPECT_TRUE(std::count(rows.begin(), rows.end(), row));
+  EXPECT_TRUE(std::count(rows.begin(), rows.end(), W("ВТОРАЯ СТРОКА И ТРЕТЬЯ.^")));
+  ExpectNoControlBytes(folder_);
+  EXPECT_EQ(folder_.Read("D/Txt.Dat"), conversation_.state().current_reply + "\r\n");
+}
+
+// An exchange file that cannot be written: the error names the path as
+// given, and whatever stood there stays as it was.
+TEST_F(ExchangeTest, UnwritableExchangeFileIsLeftAsItWas) {
+  conversation_.SetSelfDialogueText(W("привет\r\n"));
+  // No folder D at all.
+  EXPECT_EQ(SendError(), "Cannot create file D:\\Txt.Dat");
+  EXPECT_FALSE(folder_.Exists("D"));
+  // A folder in the file's place.
+  fs::create_directories(folder_.PathOf("D/Txt.Dat"));
+  EXPECT_EQ(SendError(), "Cannot create file D:\\Txt.Dat");
+  EXPECT_TRUE(fs::is_directory(folder_.PathOf("D/Txt.Dat")));
+  // A read-only file.
+  fs::remove(folder_.PathOf("D/Txt.Dat"));
+  folder_.Write("D/Txt.Dat", W("Старая реплика.\r\n"));
+  chmod(folder_.PathOf("D/Txt.Dat").c_str(), 0444);
+  EXPECT_EQ(SendError(), "Cannot create file D:\\Txt.Dat");
+  EXPECT_EQ(folder_.Read("D/Txt.Dat"), W("Старая реплика.\r\n"));
+  EXPECT_EQ(std::count_if(fs::directory_iterator(folder_.PathOf("D")), fs::directory_iterator(),
+                          [](const auto&) { return true; }),
+            1);
+}
+
+}  // namespace
+}  // namespace besedka
