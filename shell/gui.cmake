@@ -12,11 +12,13 @@ add_library(mainwindow
   shortcut_filter.cpp
   status_bar.cpp
   unit1.cpp
+  unit1_appearance.cpp
   unit1_layout.cpp
 )
 set_target_properties(mainwindow PROPERTIES AUTOMOC ON)
 target_compile_definitions(mainwindow PUBLIC QT_NO_CAST_FROM_ASCII)
 target_link_libraries(mainwindow PUBLIC conversation Qt6::Widgets)
+target_link_libraries(mainwindow PUBLIC aids_qt)  # defined in aids/
 besedka_warnings(mainwindow)
 
 add_executable(unit1_test unit1_test.cpp)

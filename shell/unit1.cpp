@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "aids/layout_converter.h"
 #include "shell/dialogue_view_model.h"
 #include "shell/dialogue_view_widget.h"
 #include "shell/poller.h"
@@ -225,14 +226,19 @@ void TForm1::N38Click() {
 // Filled in with the self-dialogue mode, the layout converter and the
 // appearance commands.
 void TForm1::Timer6Timer() {}
-void TForm1::SpeedButton3Click() {}
-void TForm1::N6Click() {}
-void TForm1::N21Click() {}
-void TForm1::N9Click() {}
-void TForm1::N16Click() {}
-void TForm1::N17Click() {}
-void TForm1::User1Click() {}
-void TForm1::Cpu1Click() {}
-void TForm1::N40Click() {}
+void TForm1::SpeedButton3Click() {
+  // One step, so the field sees one change; the caret stays where it was.
+  const int caret = Edit1->cursorPosition();
+  Edit1->setText(FromCp1251(ConvertLayout(ToCp1251(Edit1->text()))));
+  Edit1->setCursorPosition(caret);
+}
+void TForm1::N6Click() { RunColourCommand(ColourCommand::kN6); }
+void TForm1::N21Click() { RunColourCommand(ColourCommand::kN21); }
+void TForm1::N9Click() { RunColourCommand(ColourCommand::kN9); }
+void TForm1::N16Click() { RunColourCommand(ColourCommand::kN16); }
+void TForm1::N17Click() { RunColourCommand(ColourCommand::kN17); }
+void TForm1::User1Click() { RunColourCommand(ColourCommand::kUser1); }
+void TForm1::Cpu1Click() { RunColourCommand(ColourCommand::kCpu1); }
+void TForm1::N40Click() { SwitchScreenLayout(); }
 
 }  // namespace besedka

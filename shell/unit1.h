@@ -7,8 +7,11 @@
 #define BESEDKA_SHELL_UNIT1_H_
 
 #include <QMainWindow>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
+#include "aids/appearance.h"
 #include "platform/clock.h"
 #include "platform/disk.h"
 #include "platform/random.h"
@@ -51,6 +54,7 @@ class TForm1 : public QMainWindow {
   ~TForm1() override;
 
   Conversation& conversation() { return conversation_; }
+  const Appearance& appearance() const { return appearance_; }
 
   // Handlers, named after their control and event. Each reports a failing
   // file step to the error sink and keeps what it did before.
@@ -148,6 +152,16 @@ class TForm1 : public QMainWindow {
   void PokePoller();
   void GiveFocusToField();
 
+  // The "Настройки" menu (unit1_appearance.cpp).
+  void RunColourCommand(ColourCommand command);
+  void Repaint(ColourTarget target);
+  void SwitchScreenLayout();
+  // What the full-screen layout lifts, to be put back by the normal one.
+  struct NormalWindow {
+    QRect geometry;
+    QSize min, max, client_min, client_max;
+  };
+
   Random random_;
   Conversation conversation_;
   ErrorSink* errors_;
@@ -156,6 +170,8 @@ class TForm1 : public QMainWindow {
   FailureLatch idle_failures_;
   FailureLatch farewell_failures_;
   bool poke_pending_ = false;
+  Appearance appearance_;
+  NormalWindow normal_;
 };
 
 }  // namespace besedka
