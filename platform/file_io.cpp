@@ -78,6 +78,20 @@ bool ReadWholeFile(const std::string& path, std::string* out, struct stat* opene
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view data, struct stat* written) {
+  bool given = false;
+  return WriteFileAtomicallyInParts(
+      path,
+      [&]() -> std::string_view {
+        if (given) return {};
+        given = true;
+        return data;
+      },
+      written);
+}
+
+bool WriteFileAtomicallyInParts(const std::string& path,
+                                const std::function<std::string_view()>& next_part,
+                                struct stat* written) {
   // Write through a link to the file it names, so the link stays a link.
   std::string target = path;
   struct stat st;
@@ -100,7 +114,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, struct 
   std::string temp = target + ".tmp-XXXXXX";
   const int fd = Injected(WriteStep::kOpen) ? -1 : mkstemp(temp.data());
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, data);
+  bool ok = true;
+  for (std::string_view part = next_part(); ok && !part.empty(); part = next_part()) {
+    ok = WriteAll(fd, part);
+  }
   if (ok) ok = fchmod(fd, existed ? (st.st_mode & 07777) : 0644) == 0;
   if (ok) ok = !Injected(WriteStep::kFlush) && fsync(fd) == 0;
   if (ok && written != nullptr) ok = fstat(fd, written) == 0;

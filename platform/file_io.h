@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,12 @@ bool ReadWholeFile(const std::string& path, std::string* out, struct stat* opene
 // modification time).
 bool WriteFileAtomically(const std::string& path, std::string_view data,
                          struct stat* written = nullptr);
+
+// As WriteFileAtomically, with the data made as it is written: `next_part`
+// is called for the next part until it gives an empty one.
+bool WriteFileAtomicallyInParts(const std::string& path,
+                                const std::function<std::string_view()>& next_part,
+                                struct stat* written = nullptr);
 
 // The steps of an atomic write, for tests that make one of them fail the way
 // a full disk or a failing device would.

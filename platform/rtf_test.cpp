@@ -307,5 +307,45 @@ TEST(RtfWriterTest, WritesWindows1251Document) {
   EXPECT_NE(doc.find("\\'cf\\par"), std::string::npos);
 }
 
+TEST(RtfWriterTest, PartsJoinedAreTheWholeDocument) {
+  const std::vector<std::vector<std::string>> lists = {
+      {},
+      {""},
+      {"one"},
+      {"\xcf\xf0\xe8\xe2\xe5\xf2.^", "", "{\\}", std::string(3000, '\xe0'), "last"},
+  };
+  for (const auto& rows : lists) {
+    std::string whole;
+    WriteRtf(rows, &whole);
+    for (size_t part_bytes : {size_t{1}, size_t{7}, size_t{100}, SIZE_MAX}) {
+      RtfEncoder encoder(rows);
+      std::string joined, part;
+      int parts = 0;
+      while (encoder.Next(part_bytes, &part)) {
+        joined += part;
+        ++parts;
+      }
+      EXPECT_EQ(joined, whole) << rows.size() << " rows, parts of " << part_bytes;
+      EXPECT_TRUE(part.empty());
+      EXPECT_FALSE(encoder.Next(part_bytes, &part));  // and stays complete
+      EXPECT_TRUE(encoder.exact());
+      if (part_bytes == 1) {
+        // The header, then a row a part.
+        EXPECT_EQ(parts, rows.empty() ? 1 : static_cast<int>(rows.size()) + 1);
+      }
+    }
+  }
+  // A row that cannot come back as it is.
+  for (const std::string& row :
+       {std::string("a\rb"), std::string("a\nb"), std::string("a\0b", 3)}) {
+    const std::vector<std::string> rows = {"fine", row};
+    RtfEncoder encoder(rows);
+    std::string part;
+    while (encoder.Next(SIZE_MAX, &part)) {
+    }
+    EXPECT_FALSE(encoder.exact());
+  }
+}
+
 }  // namespace
 }  // namespace besedka

@@ -42,18 +42,22 @@ const EscapeTable& Escapes() {
 }
 
 // How many bytes the escapes add to `row`: 3 for each byte below 0x20 or
-// from 0x7F up ("\\'hh"), 1 for each of the three specials ("\\x").
-size_t ExtraBytes(std::string_view row) {
+// from 0x7F up ("\\'hh"), 1 for each of the three specials ("\\x"); and
+// whether it holds a byte that ends a row or is dropped when read back
+// (NUL, CR, LF).
+size_t ExtraBytes(std::string_view row, bool* breaks) {
   size_t total = 0;
   while (!row.empty()) {
     // Counted in 32 bits, which vectorises best, a part at a time.
     const size_t part = std::min<size_t>(row.size(), size_t{1} << 28);
-    uint32_t extra = 0;
+    uint32_t extra = 0, breaking = 0;
     for (size_t i = 0; i < part; ++i) {
       const auto b = static_cast<unsigned char>(row[i]);
       extra += 3u * (static_cast<unsigned char>(b - 0x20) >= 0x5F) + (b == '\\') + (b == '{') +
                (b == '}');
+      breaking += (b == 0) + (b == '\r') + (b == '\n');
     }
+    if (breaking != 0) *breaks = true;
     total += extra;
     row.remove_prefix(part);
   }
@@ -69,12 +73,23 @@ constexpr std::string_view kTrailer = "}\r\n";
 
 }  // namespace
 
-void WriteRtf(const std::vector<std::string>& rows, std::string* out) {
-  const EscapeTable& escapes = Escapes();
-  // The size first, so that the document is written in place without
-  // growing: a byte becomes 1, 2 or 4 bytes. This loop vectorises.
-  size_t size = kHeader.size() + kTrailer.size() + rows.size() * kParagraphEnd.size();
-  for (const auto& row : rows) size += row.size() + ExtraBytes(row);
+bool RtfEncoder::Next(size_t part_bytes, std::string* out) {
+  if (done_) {
+    out->clear();
+    return false;
+  }
+  // The size first, so that the part is written in place without growing:
+  // a byte becomes 1, 2 or 4 bytes.
+  const bool first = !started_;
+  size_t size = first ? kHeader.size() : 0;
+  size_t end = next_row_;
+  bool breaks = false;
+  while (end < rows_.size() && size < part_bytes) {
+    size += rows_[end].size() + ExtraBytes(rows_[end], &breaks) + kParagraphEnd.size();
+    ++end;
+  }
+  const bool last = end == rows_.size();
+  if (last) size += kTrailer.size();
   // Every byte is written as four, of which the next byte's overwrite all
   // but its own; the last one needs three bytes to spare.
   out->resize(size + 3);
@@ -83,17 +98,27 @@ void WriteRtf(const std::vector<std::string>& rows, std::string* out) {
     std::memcpy(p, s.data(), s.size());
     p += s.size();
   };
-  put(kHeader);
-  for (const auto& row : rows) {
-    for (char c : row) {
+  const EscapeTable& escapes = Escapes();
+  if (first) put(kHeader);
+  for (size_t i = next_row_; i < end; ++i) {
+    for (char c : rows_[i]) {
       const auto b = static_cast<unsigned char>(c);
       std::memcpy(p, &escapes.text[b * 4], 4);
       p += escapes.size[b];
     }
     put(kParagraphEnd);
   }
-  put(kTrailer);
+  if (last) put(kTrailer);
   out->resize(size);
+  next_row_ = end;
+  started_ = true;
+  done_ = last;
+  exact_ = exact_ && !breaks;
+  return true;
+}
+
+void WriteRtf(const std::vector<std::string>& rows, std::string* out) {
+  RtfEncoder(rows).Next(SIZE_MAX, out);
 }
 
 }  // namespace besedka
