@@ -1,168 +1,176 @@
-// besedka-data: the program's line-list files for ordinary text tools.
+// besedka-data: the program's data files for ordinary text tools, and the
+// care of what it learned. See PrintUsage for the commands.
 //
-//   besedka-data show FILE            the rows of FILE as UTF-8, one per line
-//   besedka-data import TEXTFILE FILE  the rows of a text file saved to FILE as RTF
-//
-// File names on the command line are plain file-system paths. A command that
-// fails throws Failure: its message goes to standard error, the exit status
-// is 1 (2 for a command line that makes no sense), and no file is changed.
+// Commands that work on a data folder take it from --dir DIR, else the
+// current folder when it holds Base/, else the folder the installed besedka
+// uses. They hold the folder's lock while they read and write, as the
+// program does around each turn, so they can run while it is open. A command
+// that fails prints its message to standard error and exits with 1 (2 for a
+// command line that makes no sense), having changed nothing.
 #include <cstdio>
-#include <cstring>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/cp1251.h"
-#include "platform/file_error.h"
-#include "platform/file_io.h"
-#include "platform/line_list.h"
-#include "platform/line_list_file.h"
-#include "platform/rtf.h"
+#include "cli/data_commands/data_command.h"
 
 namespace besedka {
+
+void Print(std::string_view utf8) {
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  if (std::fflush(stdout) != 0) throw Failure{"Cannot write to standard output"};
+}
+
 namespace {
 
 constexpr std::string_view kProgram = "besedka-data";
-
-// A failed step: the message is UTF-8 and says what went wrong.
-struct Failure {
-  std::string message;
-};
-
-using Args = std::span<const std::string>;
 
 struct Command {
   std::string_view name;
   std::string_view arguments;  // for the usage text
   std::string_view summary;
-  size_t arg_count;
-  void (*run)(Args args);
+  size_t min_args;
+  size_t max_args;
+  int (*run)(const Invocation& call);
 };
-
-std::string ReadFileOrFail(const std::string& path) {
-  std::string bytes;
-  if (!ReadWholeFile(path, &bytes)) throw Failure{FileError::CannotOpen(path).what()};
-  return bytes;
-}
-
-void Show(Args args) {
-  const std::string bytes = ReadFileOrFail(args[0]);
-  std::vector<std::string> rows;
-  if (!DecodeLineList(bytes, &rows)) throw Failure{FileError::FailedToLoadStream().what()};
-  std::string out;
-  for (const std::string& row : rows) {
-    out += Cp1251ToUtf8(row);
-    out += '\n';
-  }
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  if (std::fflush(stdout) != 0) throw Failure{"Cannot write to standard output"};
-}
-
-std::string CodePointName(char32_t cp) {
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
-  return name;
-}
-
-// The rows of a text file in Windows-1251. A file that is well-formed UTF-8
-// is taken as UTF-8, any other as Windows-1251 bytes. Characters Windows-1251
-// cannot hold are refused, naming their lines (the first few of them).
-std::vector<std::string> TextRows(std::string_view bytes) {
-  if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
-    throw Failure{FileError::FailedToLoadStream().what()};
-  }
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  std::vector<std::string> rows;
-  SplitLines(bytes, &rows);
-  if (!LooksLikeUtf8(bytes)) return rows;
-  std::string refused;
-  int refused_lines = 0;
-  for (size_t i = 0; i < rows.size(); ++i) {
-    Utf8Conversion converted = Utf8ToCp1251(rows[i]);
-    if (!converted.rejected.empty() && ++refused_lines <= 5) {
-      refused += "\n  line " + std::to_string(i + 1) + ":";
-      for (char32_t cp : converted.rejected) {
-        std::string utf8;
-        AppendUtf8(cp, &utf8);
-        refused += " " + utf8 + " (" + CodePointName(cp) + ")";
-      }
-    }
-    rows[i] = std::move(converted.text);
-  }
-  if (refused_lines > 0) {
-    if (refused_lines > 5)
-      refused += "\n  and " + std::to_string(refused_lines - 5) + " more lines";
-    throw Failure{"Windows-1251 cannot hold these characters; nothing was saved:" + refused};
-  }
-  return rows;
-}
-
-void Import(Args args) {
-  const std::string& text_path = args[0];
-  const std::string& target = args[1];
-  const std::string bytes = ReadFileOrFail(text_path);
-  if (IsRtf(bytes)) {
-    // Its RTF source would become rows of the target.
-    throw Failure{text_path + " is an RTF document, not text; turn it into text with '" +
-                  std::string(kProgram) + " show' first"};
-  }
-  const std::vector<std::string> rows = TextRows(bytes);
-  std::string rtf;
-  WriteRtf(rows, &rtf);
-  if (!WriteFileAtomically(target, rtf)) throw Failure{FileError::CannotCreate(target).what()};
-  std::printf("%zu rows saved to %s\n", rows.size(), target.c_str());
-}
 
 // New commands go here.
 constexpr Command kCommands[] = {
-    {"show", "FILE", "print the rows of FILE (RTF or plain text) in UTF-8, one a line", 1, Show},
+    {"show", "FILE", "print the rows of FILE (RTF or plain text)\nin UTF-8, one a line", 1, 1,
+     ShowCommand},
     {"import", "TEXTFILE FILE",
-     "save the rows of TEXTFILE (UTF-8 or Windows-1251) to FILE as RTF;\n"
-     "                         FILE is replaced whole, or left untouched on any error",
-     2, Import},
+     "save the rows of TEXTFILE (UTF-8 or Windows-1251)\n"
+     "to FILE as RTF; FILE is replaced whole, or left\n"
+     "untouched on any error",
+     2, 2, ImportCommand},
+    {"stats", "",
+     "count rows, questions, answers, duplicate and\n"
+     "empty questions, pool rows, log blocks and the\n"
+     "sizes of the files",
+     0, 0, StatsCommand},
+    {"check", "[FILE]",
+     "list the knowledge-base rows that break its form\n"
+     "(no \"^\", an answer without \";\", an empty answer);\n"
+     "exit status 1 if any. FILE: another file to check",
+     0, 1, CheckCommand},
+    {"find", "TEXT",
+     "list the rows of the knowledge base and of the\n"
+     "answer pools that hold TEXT, in any letter case",
+     1, 1, FindCommand},
+    {"forget-answer", "ROW ANSWER", "remove ANSWER from row ROW of the knowledge base", 2, 2,
+     ForgetAnswerCommand},
+    {"forget-row", "[FILE] ROW [TEXT]",
+     "remove row ROW of the knowledge base (not row 0)\n"
+     "or of FILE (W1.Dat, W2.Dat...); with TEXT only if\n"
+     "the row (or its question) still reads TEXT",
+     1, 3, ForgetRowCommand},
+    {"merge", "OTHER",
+     "add the rows of OTHER whose question is new here,\n"
+     "the answers new here, and the pools' new rows.\n"
+     "OTHER: a folder holding Base/, a Base folder,\n"
+     "a backup or a knowledge-base file",
+     1, 1, MergeCommand},
+    {"backup", "FILE.txt",
+     "write every file of Base/ and D/Txt.Dat into\n"
+     "FILE.txt, one readable UTF-8 section per file",
+     1, 1, BackupCommand},
+    {"restore", "FILE.txt",
+     "write the files of a backup back; over existing\n"
+     "data only with --force, which keeps the old files\n"
+     "in Base.bak-<date>-<time> beside Base/",
+     1, 1, RestoreCommand},
 };
 
+constexpr int kUsageStatus = 2;
+
 void PrintUsage(std::FILE* to) {
-  std::fprintf(to,
-               "Usage: %s COMMAND ARGUMENTS...\n"
-               "Reads and writes Besedka's data files (Base/Words.Dat, the answer pools,\n"
-               "the log, the exchange file) for ordinary text tools.\n\nCommands:\n",
-               kProgram.data());
+  std::string text = "Usage: " + std::string(kProgram) +
+                     " [--dir DIR] [--force] COMMAND ARGUMENTS...\n"
+                     "Reads and takes care of Besedka's data: the knowledge base Base/Words.Dat,\n"
+                     "the answer pools Base/W1.Dat and Base/W2.Dat, the log and the other files.\n"
+                     "\nCommands:\n";
+  constexpr size_t kColumn = 31;
   for (const Command& command : kCommands) {
-    std::string head = std::string(command.name) + " " + std::string(command.arguments);
-    std::fprintf(to, "  %-22s %s\n", head.c_str(), command.summary.data());
+    std::string head = "  " + std::string(command.name) + " " + std::string(command.arguments);
+    head.resize(std::max(head.size() + 1, kColumn), ' ');
+    text += head;
+    for (char c : command.summary) {
+      text += c;
+      if (c == '\n') text += std::string(kColumn, ' ');
+    }
+    text += '\n';
   }
+  text +=
+      "\nOptions:\n"
+      "  --dir DIR   the folder that holds Base/; by default the current folder\n"
+      "              when it holds Base/, else the folder the installed besedka\n"
+      "              uses: $BESEDKA_DIR, else ${XDG_DATA_HOME:-~/.local/share}/besedka\n"
+      "  --force     let backup replace its file and restore replace data\n"
+      "  --          what follows is not an option (a TEXT starting with \"-\")\n"
+      "\nROW numbers are those find and check show. Texts are UTF-8 and must be\n"
+      "characters Windows-1251 can hold.\n";
+  std::fputs(text.c_str(), to);
+}
+
+int UsageOf(const Command& command) {
+  std::fprintf(stderr, "Usage: %s %s %s\n", kProgram.data(), command.name.data(),
+               command.arguments.data());
+  return kUsageStatus;
 }
 
 int Main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) {
-    PrintUsage(stderr);
-    return 2;
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  Invocation call;
+  std::optional<std::string> name;
+  bool options_end = false;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (!options_end && word.starts_with("-") && word.size() > 1) {
+      if (word == "--") {
+        options_end = true;
+      } else if (word == "--help" || word == "-h") {
+        PrintUsage(stdout);
+        return kDone;
+      } else if (word == "--force") {
+        call.force = true;
+      } else if (word == "--dir" && i + 1 < words.size()) {
+        call.dir = words[++i];
+      } else if (word.starts_with("--dir=")) {
+        call.dir = word.substr(6);
+      } else {
+        std::fprintf(stderr, "%s: unknown option '%s'\n", kProgram.data(), word.c_str());
+        PrintUsage(stderr);
+        return kUsageStatus;
+      }
+    } else if (!name) {
+      name = word;
+    } else {
+      call.args.push_back(word);
+    }
   }
-  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+  if (!name) {
+    PrintUsage(stderr);
+    return kUsageStatus;
+  }
+  if (*name == "help") {
     PrintUsage(stdout);
-    return 0;
+    return kDone;
   }
   for (const Command& command : kCommands) {
-    if (args[0] != command.name) continue;
-    if (args.size() - 1 != command.arg_count) {
-      std::fprintf(stderr, "Usage: %s %s %s\n", kProgram.data(), command.name.data(),
-                   command.arguments.data());
-      return 2;
+    if (*name != command.name) continue;
+    if (call.args.size() < command.min_args || call.args.size() > command.max_args) {
+      return UsageOf(command);
     }
     try {
-      command.run(Args(args).subspan(1));
-      return 0;
+      return command.run(call);
     } catch (const Failure& failure) {
       std::fprintf(stderr, "%s: %s\n", kProgram.data(), failure.message.c_str());
-      return 1;
+      return kFailed;
     }
   }
-  std::fprintf(stderr, "%s: unknown command '%s'\n", kProgram.data(), args[0].c_str());
+  std::fprintf(stderr, "%s: unknown command '%s'\n", kProgram.data(), name->c_str());
   PrintUsage(stderr);
-  return 2;
+  return kUsageStatus;
 }
 
 }  // namespace

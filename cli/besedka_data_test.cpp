@@ -200,7 +200,8 @@ TEST_F(BesedkaDataTest, ImportFailuresLeaveTheTargetAsItWas) {
 TEST_F(BesedkaDataTest, UsageAndUnknownCommands) {
   const Outcome help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: besedka-data COMMAND")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("Usage: besedka-data [--dir DIR] [--force] COMMAND"))
+      << help.out;
   EXPECT_NE(help.out.find("  show FILE"), std::string::npos);
   EXPECT_NE(help.out.find("  import TEXTFILE FILE"), std::string::npos);
 
