@@ -62,6 +62,25 @@ std::optional<std::string_view> QuestionOf(std::string_view row) {
   return row.substr(0, caret);
 }
 
+size_t FindQuestionRow(const LineList& knowledge, std::string_view text) {
+  const size_t n = text.size();
+  if (n == 0) return 0;  // a question has at least one byte
+  if (text.find('^', 1) != text.npos) {
+    for (size_t i = 1; i < knowledge.Count(); ++i) {
+      if (QuestionOf(knowledge[i]) == text) return i;
+    }
+    return 0;
+  }
+  // Without a "^" of its own after its first byte, `text` is a row's
+  // question exactly when the row starts with it and a "^" follows: no need
+  // to look for the row's "^".
+  for (size_t i = 1; i < knowledge.Count(); ++i) {
+    const std::string& row = knowledge[i];
+    if (row.size() > n && row[n] == '^' && row.compare(0, n, text) == 0) return i;
+  }
+  return 0;
+}
+
 std::optional<std::string> LookUp(const LineList& knowledge, std::string_view current_input,
                                   Random* random) {
   const Prefilter prefilter(current_input);

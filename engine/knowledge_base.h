@@ -5,6 +5,7 @@
 #ifndef BESEDKA_ENGINE_KNOWLEDGE_BASE_H_
 #define BESEDKA_ENGINE_KNOWLEDGE_BASE_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,10 @@ namespace besedka {
 // writes from a phrase without "^"); such a row equals no text. The result
 // points into `row`.
 std::optional<std::string_view> QuestionOf(std::string_view row);
+
+// The first row from row 1 on whose question equals `text` byte for byte,
+// or 0 when none does.
+size_t FindQuestionRow(const LineList& knowledge, std::string_view text);
 
 // The lookup: the first row from row 1 on whose question the keyword scan
 // finds in `current_input` (upper-cased input, Windows-1251), and one of its

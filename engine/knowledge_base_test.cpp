@@ -190,6 +190,13 @@ TEST(LookUpTest, AgreesWithTheRowByRowRuleOnRandomLists) {
     ASSERT_EQ(LookUp(knowledge, input, &fast), PlainLookUp(knowledge, input, &plain))
         << "input " << input << ", rows " << knowledge.Text();
     ASSERT_EQ(fast.seed(), plain.seed()) << "a draw too many or too few";
+    // The learning's search for a question, on the same lists.
+    size_t first = 0;
+    for (size_t i = 1; i < knowledge.Count() && first == 0; ++i) {
+      if (QuestionOf(knowledge[i]) == std::string_view(input)) first = i;
+    }
+    ASSERT_EQ(FindQuestionRow(knowledge, input), first)
+        << "input " << input << ", rows " << knowledge.Text();
   }
 }
 

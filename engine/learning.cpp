@@ -1,7 +1,5 @@
 #include "engine/learning.h"
 
-#include <optional>
-
 #include "engine/data_files.h"
 #include "engine/knowledge_base.h"
 #include "engine/random_row.h"
@@ -11,15 +9,6 @@ namespace besedka {
 namespace {
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
-
-// The first row from row 1 on whose question equals `text`, or 0.
-size_t FindQuestion(const LineList& knowledge, std::string_view text) {
-  for (size_t row = 1; row < knowledge.Count(); ++row) {
-    const std::optional<std::string_view> question = QuestionOf(knowledge[row]);
-    if (question && *question == text) return row;
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -74,7 +63,7 @@ void Learning::LearnIntoKnowledgeBase(const LearningInput& input) {
   disk_->Load(kKnowledgeBaseFile, knowledge_);
   std::string question = input.phrase;
   UpperCase(&question);
-  if (FindQuestion(*knowledge_, input.current_input) != 0) return;
+  if (FindQuestionRow(*knowledge_, input.current_input) != 0) return;
 
   knowledge_->Add(question + "^");
   disk_->SaveRtf(kKnowledgeBaseFile, *knowledge_);
@@ -83,7 +72,7 @@ void Learning::LearnIntoKnowledgeBase(const LearningInput& input) {
 
   // The phrase answers what the computer said before: it joins the first row
   // asking that, and the row moves to the end.
-  const size_t asked = FindQuestion(*knowledge_, input.previous_reply_upper);
+  const size_t asked = FindQuestionRow(*knowledge_, input.previous_reply_upper);
   if (asked == 0) return;
   disk_->Load(kKnowledgeBaseFile, knowledge_);
   if (asked >= knowledge_->Count()) return;
