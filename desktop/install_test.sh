@@ -93,6 +93,19 @@ for file in "$prefix/bin/besedka-cli" "$prefix/share/besedka/Base/Words.Dat"; do
   grep -qx "$file" "$manifest" || fail "$file is not in $manifest"
 done
 
+# A staged install for a system prefix: the files land below DESTDIR, and
+# name each other where they will be used.
+DESTDIR=$tmp/stage cmake --install "$build" --prefix /usr >/dev/null
+grep -qx "program='/usr/libexec/besedka/besedka-cli'" "$tmp/stage/usr/bin/besedka-cli" ||
+  fail "the staged besedka-cli launcher does not start /usr/libexec/besedka/besedka-cli"
+grep -qx "starter='/usr/share/besedka/Base'" "$tmp/stage/usr/bin/besedka-cli" ||
+  fail "the staged launcher does not take the starter data from /usr/share/besedka/Base"
+expect_file "$tmp/stage/usr/share/besedka/Base/Words.Dat"
+if $gui; then
+  grep -qx "Exec=/usr/bin/besedka" "$tmp/stage/usr/share/applications/besedka.desktop" ||
+    fail "the staged menu entry does not start /usr/bin/besedka"
+fi
+
 # The launcher on a first start: a data folder made from the starter data,
 # the exchange file with its first phrase, the conversation run there.
 export HOME=$tmp/home XDG_DATA_HOME=$tmp/xdg
