@@ -31,8 +31,11 @@ class FakeMovableWindow : public MovableWindow {
   int Height() const override { return height_; }
   void SetLeft(int left) override { changes.push_back({'L', left_ = left}); }
   void SetTop(int top) override { changes.push_back({'T', top_ = top}); }
-  void SetWidth(int width) override { changes.push_back({'W', width_ = std::max(width, kMin)}); }
-  void SetHeight(int height) override {
+  // Recorded as its four values, in the order top, left, width, height.
+  void SetBounds(int left, int top, int width, int height) override {
+    changes.push_back({'T', top_ = top});
+    changes.push_back({'L', left_ = left});
+    changes.push_back({'W', width_ = std::max(width, kMin)});
     changes.push_back({'H', height_ = std::max(height, kMin)});
   }
 

@@ -16,10 +16,15 @@ FarewellSequence::Outcome FarewellSequence::Tick(int32_t* tag, MovableWindow* wi
     stop_timer();
     outcome = Outcome::kExited;
   }
-  window->SetTop(window->Top() - 2);
-  window->SetLeft(window->Left() - 3);
-  window->SetWidth(window->Width() - 10);
-  window->SetHeight(window->Height() - 8);
+  // The four changes of a step, each from the value the one before left,
+  // reach the window system as one: four requests in a row race with the
+  // window manager's answers, which carry older positions, and the window
+  // would jump back.
+  const int top = window->Top() - 2;
+  const int left = window->Left() - 3;
+  const int width = window->Width() - 10;
+  const int height = window->Height() - 8;
+  window->SetBounds(left, top, width, height);
   return outcome;
 }
 

@@ -26,8 +26,8 @@ class FarewellSequence {
   // ticks; it is never reset. Adds 1 to it; from 80 on runs `exit_command`
   // (which throws FileError when it fails) and, when it succeeds, `stop_timer`.
   // Then moves the window's top edge up 2 pixels, its left edge left 3,
-  // and takes 10 pixels from its width and 8 from its height, each from the
-  // value the window has at that moment.
+  // and takes 10 pixels from its width and 8 from its height, starting from
+  // where the window is and what size it has: one change of the window.
   //
   // A failed exit skips the rest of the tick, so the timer runs on and every
   // later tick tries the exit again, without moving the window. The failure

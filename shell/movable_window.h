@@ -17,12 +17,12 @@ class MovableWindow {
   virtual int Width() const = 0;
   virtual int Height() const = 0;
 
-  // Each is one change of the window; the other three values stay. A size the
-  // window system refuses to go below leaves the window at its smallest.
+  // One change of the window's position: the other edge and the size stay.
   virtual void SetLeft(int left) = 0;
   virtual void SetTop(int top) = 0;
-  virtual void SetWidth(int width) = 0;
-  virtual void SetHeight(int height) = 0;
+  // One change of position and size together. A size the window system
+  // refuses to go below leaves the window at its smallest.
+  virtual void SetBounds(int left, int top, int width, int height) = 0;
 };
 
 }  // namespace besedka
