@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
 
 namespace besedka {
 
@@ -77,20 +79,53 @@ bool ReadWholeFile(const std::string& path, std::string* out, struct stat* opene
   return true;
 }
 
+namespace {
+
+// Copies `length` bytes of `from` at `offset` to the end of `to`.
+bool CopyRange(int from, uint64_t offset, uint64_t length, int to) {
+  if (Injected(WriteStep::kWrite)) return false;
+  auto off = static_cast<off_t>(offset);
+  while (length > 0) {
+    const ssize_t n = copy_file_range(from, &off, to, nullptr, length, 0);
+    if (n > 0) {
+      length -= static_cast<uint64_t>(n);
+      continue;
+    }
+    if (n == 0) return false;  // the file is shorter than it was
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    // Not between these files: through a buffer.
+    std::string buffer(std::min<uint64_t>(length, 1 << 20), '\0');
+    while (length > 0) {
+      const ssize_t got =
+          pread(from, buffer.data(), std::min<uint64_t>(length, buffer.size()), off);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      if (!WriteAll(to, std::string_view(buffer.data(), static_cast<size_t>(got)))) return false;
+      off += got;
+      length -= static_cast<uint64_t>(got);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool WriteFileAtomically(const std::string& path, std::string_view data, struct stat* written) {
   bool given = false;
   return WriteFileAtomicallyInParts(
       path,
-      [&]() -> std::string_view {
-        if (given) return {};
+      [&](FilePart* part) {
+        if (given) return false;
         given = true;
-        return data;
+        part->bytes = data;
+        return true;
       },
       written);
 }
 
 bool WriteFileAtomicallyInParts(const std::string& path,
-                                const std::function<std::string_view()>& next_part,
+                                const std::function<bool(FilePart*)>& next_part,
                                 struct stat* written) {
   // Write through a link to the file it names, so the link stays a link.
   std::string target = path;
@@ -115,8 +150,16 @@ bool WriteFileAtomicallyInParts(const std::string& path,
   const int fd = Injected(WriteStep::kOpen) ? -1 : mkstemp(temp.data());
   if (fd < 0) return false;
   bool ok = true;
-  for (std::string_view part = next_part(); ok && !part.empty(); part = next_part()) {
-    ok = WriteAll(fd, part);
+  FilePart part;
+  while (ok && next_part(&part)) {
+    if (part.fail) {
+      ok = false;
+    } else if (part.from >= 0) {
+      ok = CopyRange(part.from, part.offset, part.length, fd);
+    } else {
+      ok = WriteAll(fd, part.bytes);
+    }
+    part = FilePart();
   }
   if (ok) ok = fchmod(fd, existed ? (st.st_mode & 07777) : 0644) == 0;
   if (ok) ok = !Injected(WriteStep::kFlush) && fsync(fd) == 0;

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,10 +27,22 @@ bool ReadWholeFile(const std::string& path, std::string* out, struct stat* opene
 bool WriteFileAtomically(const std::string& path, std::string_view data,
                          struct stat* written = nullptr);
 
+// A part of a file being written: `bytes`, or, when `from` is an open
+// file, `length` bytes of that file from `offset` on (copied within the
+// kernel where it can). `fail` makes the write fail instead.
+struct FilePart {
+  std::string_view bytes;
+  int from = -1;
+  uint64_t offset = 0;
+  uint64_t length = 0;
+  bool fail = false;
+};
+
 // As WriteFileAtomically, with the data made as it is written: `next_part`
-// is called for the next part until it gives an empty one.
+// is called for the next part until it returns false. A part to copy that
+// its file no longer holds whole makes the write fail.
 bool WriteFileAtomicallyInParts(const std::string& path,
-                                const std::function<std::string_view()>& next_part,
+                                const std::function<bool(FilePart*)>& next_part,
                                 struct stat* written = nullptr);
 
 // The steps of an atomic write, for tests that make one of them fail the way

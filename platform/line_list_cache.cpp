@@ -51,11 +51,11 @@ int64_t CoarseSlackNanoseconds() {
 
 }  // namespace
 
-LineListCache::Identity LineListCache::Identity::Of(const struct stat& st) {
-  return Identity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+FileIdentity FileIdentity::Of(const struct stat& st) {
+  return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
 
-bool LineListCache::Identity::operator==(const Identity& other) const {
+bool FileIdentity::operator==(const FileIdentity& other) const {
   return dev == other.dev && ino == other.ino && size == other.size &&
          SameTime(mtime, other.mtime) && SameTime(ctime, other.ctime);
 }
@@ -64,7 +64,7 @@ bool LineListCache::Fill(const std::string& file, const struct stat& now, LineLi
   const auto it = entries_.find(file);
   if (it == entries_.end()) return false;
   Entry& entry = it->second;
-  if (!(entry.identity == Identity::Of(now))) {
+  if (!(entry.identity == FileIdentity::Of(now))) {
     // Changed since: what we knew is of no use any more.
     Drop(&entry);
     entries_.erase(it);
@@ -103,7 +103,7 @@ void LineListCache::Remember(const std::string& file, const struct stat& st,
   }
   Entry& entry = entries_[file];
   Drop(&entry);
-  entry.identity = Identity::Of(st);
+  entry.identity = FileIdentity::Of(st);
   entry.holder = lines.stamp();
 }
 

@@ -23,6 +23,17 @@
 
 namespace besedka {
 
+// What a file's status says of its content.
+struct FileIdentity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = 0;
+  timespec mtime{};
+  timespec ctime{};
+  static FileIdentity Of(const struct stat& st);
+  bool operator==(const FileIdentity& other) const;
+};
+
 class LineListCache {
  public:
   // Makes `*lines` hold the rows of `file` (a file-system path) and returns
@@ -43,31 +54,23 @@ class LineListCache {
 
   void Forget(const std::string& file);
 
+  // True when any change made to `file` after its status `st` was taken
+  // shows in its status; `seen_at` as for Remember.
+  bool TimestampsTellChanges(const std::string& file, const struct stat& st,
+                             const timespec& seen_at);
+
   // For tests: treat every file system as one whose timestamps are too
   // coarse to tell two quick changes apart.
   void AssumeCoarseTimestamps() { assume_coarse_ = true; }
 
  private:
-  struct Identity {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    timespec mtime{};
-    timespec ctime{};
-    static Identity Of(const struct stat& st);
-    bool operator==(const Identity& other) const;
-  };
   struct Entry {
-    Identity identity;
+    FileIdentity identity;
     uint64_t holder = 0;            // stamp of the list holding the rows; 0: none
     bool parked = false;            // the rows are in `rows`
     std::vector<std::string> rows;  // while parked
   };
 
-  // True when any change made to the file after `st` was taken shows in its
-  // status.
-  bool TimestampsTellChanges(const std::string& file, const struct stat& st,
-                             const timespec& seen_at);
   void Drop(Entry* entry);
 
   std::map<std::string, Entry> entries_;

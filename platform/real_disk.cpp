@@ -1,6 +1,8 @@
 #include "platform/real_disk.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -83,19 +85,97 @@ void RealDisk::LoadText(const std::string& path, size_t max_bytes, std::string* 
 }
 
 void RealDisk::SaveRtf(const std::string& path, const LineList& lines) {
-  RtfEncoder encoder(lines.lines());
   const std::string file = ResolvePath(path, working_dir_);
+  const std::vector<std::string>& rows = lines.lines();
   struct stat written;
-  if (!WriteFileAtomicallyInParts(
-          file,
-          [&]() -> std::string_view {
-            encoder.Next(kPartBytes, &buffer_);
-            return buffer_;
-          },
-          &written)) {
-    throw FileError::CannotCreate(path);
+  bool exact = false;
+  auto image = images_.find(file);
+  if (image != images_.end() && !SaveReusing(file, rows, &image->second, &written, &exact)) {
+    images_.erase(image);
+    image = images_.end();
   }
-  Saved(file, written, lines, encoder.exact());
+  if (image == images_.end()) {
+    std::vector<uint64_t> row_bytes;
+    RtfEncoder encoder(rows);
+    encoder.RecordRowBytes(&row_bytes);
+    uint64_t size = 0;
+    if (!WriteFileAtomicallyInParts(
+            file,
+            [&](FilePart* part) {
+              if (!encoder.Next(kPartBytes, &buffer_)) return false;
+              size += buffer_.size();
+              part->bytes = buffer_;
+              return true;
+            },
+            &written)) {
+      throw FileError::CannotCreate(path);
+    }
+    exact = encoder.exact();
+    // Kept for files that take more than one part to write.
+    if (size > kPartBytes) {
+      image = images_.try_emplace(file).first;
+      image->second.Reset(rows, row_bytes);
+      image->second.exact = exact;
+    }
+  }
+  Saved(file, written, lines, exact);
+}
+
+bool RealDisk::SaveReusing(const std::string& file, const std::vector<std::string>& rows,
+                           SavedRtf* image, struct stat* written, bool* exact) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && FileIdentity::Of(st) == image->identity &&
+            static_cast<uint64_t>(st.st_size) == image->FileBytes();
+  if (ok) {
+    const SavedRtf::Plan plan = image->PlanSave(rows);
+    std::vector<uint64_t> row_bytes;
+    RtfEncoder encoder(rows, plan.kept + plan.shifted);
+    encoder.RecordRowBytes(&row_bytes);
+    enum { kKept, kShifted, kEncoded, kChecked } step = kKept;
+    ok = WriteFileAtomicallyInParts(
+        file,
+        [&](FilePart* part) {
+          if (step == kKept) {
+            step = kShifted;
+            part->from = fd;
+            part->offset = 0;
+            part->length = image->KeptBytes(plan);
+            return true;
+          }
+          if (step == kShifted) {
+            step = kEncoded;
+            if (plan.shifted > 0) {
+              part->from = fd;
+              part->offset = image->ShiftedOffset(plan);
+              part->length = image->ShiftedBytes(plan);
+              return true;
+            }
+          }
+          if (encoder.Next(kPartBytes, &buffer_)) {
+            part->bytes = buffer_;
+            return true;
+          }
+          if (step == kEncoded) {
+            // What was copied must be the file as saved: a change made to it
+            // meanwhile fails this write (the caller writes every row then).
+            step = kChecked;
+            struct stat after;
+            part->fail = fstat(fd, &after) != 0 || !(FileIdentity::Of(after) == image->identity);
+            return part->fail;
+          }
+          return false;
+        },
+        written);
+    if (ok) {
+      *exact = image->exact && encoder.exact();
+      image->Update(plan, rows, row_bytes);
+      image->exact = *exact;
+    }
+  }
+  close(fd);
+  return ok;
 }
 
 void RealDisk::SaveText(const std::string& path, const LineList& lines) {
@@ -105,6 +185,7 @@ void RealDisk::SaveText(const std::string& path, const LineList& lines) {
   if (!WriteFileAtomically(file, buffer_, &written)) throw FileError::CannotCreate(path);
   // Not remembered: plain text may load back otherwise (a text that reads
   // as UTF-8 is decoded).
+  images_.erase(file);
   Saved(file, written, lines, false);
 }
 
@@ -129,13 +210,21 @@ void RealDisk::Saved(const std::string& file, const struct stat& written, const 
   // inode, size and modification time (the rename changed its change time).
   const timespec seen_at = Now();
   struct stat now;
-  if (remember && stat(file.c_str(), &now) == 0 && now.st_dev == written.st_dev &&
-      now.st_ino == written.st_ino && now.st_size == written.st_size &&
-      now.st_mtim.tv_sec == written.st_mtim.tv_sec &&
-      now.st_mtim.tv_nsec == written.st_mtim.tv_nsec) {
+  const bool ours = stat(file.c_str(), &now) == 0 && now.st_dev == written.st_dev &&
+                    now.st_ino == written.st_ino && now.st_size == written.st_size &&
+                    now.st_mtim.tv_sec == written.st_mtim.tv_sec &&
+                    now.st_mtim.tv_nsec == written.st_mtim.tv_nsec;
+  if (ours && remember) {
     cache_.Remember(file, now, seen_at, lines);
   } else {
     cache_.Forget(file);
+  }
+  const auto image = images_.find(file);
+  if (image == images_.end()) return;
+  if (ours && cache_.TimestampsTellChanges(file, now, seen_at)) {
+    image->second.identity = FileIdentity::Of(now);
+  } else {
+    images_.erase(image);
   }
 }
 

@@ -3,18 +3,24 @@
 #define BESEDKA_PLATFORM_REAL_DISK_H_
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/disk.h"
 #include "platform/folder_lock.h"
 #include "platform/line_list_cache.h"
+#include "platform/saved_rtf.h"
 
 namespace besedka {
 
 // Every load gives the file as it is on disk at that moment. A file that
 // has not changed since this disk last loaded or saved it is not read again:
 // its rows are moved, not copied, into the list (see line_list_cache.h).
+// Every save writes the whole file; for a large RTF file saved before and
+// not changed since, the bytes of the rows that are still the same are
+// copied from it rather than encoded again (see saved_rtf.h).
 class RealDisk : public Disk {
  public:
   // `working_dir` is a UTF-8 file-system path; "." by default.
@@ -39,6 +45,10 @@ class RealDisk : public Disk {
   void AssumeCoarseTimestampsForTesting() { cache_.AssumeCoarseTimestamps(); }
 
  private:
+  // Saves `rows` over `file` reusing the bytes of the rows `image` shows
+  // unchanged; false when the file is not as saved or the write fails.
+  bool SaveReusing(const std::string& file, const std::vector<std::string>& rows, SavedRtf* image,
+                   struct stat* written, bool* exact);
   // After `lines` was saved to `file` (a file-system path), whose status
   // was `written` just before the rename: remembers the file when `remember`.
   void Saved(const std::string& file, const struct stat& written, const LineList& lines,
@@ -47,6 +57,7 @@ class RealDisk : public Disk {
   std::string working_dir_;
   std::string buffer_;  // a file's bytes, or a part of them: reused
   LineListCache cache_;
+  std::map<std::string, SavedRtf> images_;  // of large files saved, by file-system path
   size_t files_read_ = 0;
   std::unique_ptr<FolderLock> lock_;
 };

@@ -15,6 +15,7 @@
 
 #include "platform/file_error.h"
 #include "platform/file_io.h"
+#include "platform/rtf.h"
 
 namespace besedka {
 namespace {
@@ -308,6 +309,74 @@ TEST_F(RealDiskCacheTest, RowsThatDoNotComeBackAsSavedLoadAsTheFileHasThem) {
   disk.Load("Base\\Txt.Dat", &lines);
   fresh.Load("Base\\Txt.Dat", &expected);
   EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
+}  // namespace besedka
+
+namespace besedka {
+namespace {
+
+// A save of a large file reuses the bytes of the rows it had; whatever
+// happened to the list or to the file, it must write the rows' document.
+TEST_F(RealDiskCacheTest, EverySaveWritesExactlyTheDocumentOfItsRows) {
+  RealDisk disk(dir_);
+  LineList lines;
+  for (int i = 0; i < 20000; ++i) {  // some 3 MB of RTF: more than a part
+    lines.Add("\xc2\xce\xcf\xd0\xce\xd1 " + std::to_string(i) + ".^\xce\xf2\xe2\xe5\xf2.;");
+  }
+  std::string expected;
+  auto save_and_check = [&](const std::string& what) {
+    disk.SaveRtf("Base\\Words.Dat", lines);
+    WriteRtf(lines.lines(), &expected);
+    ASSERT_EQ(Read("Base/Words.Dat"), expected) << what;
+    LineList back;
+    RealDisk(dir_).Load("Base\\Words.Dat", &back);
+    ASSERT_EQ(back, lines) << what;
+  };
+  save_and_check("first save");
+  const std::function<void()> edits[] = {
+      [&] { lines.Add("NEW.^"); },
+      [&] {  // the learning's move of an answered row to the end
+        const std::string row = lines[7000];
+        lines.Delete(7000);
+        lines.Add(row + "\xc4\xe0.;");
+      },
+      [&] { lines.Delete(0); },
+      [&] { lines.Delete(lines.Count() - 1); },
+      [&] { lines.Delete(lines.Count() - 2); },
+      [&] { lines.lines()[500][0] = 'X'; },  // same length, in place
+      [&] { lines.lines()[19990] += "!"; },
+      [&] { lines.lines().insert(lines.lines().begin() + 3, "INSERTED.^"); },
+      [&] {
+        lines.Delete(10);
+        lines.Delete(10);
+        lines.Add("TWO DELETED.^");
+      },
+      [&] { lines.lines().resize(100); },
+  };
+  int step = 0;
+  for (const auto& edit : edits) {
+    edit();
+    save_and_check("edit " + std::to_string(step++));
+  }
+  for (int i = 0; i < 5000; ++i) lines.Add("\xd0\xff\xe4 " + std::to_string(i) + ".^");
+  save_and_check("grown again");
+
+  // The file changed outside between two saves: nothing of it is copied.
+  std::string outside = Read("Base/Words.Dat");
+  outside[outside.size() / 2] ^= 1;
+  RewriteInPlace("Base/Words.Dat", outside);
+  lines.Add("AFTER AN OUTSIDE CHANGE.^");
+  save_and_check("after a change in place");
+  ReplaceByRename("Base/Words.Dat", outside);
+  lines.Add("AFTER A REPLACEMENT.^");
+  save_and_check("after a replacement");
+  Write("Base/Words.Dat", "short now");
+  lines.Add("AFTER A TRUNCATION.^");
+  save_and_check("after a truncation");
+  lines.Clear();
+  save_and_check("cleared");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #define BESEDKA_PLATFORM_RTF_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,9 +30,19 @@ void WriteRtf(const std::vector<std::string>& rows, std::string* out);
 // without the whole document in memory.
 class RtfEncoder {
  public:
-  // `rows` must stay as they are while the encoder is used.
-  explicit RtfEncoder(const std::vector<std::string>& rows) : rows_(rows) {}
-  explicit RtfEncoder(std::vector<std::string>&&) = delete;
+  // `rows` must stay as they are while the encoder is used. From a
+  // `first_row` above 0 the parts are the document's from that row's bytes
+  // on (no header).
+  explicit RtfEncoder(const std::vector<std::string>& rows, size_t first_row = 0)
+      : rows_(rows), next_row_(first_row) {}
+  explicit RtfEncoder(std::vector<std::string>&&, size_t = 0) = delete;
+
+  // Has the size in the document of each row encoded from now on (its bytes
+  // and the paragraph end) appended to `*sizes`.
+  void RecordRowBytes(std::vector<uint64_t>* sizes) { row_bytes_ = sizes; }
+
+  // The size of the document's header, before the first row's bytes.
+  static size_t HeaderBytes();
 
   // The next part into `*out` (replacing it): whole rows, up to the first
   // that reaches `part_bytes`, or what is left. False, with `*out` empty,
@@ -45,7 +56,8 @@ class RtfEncoder {
 
  private:
   const std::vector<std::string>& rows_;
-  size_t next_row_ = 0;
+  size_t next_row_;
+  std::vector<uint64_t>* row_bytes_ = nullptr;
   bool started_ = false;
   bool done_ = false;
   bool exact_ = true;

@@ -80,12 +80,15 @@ bool RtfEncoder::Next(size_t part_bytes, std::string* out) {
   }
   // The size first, so that the part is written in place without growing:
   // a byte becomes 1, 2 or 4 bytes.
-  const bool first = !started_;
-  size_t size = first ? kHeader.size() : 0;
+  const bool header = !started_ && next_row_ == 0;
+  size_t size = header ? kHeader.size() : 0;
   size_t end = next_row_;
   bool breaks = false;
   while (end < rows_.size() && size < part_bytes) {
-    size += rows_[end].size() + ExtraBytes(rows_[end], &breaks) + kParagraphEnd.size();
+    const size_t row_bytes =
+        rows_[end].size() + ExtraBytes(rows_[end], &breaks) + kParagraphEnd.size();
+    if (row_bytes_ != nullptr) row_bytes_->push_back(row_bytes);
+    size += row_bytes;
     ++end;
   }
   const bool last = end == rows_.size();
@@ -99,7 +102,7 @@ bool RtfEncoder::Next(size_t part_bytes, std::string* out) {
     p += s.size();
   };
   const EscapeTable& escapes = Escapes();
-  if (first) put(kHeader);
+  if (header) put(kHeader);
   for (size_t i = next_row_; i < end; ++i) {
     for (char c : rows_[i]) {
       const auto b = static_cast<unsigned char>(c);
@@ -116,6 +119,8 @@ bool RtfEncoder::Next(size_t part_bytes, std::string* out) {
   exact_ = exact_ && !breaks;
   return true;
 }
+
+size_t RtfEncoder::HeaderBytes() { return kHeader.size(); }
 
 void WriteRtf(const std::vector<std::string>& rows, std::string* out) {
   RtfEncoder(rows).Next(SIZE_MAX, out);

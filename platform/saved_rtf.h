@@ -1,0 +1,73 @@
+// What RealDisk keeps of a large RTF file it has saved: the rows, and where
+// the bytes of each lie in the file. A learning turn saves the knowledge
+// base twice, each time with one row added or one row moved to the end; the
+// next save of the file copies the bytes of the rows that are still the
+// same from the file as saved instead of encoding them again. The rows are
+// compared byte for byte, so the file comes out exactly as WriteRtf makes
+// it, whatever the list went through.
+#ifndef BESEDKA_PLATFORM_SAVED_RTF_H_
+#define BESEDKA_PLATFORM_SAVED_RTF_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/line_list_cache.h"
+
+namespace besedka {
+
+class SavedRtf {
+ public:
+  // How a save of new rows over the file can reuse its bytes: the header and
+  // rows [0, kept) as they are, then the old rows [kept + 1, kept + 1 +
+  // shifted) as new rows [kept, kept + shifted). New rows from kept +
+  // shifted on are encoded.
+  struct Plan {
+    size_t kept = 0;
+    size_t shifted = 0;
+  };
+
+  // `rows` were just written whole; `row_bytes` holds each row's size in the
+  // document (RtfEncoder::RecordRowBytes).
+  void Reset(const std::vector<std::string>& rows, const std::vector<uint64_t>& row_bytes);
+
+  Plan PlanSave(const std::vector<std::string>& rows) const;
+
+  // The file ranges a plan copies: the header and the kept rows from 0, and
+  // the shifted rows (none when `shifted` is 0).
+  uint64_t KeptBytes(const Plan& plan) const { return FileStart(plan.kept); }
+  uint64_t ShiftedOffset(const Plan& plan) const { return FileStart(plan.kept + 1); }
+  uint64_t ShiftedBytes(const Plan& plan) const;
+
+  // `rows` were just written by `plan`; `row_bytes` holds the sizes of the
+  // rows encoded, from kept + shifted on.
+  void Update(const Plan& plan, const std::vector<std::string>& rows,
+              const std::vector<uint64_t>& row_bytes);
+
+  // The size of the file as saved.
+  uint64_t FileBytes() const;
+
+  // The file's status after the save; a save can reuse the file only while
+  // its status is still this.
+  FileIdentity identity;
+  // Whether the rows load back as they are (RtfEncoder::exact).
+  bool exact = true;
+
+ private:
+  size_t TextStart(size_t row) const { return row == 0 ? 0 : text_ends_[row - 1]; }
+  uint64_t FileStart(size_t row) const { return row == 0 ? header_ : file_ends_[row - 1]; }
+  std::string_view Row(size_t row) const {
+    return std::string_view(text_).substr(TextStart(row), text_ends_[row] - TextStart(row));
+  }
+
+  std::string text_;                 // the rows, one after another
+  std::vector<size_t> text_ends_;    // where each row ends in text_
+  std::vector<uint64_t> file_ends_;  // where each row's bytes end in the file
+  uint64_t header_ = 0;              // where the first row's bytes begin
+};
+
+}  // namespace besedka
+
+#endif  // BESEDKA_PLATFORM_SAVED_RTF_H_
