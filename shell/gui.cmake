@@ -19,6 +19,7 @@ set_target_properties(mainwindow PROPERTIES AUTOMOC ON)
 target_compile_definitions(mainwindow PUBLIC QT_NO_CAST_FROM_ASCII)
 target_link_libraries(mainwindow PUBLIC conversation Qt6::Widgets)
 target_link_libraries(mainwindow PUBLIC aids_qt)  # defined in aids/
+target_link_libraries(mainwindow PUBLIC selfdialogue)  # defined in selfdialogue/
 besedka_warnings(mainwindow)
 
 add_executable(unit1_test unit1_test.cpp)

@@ -34,7 +34,10 @@ void SetTimerInterval(QTimer* timer, int interval) {
 }  // namespace
 
 TForm1::TForm1(Disk* disk, Clock* clock, ErrorSink* errors, QWidget* parent)
-    : QMainWindow(parent), conversation_(disk, clock, &random_), errors_(errors) {
+    : QMainWindow(parent),
+      conversation_(disk, clock, &random_),
+      errors_(errors),
+      self_dialogue_(&conversation_, disk, errors) {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("Беседка"));
@@ -50,6 +53,7 @@ TForm1::TForm1(Disk* disk, Clock* clock, ErrorSink* errors, QWidget* parent)
 
   FormCreate();
   CreateTimers();
+  self_dialogue_.set_interval_observer([this](int ms) { SetTimerInterval(Timer6, ms); });
 
   connect(Edit1, &QLineEdit::textChanged, this, [this] { PokePoller(); });
   connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { PokePoller(); });
@@ -101,6 +105,7 @@ void TForm1::Timer1Timer() {
   SpeedButton2->setEnabled(out.undo);
   N15->setEnabled(out.ctrl_z);
   SetTimerEnabled(Timer6, out.timer6);
+  if (!out.timer6) self_dialogue_.TimerDisabled();
   GiveFocusToField();
 }
 
@@ -136,11 +141,13 @@ void TForm1::Timer2Timer() {
 }
 
 void TForm1::SpeedButton1Click() {
-  RunCommand(errors_, [this] {
-    const bool farewell = conversation_.Send(ToCp1251(Edit1->text()));
-    Edit1->clear();
-    if (farewell) SetTimerEnabled(Timer4, true);
-  });
+  RunCommand(errors_, [this] { SendTurn(); });
+}
+
+void TForm1::SendTurn() {
+  const bool farewell = conversation_.Send(ToCp1251(Edit1->text()));
+  Edit1->clear();
+  if (farewell) SetTimerEnabled(Timer4, true);
 }
 
 void TForm1::N3Click() { SpeedButton1Click(); }
@@ -200,22 +207,20 @@ void TForm1::Timer7Timer() {
 }
 
 void TForm1::CpuUser1Click() {
-  StatusBar1->SetPanelText(2, QStringLiteral("Режим Cpu\\User"));
-  conversation_.view().Append(ToCp1251(QStringLiteral("Сервис:   // Режим диалога Cpu\\User.")),
-                              kTeal);
-  conversation_.view().Append(std::string(), kTeal);
-  CpuUser1->setChecked(true);
-  Cpu31->setChecked(false);
-  conversation_.set_mode(Mode::kCpuUser);
+  self_dialogue_.SwitchToCpuUser();
+  ShowMode();
 }
 
 void TForm1::Cpu31Click() {
-  StatusBar1->SetPanelText(2, QStringLiteral("Режим Cpu\\Cpu"));
-  conversation_.view().Append(ToCp1251(QStringLiteral("Сервис:   // Режим диалога Cpu\\Cpu.")),
-                              kTeal);
-  CpuUser1->setChecked(false);
-  Cpu31->setChecked(true);
-  conversation_.set_mode(Mode::kCpuCpu);
+  self_dialogue_.SwitchToCpuCpu();
+  ShowMode();
+}
+
+void TForm1::ShowMode() {
+  const ModeIndicator& mode = self_dialogue_.indicator();
+  StatusBar1->SetPanelText(2, FromCp1251(mode.status));
+  CpuUser1->setChecked(mode.cpu_user_checked);
+  Cpu31->setChecked(mode.cpu_cpu_checked);
 }
 
 void TForm1::N38Click() {
@@ -223,9 +228,10 @@ void TForm1::N38Click() {
   emit EditorRequested();
 }
 
-// Filled in with the self-dialogue mode, the layout converter and the
-// appearance commands.
-void TForm1::Timer6Timer() {}
+void TForm1::Timer6Timer() {
+  // The send runs even while its button is disabled (an empty field).
+  self_dialogue_.AutomaticTurn([this] { SendTurn(); });
+}
 void TForm1::SpeedButton3Click() {
   // One step, so the field sees one change; the caret stays where it was.
   const int caret = Edit1->cursorPosition();

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/disk.h"
 #include "platform/random.h"
+#include "selfdialogue/self_dialogue.h"
 #include "shell/conversation.h"
 #include "shell/error_report.h"
 
@@ -54,6 +55,9 @@ class TForm1 : public QMainWindow {
   ~TForm1() override;
 
   Conversation& conversation() { return conversation_; }
+  // The dialogue modes and the automatic turn; the editor dialog's fields
+  // are joined to it from outside (see selfdialogue/editor_wiring.h).
+  SelfDialogue& self_dialogue() { return self_dialogue_; }
   const Appearance& appearance() const { return appearance_; }
 
   // Handlers, named after their control and event. Each reports a failing
@@ -151,6 +155,11 @@ class TForm1 : public QMainWindow {
   // Runs the poller soon, once, when one of its inputs has changed.
   void PokePoller();
   void GiveFocusToField();
+  // The send command's steps, shared by the button and the automatic turn:
+  // throws FileError with the field left as it was.
+  void SendTurn();
+  // Shows the mode as the self-dialogue left it: status panel, check marks.
+  void ShowMode();
 
   // The "Настройки" menu (unit1_appearance.cpp).
   void RunColourCommand(ColourCommand command);
@@ -165,6 +174,7 @@ class TForm1 : public QMainWindow {
   Random random_;
   Conversation conversation_;
   ErrorSink* errors_;
+  SelfDialogue self_dialogue_;
   DialogueViewModel* model_ = nullptr;
   FailureLatch startup_failures_;
   FailureLatch idle_failures_;
