@@ -5,7 +5,7 @@ pkg_check_modules(LIBEDIT REQUIRED IMPORTED_TARGET libedit)
 add_library(cli_session
   ${CMAKE_CURRENT_SOURCE_DIR}/cli_session.cpp
 )
-target_link_libraries(cli_session PUBLIC conversation)
+target_link_libraries(cli_session PUBLIC conversation aids)
 besedka_warnings(cli_session)
 
 add_executable(besedka-cli

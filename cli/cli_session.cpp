@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "aids/layout_converter.h"
 #include "platform/cp1251.h"
 
 namespace besedka {
@@ -28,6 +29,7 @@ const CliSession::Command CliSession::kCommands[] = {
     {"/undo", false, &CliSession::Undo},
     {"/new", false, &CliSession::NewDialogue},
     {"/exit", false, &CliSession::Exit},
+    {"/er", true, &CliSession::ConvertLayoutOf},
 };
 
 CliSession::CliSession(Conversation* conversation, CliOutput* output, bool interactive)
@@ -37,7 +39,9 @@ void CliSession::StartUp() {
   int64_t count = 0;
   if (!RunCommand(this, [&] { count = conversation_->LoadKnowledgeBase(); })) return;
   Note("Загружено фраз выученных программой: " + std::to_string(count));
-  Note("Команды: /undo — отменить строку, /new — новый диалог, /exit — выход с записью в журнал.");
+  Note(
+      "Команды: /undo — отменить строку, /new — новый диалог, /exit — выход с записью в журнал, "
+      "/er ТЕКСТ — перевести раскладку.");
 }
 
 CliSession::Next CliSession::HandleLine(std::string_view utf8_line) {
@@ -119,6 +123,17 @@ CliSession::Next CliSession::Undo(std::string_view) {
 CliSession::Next CliSession::NewDialogue(std::string_view) {
   conversation_->NewDialogue();
   Note("Новый диалог.");
+  return Next::kGoOn;
+}
+
+CliSession::Next CliSession::ConvertLayoutOf(std::string_view utf8_text) {
+  std::string text;
+  if (const std::string refusal = Refusal(utf8_text, &text); !refusal.empty()) {
+    output_->Warn(refusal);
+    return Next::kGoOn;
+  }
+  // Printed bare even at a terminal: it is text to copy, not a reply.
+  output_->Say(Cp1251ToUtf8(ConvertLayout(text)));
   return Next::kGoOn;
 }
 

@@ -40,7 +40,7 @@ class CliSession : private ErrorSink {
   void StartUp();
 
   // One line of input (UTF-8, its line break removed). A command (/undo,
-  // /new, /exit) runs it; any other non-empty line is a phrase sent in the
+  // /new, /exit, /er TEXT) runs it; any other non-empty line is a phrase sent in the
   // Cpu\User mode, as the window's input field would hold it (a tab becomes
   // a space), unless it holds a character Windows-1251 cannot hold, is not
   // UTF-8, holds another control character or is longer than the field
@@ -70,6 +70,9 @@ class CliSession : private ErrorSink {
   Next Undo(std::string_view);
   Next NewDialogue(std::string_view);
   Next Exit(std::string_view);
+  // "/er TEXT": prints TEXT with what was typed in the Latin layout turned
+  // into the Cyrillic of the same keys. Nothing is sent.
+  Next ConvertLayoutOf(std::string_view utf8_text);
   Next SendPhrase(std::string_view utf8_line);
   // Why a line cannot be sent as it is (UTF-8), or "" when it can.
   static std::string Refusal(std::string_view utf8_line, std::string* cp1251);

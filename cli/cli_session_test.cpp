@@ -61,6 +61,12 @@ TEST_F(CliSessionTest, CommandsRunOnlyWhenTheLineIsExactlyTheirName) {
   EXPECT_EQ(disk.Get("Base\\Log.Tavrin").Count(), 7u + 6);
 }
 
+TEST_F(CliSessionTest, LayoutCommandPrintsTheConvertedTextAndSendsNothing) {
+  EXPECT_EQ(piped.HandleLine("/er Ghbdtn rfr ltkf"), Next::kGoOn);
+  EXPECT_EQ(out.said, Lines{"Привет как дела"});
+  EXPECT_EQ(conversation.transcript().Count(), 0u);
+}
+
 TEST_F(CliSessionTest, LinesTheInputFieldCouldNotHoldAreRefused) {
   std::string longest;
   for (size_t i = 0; i < kMaxPhraseLength; ++i) longest += "ж";
