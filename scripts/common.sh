@@ -3,7 +3,7 @@
 
 BESEDKA_PACKAGES=(
   build-essential cmake ninja-build clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
-  qt6-base-dev libgl-dev libedit-dev fonts-dejavu-core xvfb xauth
+  qt6-base-dev libgl-dev libedit-dev fonts-dejavu-core xvfb xauth desktop-file-utils
 )
 
 # Installs the Debian packages that are missing (as root), or says which
