@@ -22,10 +22,10 @@ void SleepOneMillisecond();
 // Draws the threshold of one tick, 60 to 90: reseed from the time of day, draw
 // below 90, add 1, until the result is at least 60. A draw from the same
 // millisecond would repeat itself, so between attempts this waits (through
-// `wait`) for the clock to move on instead of spinning. A clock that does not
-// move within a few dozen waits, or a run of attempts that never succeeds,
-// gives 60: the earliest a remark may come. `random` is left as the last
-// draw left it, since the remark's own draw follows from there.
+// `wait`) for the clock to move on instead of spinning. A clock that needs
+// more than a hundred waits in all, or a run of attempts that never
+// succeeds, gives 60: the earliest a remark may come. `random` is left as the
+// last draw left it, since the remark's own draw follows from there.
 int32_t DrawIdleThreshold(Clock* clock, Random* random, const ClockWaiter& wait);
 
 }  // namespace besedka

@@ -50,6 +50,22 @@ TEST(DrawIdleThresholdTest, StuckClockEndsAtTheEarliestThreshold) {
   EXPECT_LE(waits, 100);
 }
 
+TEST(DrawIdleThresholdTest, ClockThatKeepsComingBackToLowDrawsEndsAfterAHundredWaits) {
+  // Each wait moves the clock between two milliseconds whose draws are both
+  // below 60: every attempt fails, and only the bound on all waits ends it.
+  uint32_t low[2] = {0, 0};
+  while (ThresholdOfSeed(low[0]) >= 60) ++low[0];
+  low[1] = low[0] + 1000;
+  while (ThresholdOfSeed(low[1]) >= 60) ++low[1];
+  FakeClock clock;
+  clock.Set(low[0]);
+  Random random;
+  int waits = 0;
+  EXPECT_EQ(DrawIdleThreshold(&clock, &random, [&] { clock.Set(low[++waits % 2]); }),
+            kMinIdleThreshold);
+  EXPECT_LE(waits, 100);
+}
+
 class IdleRemarkTest : public ::testing::Test, public ConversationFixture {
  protected:
   Conversation& c = conversation;
