@@ -203,19 +203,28 @@ TEST(ExchangeFileTest, TwoProgramsConverseThroughEachOthersFiles) {
 }
 
 TEST(ExchangeFileTest, AShellLoopWritingTheFileGetsAnswers) {
-  // The commands of the README's loop, one step at a time.
+  // The README's loop, one command at a time, against a program whose
+  // editor sends replies to D:\Reply.Dat:
+  //   while read -r p; do rm -f D/Reply.Dat; echo "$p" > D/Txt.Dat
+  //     until [ -s D/Reply.Dat ]; do sleep 0.2; done; : > D/Txt.Dat
+  //     iconv -f CP1251 D/Reply.Dat; done
+  // (with "-t UTF-8" here: a test may run without a UTF-8 locale).
   Instance program;
-  program.Shell("rm -r D");  // as a fresh folder may be: no file yet
-  program.Tick();
+  program.editor.path = "D:\\Reply.Dat";
+  program.Tick();  // nothing written yet
   EXPECT_EQ(program.errors.messages, std::vector<std::string>{"Cannot open file D:\\Txt.Dat"});
 
-  for (const std::string phrase : {"привет!", "как дела?", "Ну и ну"}) {
-    SCOPED_TRACE(phrase);
-    program.Shell("mkdir -p D && echo '" + phrase + "' > D/Txt.Dat");
+  for (const std::string p : {"привет!", "как дела?", "Ну и ну"}) {
+    SCOPED_TRACE(p);
+    program.Shell("rm -f D/Reply.Dat; echo '" + p + "' > D/Txt.Dat");
     ASSERT_TRUE(program.Tick());
-    EXPECT_EQ(program.inputs.back(), W(phrase) + "\r\n");
-    const std::string answer = program.Shell("iconv -f CP1251 -t UTF-8 D/Txt.Dat");
+    EXPECT_EQ(program.inputs.back(), W(p) + "\r\n");
+    program.Shell("[ -s D/Reply.Dat ] && : > D/Txt.Dat");
+    const std::string answer = program.Shell("iconv -f CP1251 -t UTF-8 D/Reply.Dat");
     EXPECT_EQ(answer, Cp1251ToUtf8(program.reply()) + "\r\n");
+    // The emptied file makes no more turns until the next phrase.
+    EXPECT_FALSE(program.Tick());
+    EXPECT_EQ(program.Shell("iconv -f CP1251 -t UTF-8 D/Reply.Dat"), answer);
   }
   EXPECT_EQ(program.errors.messages.size(), 1u);
 }
