@@ -52,6 +52,8 @@ struct Case {
   bool unprivileged = false;
   // More checks on the files before and after.
   std::function<void(const Files&, const Files&)> verify = nullptr;
+  // A disk that takes no file bigger than this.
+  std::optional<size_t> disk_space = std::nullopt;
 };
 
 // A small Base/ whose pools are one row each, so that a run goes one way
@@ -67,10 +69,12 @@ void Check(const Case& c) {
   DataFolder folder;
   Prepare(&folder);
   c.damage(folder);
-  std::optional<uid_t> user;
-  if (c.unprivileged && geteuid() == 0) user = 65534;  // nobody
+  ChildLimits limits;
+  if (c.unprivileged && geteuid() == 0) limits.as_user = 65534;  // nobody
+  limits.file_size = c.disk_space;
   const Files before = folder.Snapshot();
-  const CliRun run = RunCli(CliProgram(), folder.path(), kTwoTurns, user, std::chrono::seconds(20));
+  const CliRun run =
+      RunCli(CliProgram(), folder.path(), kTwoTurns, limits, std::chrono::seconds(20));
   ASSERT_FALSE(run.hung) << "the program hung";
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.out.size(), c.replies);
@@ -219,6 +223,16 @@ TEST(BadFilesTest, FilesAndFoldersThatCannotBeReadOrWritten) {
        1,
        {},
        true},
+      // A full disk: no save gets through, and no half-written file stays.
+      {"disk full",
+       [](DataFolder&) {},
+       {"Cannot create file Base\\W2.Dat.", "Cannot create file Base\\Log.Tavrin."},
+       1,
+       1,
+       {},
+       false,
+       nullptr,
+       64},
   };
   for (const Case& c : cases) Check(c);
 }

@@ -2,9 +2,15 @@
 // knowledge-base rows that break the row form, and the self-dialogue
 // exchange. Every line gets a reply or a reason, and nothing is lost.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -12,6 +18,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_error.h"
+#include "platform/file_io.h"
 #include "platform/random.h"
 #include "platform/real_disk.h"
 #include "reliability/cli_process.h"
@@ -121,13 +128,108 @@ TEST(TerminalInputTest, InvalidUtf8AndLongLinesAreRefused) {
   ExpectNoControlBytes(folder);
 }
 
+// besedka-cli at a terminal (the line editor), typed at line by line.
+class TerminalSession {
+ public:
+  explicit TerminalSession(const std::string& working_dir) {
+    pid_ = forkpty(&fd_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      if (chdir(working_dir.c_str()) != 0) _exit(126);
+      setenv("TERM", "xterm", 1);
+      const std::string program = CliProgram();
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~TerminalSession() {
+    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+
+  // Types `keys` and waits for the next prompt; false when none comes.
+  bool Type(const std::string& keys) {
+    if (write(fd_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) return false;
+    return WaitForPrompt(++prompts_);
+  }
+  bool WaitForPrompt(size_t count = 1) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Count(screen_, "USER: ") < count) {
+      if (std::chrono::steady_clock::now() > deadline || !Read(100)) return false;
+    }
+    prompts_ = count;
+    return true;
+  }
+  // Types `keys` and waits for the program to end; its wait status.
+  int TypeAndWait(const std::string& keys) {
+    if (write(fd_, keys.data(), keys.size()) < 0) return -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline && Read(100)) {
+    }
+    int status = -1;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return -1;
+    pid_ = -1;
+    return status;
+  }
+  const std::string& screen() const { return screen_; }
+
+ private:
+  static size_t Count(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+      ++count;
+    }
+    return count;
+  }
+  // False once the terminal is closed (the program has ended).
+  bool Read(int timeout_ms) {
+    pollfd ready{fd_, POLLIN, 0};
+    if (poll(&ready, 1, timeout_ms) <= 0) return true;
+    char chunk[4096];
+    const ssize_t got = read(fd_, chunk, sizeof chunk);
+    if (got <= 0) return false;
+    screen_.append(chunk, static_cast<size_t>(got));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  size_t prompts_ = 1;
+  std::string screen_;
+};
+
+// Every byte that is no terminal command (control characters edit the line
+// or signal the program, as at any prompt) gets the prompt back: a reply or
+// a reason, never a crash or a stuck editor.
+TEST(TerminalInputTest, LineEditorTakesEveryOtherByte) {
+  DataFolder folder;
+  folder.Fill(20);
+  TerminalSession terminal(folder.path());
+  ASSERT_TRUE(terminal.WaitForPrompt());
+  std::vector<int> bytes = {'\t'};
+  for (int byte = 0x20; byte < 0x100; ++byte) bytes.push_back(byte);
+  for (int byte : bytes) {
+    ASSERT_TRUE(terminal.Type(std::string("x") + static_cast<char>(byte) + "y\r")) << byte;
+  }
+  ASSERT_TRUE(terminal.Type(std::string(1000, 'a') + "\r"));
+  const int status = terminal.TypeAndWait("/exit\r");
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(terminal.screen().find(kTooLong), std::string::npos);
+  Rows log;
+  ASSERT_EQ(LoadRows(folder.Read("Base/Log.Tavrin"), &log), "");
+  EXPECT_EQ(std::count(log.begin(), log.end(), std::string(53, '=')), 1);
+  ExpectNoControlBytes(folder);
+}
+
 // A line of 64 MB: refused like any line over 255 characters, without the
 // program's time growing with the square of its length.
 TEST(TerminalInputTest, DISABLED_HugeLineIsRefusedInLinearTime) {
   DataFolder folder;
   folder.Fill(20);
   const CliRun run = RunCli(CliProgram(), folder.path(), std::string(64'000'000, 'a') + "\nда\n",
-                            std::nullopt, std::chrono::seconds(20));
+                            {}, std::chrono::seconds(20));
   ASSERT_FALSE(run.hung);
   EXPECT_EQ(run.err, kTooLong + "\n");
   EXPECT_EQ(run.out.size(), 1u);
@@ -190,17 +292,20 @@ TEST(MalformedRowsTest, LookupAnswersWhatTheRowsHoldAndLosesNothing) {
   EXPECT_EQ(after.size(), rows.size() + 1);
 }
 
-// The self-dialogue exchange, through the conversation on the real disk.
-class ExchangeTest : public ::testing::Test {
+// The conversation on the real disk: failing saves and the self-dialogue
+// exchange.
+class ConversationOnDiskTest : public ::testing::Test {
  protected:
-  ExchangeTest() : disk_(folder_.path()), conversation_(&disk_, &clock_, &random_) {
+  ConversationOnDiskTest() : disk_(folder_.path()), conversation_(&disk_, &clock_, &random_) {
     folder_.Fill(20);
     conversation_.set_mode(Mode::kCpuCpu);
   }
 
-  std::string SendError() {
+  // Sends `utf8_text` (in the Cpu\Cpu mode the exchange text is sent
+  // instead); the error, or "".
+  std::string SendError(const std::string& utf8_text = "") {
     try {
-      conversation_.Send("");
+      conversation_.Send(W(utf8_text));
     } catch (const FileError& error) {
       return error.what();
     }
@@ -214,9 +319,33 @@ class ExchangeTest : public ::testing::Test {
   Conversation conversation_;
 };
 
+// A save that fails at any of its steps, as on a failing or full disk:
+// the turn stops with the error, the file keeps every byte, no temporary
+// file stays, and the next turn learns as if nothing had happened.
+TEST_F(ConversationOnDiskTest, SaveFailingAtEachStepLeavesTheOldFile) {
+  conversation_.set_mode(Mode::kCpuUser);
+  folder_.Write("Base/W2.Dat", W("Ясно.\r\n"));
+  ASSERT_EQ(SendError("привет мир"), "");  // the first turn learns nothing
+  for (WriteStep step :
+       {WriteStep::kOpen, WriteStep::kWrite, WriteStep::kFlush, WriteStep::kRename}) {
+    const auto before = folder_.Snapshot();
+    InjectWriteFailureForTesting(step);
+    const std::string error = SendError("нечто новое");
+    InjectWriteFailureForTesting(WriteStep::kNone);
+    EXPECT_EQ(error, "Cannot create file Base\\W2.Dat") << static_cast<int>(step);
+    EXPECT_EQ(folder_.Snapshot(), before) << static_cast<int>(step);
+  }
+  ASSERT_EQ(SendError("нечто новое"), "");
+  Rows pool, words;
+  ASSERT_EQ(CheckWholeSave(folder_.Read("Base/W2.Dat"), &pool), "");
+  EXPECT_EQ(pool, (Rows{W("Ясно."), W("Нечто новое.")}));
+  ASSERT_EQ(CheckWholeSave(folder_.Read("Base/Words.Dat"), &words), "");
+  EXPECT_EQ(words.back(), W("НЕЧТО НОВОЕ.^"));
+}
+
 // A phrase read from an exchange file holds line breaks; a row cannot, so
 // it is learned on one line and the knowledge base keeps its form.
-TEST_F(ExchangeTest, LineBreaksInAPhraseNeverReachARow) {
+TEST_F(ConversationOnDiskTest, LineBreaksInAPhraseNeverReachARow) {
   fs::create_directory(folder_.PathOf("D"));
   Rows before;
   ASSERT_EQ(LoadRows(folder_.Read("Base/Words.Dat"), &before), "");
@@ -234,7 +363,7 @@ TEST_F(ExchangeTest, LineBreaksInAPhraseNeverReachARow) {
 
 // An exchange file that cannot be written: the error names the path as
 // given, and whatever stood there stays as it was.
-TEST_F(ExchangeTest, UnwritableExchangeFileIsLeftAsItWas) {
+TEST_F(ConversationOnDiskTest, UnwritableExchangeFileIsLeftAsItWas) {
   conversation_.SetSelfDialogueText(W("привет\r\n"));
   // No folder D at all.
   EXPECT_EQ(SendError(), "Cannot create file D:\\Txt.Dat");

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,7 +37,7 @@ std::string CliProgram() {
 }
 
 CliProcess::CliProcess(const std::string& program, const std::string& working_dir,
-                       std::optional<uid_t> as_user) {
+                       const ChildLimits& limits) {
   // A child that stops reading must not kill the test with SIGPIPE.
   signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
@@ -51,9 +52,15 @@ CliProcess::CliProcess(const std::string& program, const std::string& working_di
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
     if (chdir(working_dir.c_str()) != 0) _exit(126);
-    if (as_user) {
-      const gid_t group = static_cast<gid_t>(*as_user);
-      if (setgroups(1, &group) != 0 || setgid(group) != 0 || setuid(*as_user) != 0) _exit(126);
+    if (limits.as_user) {
+      const uid_t user = *limits.as_user;
+      const gid_t group = static_cast<gid_t>(user);
+      if (setgroups(1, &group) != 0 || setgid(group) != 0 || setuid(user) != 0) _exit(126);
+    }
+    if (limits.file_size) {
+      signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec
+      const rlimit size{*limits.file_size, *limits.file_size};
+      if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(126);
     }
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -170,8 +177,8 @@ int CliProcess::Wait(std::chrono::milliseconds timeout) {
 }
 
 CliRun RunCli(const std::string& program, const std::string& working_dir, std::string_view input,
-              std::optional<uid_t> as_user, std::chrono::milliseconds timeout) {
-  CliProcess process(program, working_dir, as_user);
+              const ChildLimits& limits, std::chrono::milliseconds timeout) {
+  CliProcess process(program, working_dir, limits);
   process.Write(input, timeout);
   process.CloseInput();
   const int status = process.Wait(timeout);

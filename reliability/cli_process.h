@@ -18,14 +18,22 @@ namespace besedka {
 // another build), else the besedka-cli of this build.
 std::string CliProgram();
 
+// How the child runs, besides its folder.
+struct ChildLimits {
+  // Runs as this user and group id (for permission cases, which root would
+  // otherwise pass).
+  std::optional<uid_t> as_user;
+  // No file it writes may grow past this many bytes: writing more fails as
+  // on a full disk (EFBIG; the signal for it is ignored).
+  std::optional<size_t> file_size;
+};
+
 class CliProcess {
  public:
-  // Starts `program` in `working_dir` (file-system paths). With `as_user`
-  // set, the child runs as that user and group id (for permission cases,
-  // which root would otherwise pass). Aborts the test program when the child
-  // cannot be started.
+  // Starts `program` in `working_dir` (file-system paths). Aborts the test
+  // program when the child cannot be started.
   CliProcess(const std::string& program, const std::string& working_dir,
-             std::optional<uid_t> as_user = std::nullopt);
+             const ChildLimits& limits = {});
   // Kills a child that still runs.
   ~CliProcess();
   CliProcess(const CliProcess&) = delete;
@@ -78,7 +86,7 @@ struct CliRun {
   std::string err;
 };
 CliRun RunCli(const std::string& program, const std::string& working_dir, std::string_view input,
-              std::optional<uid_t> as_user = std::nullopt,
+              const ChildLimits& limits = {},
               std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 }  // namespace besedka
