@@ -8,6 +8,7 @@ add_library(mainwindow
   input_validator.cpp
   message_box_sink.cpp
   poller.cpp
+  qt_movable_window.cpp
   qt_text.cpp
   shortcut_filter.cpp
   status_bar.cpp
@@ -28,3 +29,10 @@ target_link_libraries(unit1_test PRIVATE mainwindow Qt6::Test)
 besedka_warnings(unit1_test)
 add_test(NAME unit1_test COMMAND unit1_test)
 set_tests_properties(unit1_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+add_executable(window_effects_test window_effects_test.cpp)
+set_target_properties(window_effects_test PROPERTIES AUTOMOC ON)
+target_link_libraries(window_effects_test PRIVATE mainwindow Qt6::Test)
+besedka_warnings(window_effects_test)
+add_test(NAME window_effects_test COMMAND window_effects_test)
+set_tests_properties(window_effects_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -37,7 +37,8 @@ TForm1::TForm1(Disk* disk, Clock* clock, ErrorSink* errors, QWidget* parent)
     : QMainWindow(parent),
       conversation_(disk, clock, &random_),
       errors_(errors),
-      self_dialogue_(&conversation_, disk, errors) {
+      self_dialogue_(&conversation_, disk, errors),
+      clock_(clock) {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("Беседка"));
@@ -181,25 +182,33 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::Timer4Timer() {
-  ++Tag;
-  if (Tag >= kFarewellSteps) {
-    // A failed exit skips the rest of the tick and is tried again at the next.
-    if (!farewell_failures_.Run(errors_, [this] { ExitNow(); })) return;
-    SetTimerEnabled(Timer4, false);
+  const FarewellSequence::Outcome outcome = farewell_.Tick(
+      &Tag, &moving_window_, errors_, [this] { ExitNow(); },
+      [this] { SetTimerEnabled(Timer4, false); });
+  // A failed exit is tried again at every tick; it need not load the files
+  // forty times a second meanwhile.
+  if (outcome == FarewellSequence::Outcome::kExitFailed) {
+    SetTimerInterval(Timer4, kFarewellRetryMs);
   }
-  move(x(), y() - 2);
-  move(x() - 3, y());
-  setFixedSize(width() - 10, height());
-  setFixedSize(width(), height() - 8);
 }
 
 void TForm1::Timer7Timer() {
-  // The jolts come later; for now the shake only brings the window to rest.
+  // A whole shake within one call would never be seen: the window system
+  // shows a position only once control is back in the event loop. So each
+  // tick makes one jolt, and the field and the two menus stay locked from
+  // the first jolt to the rest position. Enabling Timer7 meanwhile (an undo)
+  // changes nothing: the running shake ends at the same rest.
+  if (!shake_.running()) {
+    shake_.Start(clock_, &random_);
+    SetTimerInterval(Timer7, kShakeJoltMs);
+  }
+  // Locked again at every jolt: the start-up load, finishing meanwhile,
+  // opens the field.
   Edit1->setReadOnly(true);
   N1->setEnabled(false);
   N5->setEnabled(false);
-  move(x(), kRestTop);
-  move(kRestLeft, y());
+  shake_.Step(&moving_window_);
+  if (shake_.running()) return;
   Edit1->setReadOnly(false);
   N1->setEnabled(true);
   N5->setEnabled(true);

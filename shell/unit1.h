@@ -18,6 +18,9 @@
 #include "selfdialogue/self_dialogue.h"
 #include "shell/conversation.h"
 #include "shell/error_report.h"
+#include "shell/farewell_sequence.h"
+#include "shell/qt_movable_window.h"
+#include "shell/window_shake.h"
 
 class QAction;
 class QFrame;
@@ -40,13 +43,15 @@ class TForm1 : public QMainWindow {
   static constexpr int kClientWidth = 587;
   static constexpr int kClientHeight = 361;
   // Where every shake leaves the window.
-  static constexpr int kRestLeft = 103;
-  static constexpr int kRestTop = 98;
+  static constexpr int kRestLeft = kShakeRestLeft;
+  static constexpr int kRestTop = kShakeRestTop;
   // Paces of the timers whose 1 ms interval is ours to choose.
   static constexpr int kPollerBackstopMs = 100;  // the poller also runs on every change
   static constexpr int kStartupRetryMs = 50;     // retries of a failed start-up load
-  static constexpr int kFarewellStepMs = 15;     // 80 steps that can be seen
-  static constexpr int kFarewellSteps = 80;
+  static constexpr int kFarewellStepMs = 25;     // 80 steps in two seconds
+  static constexpr int kFarewellRetryMs = 250;   // retries of a failed farewell exit
+  static constexpr int kFarewellSteps = besedka::kFarewellSteps;
+  static constexpr int kShakeJoltMs = 16;  // a jolt a frame, so that each is seen
 
   // `disk`, `clock` and `errors` must outlive the window. Creating the window
   // runs FormCreate (loads the knowledge base; a failure goes to `errors` and
@@ -68,7 +73,7 @@ class TForm1 : public QMainWindow {
   void Timer3Timer();        // start-up load; stops itself
   void Timer4Timer();        // farewell sequence: 80 steps, then the exit command
   void Timer6Timer();        // automatic turn of the Cpu\Cpu mode
-  void Timer7Timer();        // window shake; stops itself
+  void Timer7Timer();        // window shake, a jolt per tick; stops itself
   void SpeedButton1Click();  // send
   void SpeedButton2Click();  // undo
   void SpeedButton3Click();  // keyboard layout converter
@@ -178,7 +183,10 @@ class TForm1 : public QMainWindow {
   DialogueViewModel* model_ = nullptr;
   FailureLatch startup_failures_;
   FailureLatch idle_failures_;
-  FailureLatch farewell_failures_;
+  Clock* clock_;
+  QtMovableWindow moving_window_{this};
+  WindowShake shake_;
+  FarewellSequence farewell_;
   bool poke_pending_ = false;
   Appearance appearance_;
   NormalWindow normal_;
