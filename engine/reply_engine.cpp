@@ -17,7 +17,7 @@ ReplyEngine::ReplyEngine(Disk* disk, Clock* clock, Random* random)
 std::string ReplyEngine::Answer(const std::string& input_text, const std::string& comparison_line,
                                 const LineList& abuse_list, TurnState* state) {
   // An empty exchange file gives no phrase to answer: the turn does nothing.
-  if (input_text.find_first_not_of("\r\n") == std::string::npos) return std::string();
+  if (input_text.empty()) return std::string();
   DataLock lock(disk_);
 
   random_->Reseed(clock_->MillisecondsSinceMidnightUtc());
@@ -59,6 +59,13 @@ std::string ReplyEngine::Answer(const std::string& input_text, const std::string
   // had been typed on one line.
   LearningInput learning;
   learning.phrase = OneLine(input_text);
+  if (learning.phrase.empty()) {
+    // Only line breaks (an empty reply echoed back): answered from the
+    // statement pool, teaching nothing, so that a self-dialogue never stalls
+    // and "." never becomes a question found in every phrase.
+    state->current_reply = PickReply(disk_, kStatementPoolFile, &pool_buffer_, random_);
+    return formatted;
+  }
   CapitaliseFirst(&learning.phrase);
   EndPunctuation(&learning.phrase);
   learning.current_input = OneLine(state->current_input);

@@ -35,11 +35,12 @@ class ReplyEngine {
   // and `state->current_input` the upper-cased input. Throws FileError at the
   // failing step; what the steps before changed (files, state) stays.
   //
-  // An input that is empty or holds nothing but line breaks (an empty
-  // exchange file) is no phrase: Answer returns "" at once, with no draw, no
-  // file touched and `*state` unchanged, and the caller skips the rest of
-  // the turn (no output, no state copies, no farewell test). Any other input
-  // gives a formatted phrase that is never empty.
+  // An empty input (an empty exchange file) is no phrase: Answer returns ""
+  // at once, with no draw, no file touched and `*state` unchanged, and the
+  // caller skips the rest of the turn (no output, no state copies, no
+  // farewell test). Any other input gives a formatted phrase that is never
+  // empty; one of nothing but line breaks (an empty reply echoed back) is
+  // answered from the statement pool and teaches nothing.
   //
   // Phrases are learned (pools, questions, answers) in their one-line form:
   // line breaks at the end dropped, each other one a space. Phrases holding

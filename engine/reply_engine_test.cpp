@@ -224,15 +224,27 @@ TEST_F(TurnTest, AnEmptyInputIsNoTurn) {
   SetPreviousReply("Было.");
   state_.current_input = "X";
   random_.Reseed(99);
-  for (const char* input : {"", "\r\n", "\r\n\r\n"}) {
-    const TurnState before = state_;
-    EXPECT_EQ(engine_.Answer(input, "", abuse_list_, &state_), "");
-    EXPECT_EQ(state_.current_input, before.current_input);
-    EXPECT_EQ(state_.current_reply, before.current_reply);
-    EXPECT_EQ(state_.previous_reply_upper, before.previous_reply_upper);
-  }
+  const TurnState before = state_;
+  EXPECT_EQ(engine_.Answer("", "", abuse_list_, &state_), "");
+  EXPECT_EQ(state_.current_input, before.current_input);
+  EXPECT_EQ(state_.current_reply, before.current_reply);
+  EXPECT_EQ(state_.previous_reply_upper, before.previous_reply_upper);
   EXPECT_EQ(random_.seed(), 99u);
   EXPECT_TRUE(disk_.log().empty());
+}
+
+// An empty reply echoed back through the exchange file is a bare line break:
+// it still gets an answer, so that a self-dialogue never stalls, and teaches
+// nothing (a question "." would be found in every phrase).
+TEST_F(TurnTest, ABareLineBreakIsAnsweredAndTeachesNothing) {
+  SetPreviousReply("Было.");
+  for (const char* input : {"\r\n", "\r\n\r\n"}) {
+    EXPECT_EQ(engine_.Answer(input, "", abuse_list_, &state_), std::string(input) + ".");
+    EXPECT_EQ(state_.current_reply, W("Ясно."));
+  }
+  EXPECT_EQ(File(kKnowledgeBaseFile), Rows({"Заголовок"}));
+  EXPECT_EQ(File(kStatementPoolFile), Rows({"Ясно."}));
+  EXPECT_EQ(File(kQuestionPoolFile), Rows({"Что-что?"}));
 }
 
 TEST_F(TurnTest, TheSelfDialogueEchoIsLearnedOnOneLine) {

@@ -157,14 +157,12 @@ TEST_F(ConversationTest, UnwritableExchangeFileStopsTheTurnAfterItsOutput) {
 
 TEST_F(ConversationTest, EmptyExchangeTextMakesNoTurn) {
   c.set_mode(Mode::kCpuCpu);
-  for (const char* text : {"", "\r\n", "\r\n\r\n"}) {
-    c.SetSelfDialogueText(text);
-    disk.log().clear();
-    EXPECT_FALSE(c.Send(W("привет!")));
-    EXPECT_EQ(c.view().Count(), 0u);
-    EXPECT_EQ(c.transcript().Count(), 0u);
-    EXPECT_TRUE(disk.log().empty());
-  }
+  c.SetSelfDialogueText("");
+  disk.log().clear();
+  EXPECT_FALSE(c.Send(W("привет!")));
+  EXPECT_EQ(c.view().Count(), 0u);
+  EXPECT_EQ(c.transcript().Count(), 0u);
+  EXPECT_TRUE(disk.log().empty());
 }
 
 TEST_F(ConversationTest, SelfDialogueTextKeepsItsFinalLineBreak) {
