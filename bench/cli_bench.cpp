@@ -1,8 +1,10 @@
-// cli_bench CLI DIR INPUTS TURNS: times whole turns of the program. Starts
-// CLI (besedka-cli) in the working folder DIR with pipes for its standard
-// streams, says the first line of INPUTS (UTF-8) to warm it up, then each of
-// the next TURNS lines, one at a time, timing each from the phrase sent to
-// its reply line received. Before each timed turn the process's peak memory
+// cli_bench CLI DIR INPUTS TURNS [WARM]: times whole turns of the program.
+// Starts CLI (besedka-cli) in the working folder DIR with pipes for its
+// standard streams, says the first WARM lines of INPUTS (UTF-8; 3 lines by
+// default) to warm it up (the first turn of a run learns nothing, and the
+// first save of each file writes it all), then each of the next TURNS
+// lines, one at a time, timing each from the phrase sent to its reply line
+// received. Before each timed turn the process's peak memory
 // is reset (/proc/PID/clear_refs), so the peak read after it is the turn's.
 //
 // Prints "turn_ms=MEAN median_ms=MEDIAN rss_before_kb=R peak_kb=P": R is
@@ -106,9 +108,10 @@ void ResetPeak(pid_t pid) { std::ofstream("/proc/" + std::to_string(pid) + "/cle
 
 int Run(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: cli_bench CLI DIR INPUTS TURNS\n");
+    std::fprintf(stderr, "usage: cli_bench CLI DIR INPUTS TURNS [WARM]\n");
     return 2;
   }
+  const size_t warm = argc > 5 ? std::strtoull(argv[5], nullptr, 10) : 3;
   std::vector<std::string> inputs;
   {
     std::ifstream in(argv[3]);
@@ -116,20 +119,22 @@ int Run(int argc, char** argv) {
     while (std::getline(in, line)) inputs.push_back(line);
   }
   const size_t turns = std::strtoull(argv[4], nullptr, 10);
-  if (turns == 0 || inputs.size() < turns + 1) {
-    std::fprintf(stderr, "cli_bench: %s needs %zu lines\n", argv[3], turns + 1);
+  if (turns == 0 || inputs.size() < warm + turns) {
+    std::fprintf(stderr, "cli_bench: %s needs %zu lines\n", argv[3], warm + turns);
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
   const Child child = Start(argv[1], argv[2]);
   std::string pending;
-  Say(child, inputs[0]);
-  ReadReply(child, &pending);
+  for (size_t i = 0; i < warm; ++i) {
+    Say(child, inputs[i]);
+    ReadReply(child, &pending);
+  }
 
   const long rss_before = StatusKb(child.pid, "VmRSS");
   long peak = 0;
   std::vector<double> ms;
-  for (size_t i = 1; i <= turns; ++i) {
+  for (size_t i = warm; i < warm + turns; ++i) {
     ResetPeak(child.pid);
     const Clock::time_point start = Clock::now();
     Say(child, inputs[i]);

@@ -10,28 +10,32 @@ namespace besedka {
 namespace {
 
 // What each byte becomes in the document: itself, "\\x" for the RTF specials,
-// or "\\'hh" for control bytes and the upper half of the code page.
+// or "\\'hh" for control bytes and the upper half of the code page. The
+// low four bytes of an entry are the text (little-endian in memory order),
+// the fifth its size: one load per byte.
 struct EscapeTable {
-  std::array<char, 256 * 4> text{};
-  std::array<unsigned char, 256> size{};
+  std::array<uint64_t, 256> entry{};
   EscapeTable() {
     static const char kHex[] = "0123456789abcdef";
     for (int b = 0; b < 256; ++b) {
-      char* t = &text[b * 4];
+      char t[4] = {};
+      unsigned size = 1;
       if (b == '\\' || b == '{' || b == '}') {
         t[0] = '\\';
         t[1] = static_cast<char>(b);
-        size[b] = 2;
+        size = 2;
       } else if (b < 0x20 || b >= 0x7F) {
         t[0] = '\\';
         t[1] = '\'';
         t[2] = kHex[b >> 4];
         t[3] = kHex[b & 15];
-        size[b] = 4;
+        size = 4;
       } else {
         t[0] = static_cast<char>(b);
-        size[b] = 1;
       }
+      uint32_t text = 0;
+      std::memcpy(&text, t, 4);
+      entry[b] = text | static_cast<uint64_t>(size) << 32;
     }
   }
 };
@@ -105,9 +109,10 @@ bool RtfEncoder::Next(size_t part_bytes, std::string* out) {
   if (header) put(kHeader);
   for (size_t i = next_row_; i < end; ++i) {
     for (char c : rows_[i]) {
-      const auto b = static_cast<unsigned char>(c);
-      std::memcpy(p, &escapes.text[b * 4], 4);
-      p += escapes.size[b];
+      const uint64_t e = escapes.entry[static_cast<unsigned char>(c)];
+      const auto text = static_cast<uint32_t>(e);
+      std::memcpy(p, &text, 4);
+      p += e >> 32;
     }
     put(kParagraphEnd);
   }

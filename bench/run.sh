@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# How fast Besedka answers, next to the least file work its turns could do.
+#
+#   bench/run.sh [--million] [--turns K] [--repeat R] [--no-pieces]
+#
+# Builds the Release programs (in build-bench, or $BESEDKA_BENCH_BUILD), then
+# for knowledge bases of 10 000 and 100 000 rows (and 1 000 000 with
+# --million: about 700 MB of temporary disk) made by gen_base:
+#   floor ms     io_floor: the file I/O a learning turn cannot avoid (read
+#                the knowledge base 3 times, write it twice with flush and
+#                rename, read and write a pool), per turn;
+#   learn ms     a learning turn of besedka-cli in a pipe, phrase to reply;
+#   read+parse   one read and parse of the knowledge base;
+#   lookup ms    a turn the knowledge base answers;
+#   peak/plain   the process's peak memory during a learning turn, and the
+#                part of it the turn itself added, over the knowledge base's
+#                plain-text size.
+# Each figure is the median of R runs (3) of K turns (20) each, the runs of
+# the floor and of the program taking turns. Then the Google Benchmark
+# pieces: RTF read and write, the lookup scan, the code-page conversion.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BESEDKA_BENCH_BUILD:-$root/build-bench}
+turns=20
+repeat=3
+million=0
+pieces=1
+while (($#)); do
+  case $1 in
+    --million) million=1 ;;
+    --turns) turns=$2; shift ;;
+    --repeat) repeat=$2; shift ;;
+    --no-pieces) pieces=0 ;;
+    *) echo "usage: bench/run.sh [--million] [--turns K] [--repeat R] [--no-pieces]" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+echo "Building the Release programs in $build ..."
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBESEDKA_GUI=OFF >/dev/null
+cmake --build "$build" -j2 --target besedka-cli gen_base io_floor cli_bench rtf_bench data_bench \
+  >/dev/null
+bin=$build/bin
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/besedka-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# value NAME "text with NAME=123.4": 123.4
+value() { sed -n "s/.*\<$1=\([0-9.]*\).*/\1/p" <<<"$2"; }
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+fresh() { rm -rf "$work/run"; cp -a "$work/base" "$work/run"; }
+
+echo
+echo "$(date -u +%Y-%m-%d), $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores," \
+  "Linux $(uname -r), $(df -T "$work" | awk 'NR == 2 {print $2}') in $(dirname "$work")"
+echo "$turns turns a run, median of $repeat runs"
+echo
+fmt='%9s %8s %8s | %8s %8s %6s | %10s %9s %6s | %10s %9s\n'
+printf "$fmt" rows "file MB" "text MB" "floor ms" "learn ms" ratio "read+parse" "lookup ms" ratio \
+  "peak/plain" "turn/plain"
+sizes=(10000 100000)
+((million)) && sizes+=(1000000)
+for n in "${sizes[@]}"; do
+  rm -rf "$work/base"
+  plain=$(value plain_kb_bytes "$("$bin/gen_base" "$work/base" "$n" $((turns + 3)))")
+  file=$(stat -c %s "$work/base/Base/Words.Dat")
+  floors=() parses=() learns=() lookups=() peaks=() owns=()
+  for ((r = 0; r < repeat; r++)); do
+    fresh
+    out=$("$bin/io_floor" "$work/run" "$turns")
+    floors+=("$(value floor_ms "$out")") parses+=("$(value read_parse_ms "$out")")
+    fresh
+    out=$("$bin/cli_bench" "$bin/besedka-cli" "$work/run" "$work/run/learn.txt" "$turns")
+    learns+=("$(value turn_ms "$out")")
+    peaks+=("$(value peak_kb "$out")")
+    owns+=("$(($(value peak_kb "$out") - $(value rss_before_kb "$out")))")
+    fresh
+    out=$("$bin/cli_bench" "$bin/besedka-cli" "$work/run" "$work/run/lookup.txt" "$turns")
+    lookups+=("$(value turn_ms "$out")")
+  done
+  awk -v n="$n" -v file="$file" -v plain="$plain" -v floor="$(median "${floors[@]}")" \
+    -v learn="$(median "${learns[@]}")" -v parse="$(median "${parses[@]}")" \
+    -v lookup="$(median "${lookups[@]}")" -v peak="$(median "${peaks[@]}")" \
+    -v own="$(median "${owns[@]}")" -v fmt="$fmt" 'BEGIN {
+      printf fmt, n, sprintf("%.1f", file / 1e6), sprintf("%.1f", plain / 1e6),
+        sprintf("%.1f", floor), sprintf("%.1f", learn), sprintf("%.2f", learn / floor),
+        sprintf("%.1f", parse), sprintf("%.2f", lookup), sprintf("%.2f", lookup / parse),
+        sprintf("%.1f", peak * 1024 / plain), sprintf("%.2f", own * 1024 / plain)
+    }'
+  rm -rf "$work/base" "$work/run"
+done
+
+if ((pieces)); then
+  echo
+  echo "Pieces (Google Benchmark, median of 3; per second: bytes of RTF document or of text, or"
+  echo "rows scanned; CPU time):"
+  pieces=(--benchmark_min_time=1 --benchmark_repetitions=3 --benchmark_report_aggregates_only=true)
+  "$bin/rtf_bench" "${pieces[@]}" \
+    --benchmark_filter='BM_ReadRtf$|BM_WriteRtf|BM_Cp1251ToUtf8|BM_Utf8ToCp1251' 2>/dev/null |
+    grep '_median'
+  "$bin/data_bench" "${pieces[@]}" --benchmark_filter='ReadRtf|WriteRtf|LookUp' 2>/dev/null |
+    grep '_median'
+fi
