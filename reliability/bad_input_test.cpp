@@ -168,8 +168,12 @@ class TerminalSession {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline && Read(100)) {
     }
+    // The terminal closes a moment before the program can be waited for.
     int status = -1;
-    if (waitpid(pid_, &status, WNOHANG) != pid_) return -1;
+    while (waitpid(pid_, &status, WNOHANG) != pid_) {
+      if (std::chrono::steady_clock::now() > deadline) return -1;
+      usleep(1000);
+    }
     pid_ = -1;
     return status;
   }
