@@ -1,6 +1,8 @@
 #include "platform/cp1251.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace besedka {
 
@@ -8,21 +10,26 @@ namespace {
 
 // Code points of the bytes 0x80 to 0xBF; 0xC0 to 0xFF are U+0410 to U+044F.
 constexpr char16_t kUpperHalf[64] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
-    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
-    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
-    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
+    0x2039, 0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0,
+    0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB,
+    0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
+    0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
 };
 
-// The UTF-8 form of every byte, built once.
+// The UTF-8 form of every byte (one to three bytes, in memory order in the
+// low bytes of `form`), built once.
 struct Utf8Table {
-  std::array<std::string, 256> forms;
+  std::array<uint32_t, 256> form{};
+  std::array<unsigned char, 256> size{};
   Utf8Table() {
-    for (int b = 0; b < 256; ++b) AppendUtf8(Cp1251ToUnicode(static_cast<unsigned char>(b)), &forms[b]);
+    for (int b = 0; b < 256; ++b) {
+      std::string utf8;
+      AppendUtf8(Cp1251ToUnicode(static_cast<unsigned char>(b)), &utf8);
+      std::memcpy(&form[b], utf8.data(), utf8.size());
+      size[b] = static_cast<unsigned char>(utf8.size());
+    }
   }
 };
 
@@ -115,9 +122,18 @@ void AppendUtf8(char32_t cp, std::string* out) {
 
 std::string Cp1251ToUtf8(std::string_view cp1251) {
   const Utf8Table& table = Utf8Forms();
-  std::string out;
-  out.reserve(cp1251.size() * 2);
-  for (char c : cp1251) out += table.forms[static_cast<unsigned char>(c)];
+  size_t size = 0;
+  for (char c : cp1251) size += table.size[static_cast<unsigned char>(c)];
+  // Each byte's form is stored as four bytes, of which the next overwrite
+  // what is not its own: three bytes to spare after the last.
+  std::string out(size + 3, '\0');
+  char* p = out.data();
+  for (char c : cp1251) {
+    const auto b = static_cast<unsigned char>(c);
+    std::memcpy(p, &table.form[b], 4);
+    p += table.size[b];
+  }
+  out.resize(static_cast<size_t>(p - out.data()));
   return out;
 }
 
@@ -127,6 +143,23 @@ Utf8Conversion Utf8ToCp1251(std::string_view utf8) {
   result.text.reserve(utf8.size());
   size_t i = 0;
   while (i < utf8.size()) {
+    // The common cases first: ASCII, and the Russian letters А..я (U+0410
+    // to U+044F, two bytes from D0 90 to D1 8F).
+    const auto b0 = static_cast<unsigned char>(utf8[i]);
+    if (b0 < 0x80) {
+      result.text.push_back(static_cast<char>(b0));
+      ++i;
+      continue;
+    }
+    if ((b0 == 0xD0 || b0 == 0xD1) && i + 1 < utf8.size()) {
+      const auto b1 = static_cast<unsigned char>(utf8[i + 1]);
+      const unsigned cp = ((b0 & 0x1Fu) << 6) | (b1 & 0x3Fu);
+      if ((b1 & 0xC0) == 0x80 && cp >= 0x0410 && cp <= 0x044F) {
+        result.text.push_back(static_cast<char>(0xC0 + (cp - 0x0410)));
+        i += 2;
+        continue;
+      }
+    }
     char32_t cp;
     if (!DecodeUtf8(utf8, &i, &cp)) {
       result.invalid_utf8 = true;
