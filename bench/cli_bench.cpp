@@ -7,10 +7,11 @@
 // received. Before each timed turn the process's peak memory
 // is reset (/proc/PID/clear_refs), so the peak read after it is the turn's.
 //
-// Prints "turn_ms=MEAN median_ms=MEDIAN rss_before_kb=R peak_kb=P": R is
-// the resident memory before the first timed turn, P the highest peak of
-// any timed turn. A message on standard error, or no reply within 10 min,
-// ends the run with status 1.
+// Prints "turn_ms=MEAN median_ms=MEDIAN rss_before_kb=R peak_kb=P
+// turn_added_kb=A": R is the resident memory before the first timed turn,
+// P the highest peak of any timed turn, A the median over the turns of what
+// a turn's peak added to what the process held before it. A message on
+// standard error, or no reply within 10 min, ends the run with status 1.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -134,13 +135,17 @@ int Run(int argc, char** argv) {
   const long rss_before = StatusKb(child.pid, "VmRSS");
   long peak = 0;
   std::vector<double> ms;
+  std::vector<long> added;  // by each turn over what the process held before it
   for (size_t i = warm; i < warm + turns; ++i) {
     ResetPeak(child.pid);
+    const long held = StatusKb(child.pid, "VmRSS");
     const Clock::time_point start = Clock::now();
     Say(child, inputs[i]);
     ReadReply(child, &pending);
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    peak = std::max(peak, StatusKb(child.pid, "VmHWM"));
+    const long turn_peak = StatusKb(child.pid, "VmHWM");
+    peak = std::max(peak, turn_peak);
+    added.push_back(turn_peak - held);
   }
   close(child.in);  // the end of input: the program writes its log and ends
   int status = 0;
@@ -150,8 +155,9 @@ int Run(int argc, char** argv) {
   double sum = 0;
   for (double m : ms) sum += m;
   std::sort(ms.begin(), ms.end());
-  std::printf("turn_ms=%.2f median_ms=%.2f rss_before_kb=%ld peak_kb=%ld\n", sum / ms.size(),
-              ms[ms.size() / 2], rss_before, peak);
+  std::sort(added.begin(), added.end());
+  std::printf("turn_ms=%.2f median_ms=%.2f rss_before_kb=%ld peak_kb=%ld turn_added_kb=%ld\n",
+              sum / ms.size(), ms[ms.size() / 2], rss_before, peak, added[added.size() / 2]);
   return 0;
 }
 

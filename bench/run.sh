@@ -12,9 +12,10 @@
 #   learn ms     a learning turn of besedka-cli in a pipe, phrase to reply;
 #   read+parse   one read and parse of the knowledge base;
 #   lookup ms    a turn the knowledge base answers;
-#   peak/plain   the process's peak memory during a learning turn, and the
-#                part of it the turn itself added, over the knowledge base's
-#                plain-text size.
+#   peak/plain   the process's peak memory during a learning turn, over the
+#                knowledge base's plain-text size;
+#   turn/plain   what a learning turn's peak adds to what the process holds
+#                between turns (median over the turns), over the same.
 # Each figure is the median of R runs (3) of K turns (20) each, the runs of
 # the floor and of the program taking turns. Then the Google Benchmark
 # pieces: RTF read and write, the lookup scan, the code-page conversion.
@@ -74,7 +75,7 @@ for n in "${sizes[@]}"; do
     out=$("$bin/cli_bench" "$bin/besedka-cli" "$work/run" "$work/run/learn.txt" "$turns")
     learns+=("$(value turn_ms "$out")")
     peaks+=("$(value peak_kb "$out")")
-    owns+=("$(($(value peak_kb "$out") - $(value rss_before_kb "$out")))")
+    owns+=("$(value turn_added_kb "$out")")
     fresh
     out=$("$bin/cli_bench" "$bin/besedka-cli" "$work/run" "$work/run/lookup.txt" "$turns")
     lookups+=("$(value turn_ms "$out")")
