@@ -136,16 +136,20 @@ int Run(const Options& options) {
   folder.Fill(options.rows);
   Stats stats;
   const Clock::time_point start = Clock::now();
-  // How long a run takes from its learning turns to its end: the median of
-  // the first runs, which are not killed; the kills fall anywhere in it.
+  // The kills fall anywhere in a run's learning turns and exit. Their span
+  // is taken as a multiple of the run's start (up to the first reply), which
+  // follows the load of the machine and the growing files; the multiple is
+  // the median of the first runs, which are not killed.
+  std::vector<double> calibration;
+  double ratio = 0;
   microseconds span(0);
-  std::vector<microseconds> calibration;
   constexpr int kCalibrationRuns = 5;
 
   while (stats.kills < options.kills) {
     const int run = stats.runs++;
     const std::map<std::string, std::string> before = folder.Snapshot();
     Learned learned;
+    const Clock::time_point started = Clock::now();
     CliProcess child(options.cli, folder.path());
     // The first turn ends the start-up and learns nothing (there is no
     // previous reply yet); its reply says the program is under way.
@@ -153,6 +157,7 @@ int Run(const Options& options) {
     child.Write(Phrase(run, 0) + "\n");
     std::string fault;
     if (!child.ReadLine(std::chrono::seconds(20))) fault = "no reply to the first phrase";
+    const auto start_up = std::chrono::duration_cast<microseconds>(Clock::now() - started);
     std::string input;
     for (int j = 1; j <= options.turns; ++j) {
       input += Phrase(run, j) + "\n";
@@ -164,15 +169,18 @@ int Run(const Options& options) {
     const Clock::time_point fed = Clock::now();
     bool killed = false;
     if (run >= kCalibrationRuns) {
+      span = microseconds(static_cast<int64_t>(ratio * static_cast<double>(start_up.count())));
       std::uniform_int_distribution<int64_t> moment(0, span.count());
       std::this_thread::sleep_for(microseconds(moment(random)));
       child.Kill();
     }
     const int status = child.Wait(std::chrono::seconds(60));
     if (run < kCalibrationRuns) {
-      calibration.push_back(std::chrono::duration_cast<microseconds>(Clock::now() - fed));
+      const auto rest = std::chrono::duration_cast<microseconds>(Clock::now() - fed);
+      calibration.push_back(static_cast<double>(rest.count()) /
+                            static_cast<double>(std::max<int64_t>(start_up.count(), 1)));
       std::sort(calibration.begin(), calibration.end());
-      span = calibration[calibration.size() / 2];
+      ratio = calibration[calibration.size() / 2];
     }
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && !child.hung()) {
       killed = true;
@@ -195,7 +203,7 @@ int Run(const Options& options) {
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   std::printf(
       "passed: %d runs, %d killed (%d after the knowledge base had changed, %d in the middle of "
-      "a save, leaving %d temporary files), kill window %lld us, %.1f s\n",
+      "a save, leaving %d temporary files), last kill window %lld us, %.1f s\n",
       stats.runs, stats.kills, stats.kills_after_kb_change, stats.kills_mid_save,
       stats.leftover_temp_files, static_cast<long long>(span.count()), seconds);
   return 0;
