@@ -16,15 +16,16 @@
 #                knowledge base's plain-text size;
 #   turn/plain   what a learning turn's peak adds to what the process holds
 #                between turns (median over the turns), over the same.
-# Each figure is the median of R runs (3) of K turns (20) each, the runs of
-# the floor and of the program taking turns. Then the Google Benchmark
+# Each figure is the median of R runs (5) of K turns (20) each; the runs of
+# the floor and of the program take turns, and each ratio is the median of
+# the ratios of runs made one right after the other. Then the Google Benchmark
 # pieces: RTF read and write, the lookup scan, the code-page conversion.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BESEDKA_BENCH_BUILD:-$root/build-bench}
 turns=20
-repeat=3
+repeat=5
 million=0
 pieces=1
 while (($#)); do
@@ -66,27 +67,32 @@ for n in "${sizes[@]}"; do
   rm -rf "$work/base"
   plain=$(value plain_kb_bytes "$("$bin/gen_base" "$work/base" "$n" $((turns + 3)))")
   file=$(stat -c %s "$work/base/Base/Words.Dat")
-  floors=() parses=() learns=() lookups=() peaks=() owns=()
+  floors=() parses=() learns=() lookups=() peaks=() owns=() learn_ratios=() lookup_ratios=()
   for ((r = 0; r < repeat; r++)); do
     fresh
     out=$("$bin/io_floor" "$work/run" "$turns")
-    floors+=("$(value floor_ms "$out")") parses+=("$(value read_parse_ms "$out")")
+    floor=$(value floor_ms "$out") parse=$(value read_parse_ms "$out")
+    floors+=("$floor") parses+=("$parse")
     fresh
     out=$("$bin/cli_bench" "$bin/besedka-cli" "$work/run" "$work/run/learn.txt" "$turns")
-    learns+=("$(value turn_ms "$out")")
-    peaks+=("$(value peak_kb "$out")")
-    owns+=("$(value turn_added_kb "$out")")
+    learn=$(value turn_ms "$out")
+    learns+=("$learn") peaks+=("$(value peak_kb "$out")") owns+=("$(value turn_added_kb "$out")")
     fresh
     out=$("$bin/cli_bench" "$bin/besedka-cli" "$work/run" "$work/run/lookup.txt" "$turns")
-    lookups+=("$(value turn_ms "$out")")
+    lookup=$(value turn_ms "$out")
+    lookups+=("$lookup")
+    # A ratio from runs made one right after the other, under the same load.
+    learn_ratios+=("$(awk "BEGIN {print $learn / $floor}")")
+    lookup_ratios+=("$(awk "BEGIN {print $lookup / $parse}")")
   done
   awk -v n="$n" -v file="$file" -v plain="$plain" -v floor="$(median "${floors[@]}")" \
-    -v learn="$(median "${learns[@]}")" -v parse="$(median "${parses[@]}")" \
-    -v lookup="$(median "${lookups[@]}")" -v peak="$(median "${peaks[@]}")" \
+    -v learn="$(median "${learns[@]}")" -v learn_ratio="$(median "${learn_ratios[@]}")" \
+    -v parse="$(median "${parses[@]}")" -v lookup="$(median "${lookups[@]}")" \
+    -v lookup_ratio="$(median "${lookup_ratios[@]}")" -v peak="$(median "${peaks[@]}")" \
     -v own="$(median "${owns[@]}")" -v fmt="$fmt" 'BEGIN {
       printf fmt, n, sprintf("%.1f", file / 1e6), sprintf("%.1f", plain / 1e6),
-        sprintf("%.1f", floor), sprintf("%.1f", learn), sprintf("%.2f", learn / floor),
-        sprintf("%.1f", parse), sprintf("%.2f", lookup), sprintf("%.2f", lookup / parse),
+        sprintf("%.1f", floor), sprintf("%.1f", learn), sprintf("%.2f", learn_ratio),
+        sprintf("%.1f", parse), sprintf("%.2f", lookup), sprintf("%.2f", lookup_ratio),
         sprintf("%.1f", peak * 1024 / plain), sprintf("%.2f", own * 1024 / plain)
     }'
   rm -rf "$work/base" "$work/run"

@@ -182,6 +182,9 @@ class RealDiskCacheTest : public RealDiskTest {
     Write(name + ".new", bytes);
     ASSERT_EQ(rename(PathOf(name + ".new").c_str(), PathOf(name).c_str()), 0);
   }
+
+  // Saves a large file after edits of every kind and outside changes.
+  void SavesOfAllKinds(bool coarse);
 };
 
 TEST_F(RealDiskCacheTest, AnOutsideChangeIsSeenAtTheNextLoad) {
@@ -320,7 +323,15 @@ namespace {
 // A save of a large file reuses the bytes of the rows it had; whatever
 // happened to the list or to the file, it must write the rows' document.
 TEST_F(RealDiskCacheTest, EverySaveWritesExactlyTheDocumentOfItsRows) {
+  for (bool coarse : {false, true}) {
+    SCOPED_TRACE(coarse ? "coarse timestamps" : "fine timestamps");
+    SavesOfAllKinds(coarse);
+  }
+}
+
+void RealDiskCacheTest::SavesOfAllKinds(bool coarse) {
   RealDisk disk(dir_);
+  if (coarse) disk.AssumeCoarseTimestampsForTesting();
   LineList lines;
   for (int i = 0; i < 20000; ++i) {  // some 3 MB of RTF: more than a part
     lines.Add("\xc2\xce\xcf\xd0\xce\xd1 " + std::to_string(i) + ".^\xce\xf2\xe2\xe5\xf2.;");
