@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const FileError&) {
       failed = true;
     }
-    if (!failed && formatted.empty() != (input.find_first_not_of("\r\n") == std::string::npos)) {
+    if (!failed && formatted.empty() != input.empty()) {
       std::abort();
     }
     if (HasLineBreakOrNul(state.current_reply)) std::abort();
