@@ -56,16 +56,23 @@ class PipeReader : public LineReader {
 
  private:
   std::optional<std::string> TakeLine() {
-    const size_t end = pending_.find('\n');
-    if (end == std::string::npos) return std::nullopt;
+    // Only what came since the last look is searched, so that a very long
+    // line costs time in proportion to its length, not to its square.
+    const size_t end = pending_.find('\n', scanned_);
+    if (end == std::string::npos) {
+      scanned_ = pending_.size();
+      return std::nullopt;
+    }
     std::string line = pending_.substr(0, end);
     pending_.erase(0, end + 1);
+    scanned_ = 0;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
   }
 
   int fd_;
   std::string pending_;
+  size_t scanned_ = 0;  // pending_ holds no line break before this
   bool at_end_ = false;
 };
 

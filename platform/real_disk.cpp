@@ -123,7 +123,7 @@ void RealDisk::SaveRtf(const std::string& path, const LineList& lines) {
 
 bool RealDisk::SaveReusing(const std::string& file, const std::vector<std::string>& rows,
                            SavedRtf* image, struct stat* written, bool* exact) {
-  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // see ReadWholeFile
   if (fd < 0) return false;
   struct stat st;
   bool ok = fstat(fd, &st) == 0 && FileIdentity::Of(st) == image->identity &&

@@ -172,8 +172,8 @@ TEST(BadFilesTest, MissingFilesAndThingsInTheirPlace) {
 }
 
 // A named pipe is no file: reading it must not wait for a writer that may
-// never come. Disabled until the loader opens files without blocking.
-TEST(BadFilesTest, DISABLED_NamedPipeInPlaceOfAFile) {
+// never come.
+TEST(BadFilesTest, NamedPipeInPlaceOfAFile) {
   Check({"Words.Dat a named pipe",
          [](DataFolder& folder) {
            fs::remove(folder.PathOf("Base/Words.Dat"));

@@ -227,9 +227,9 @@ TEST(TerminalInputTest, LineEditorTakesEveryOtherByte) {
   ExpectNoControlBytes(folder);
 }
 
-// A line of 64 MB: refused like any line over 255 characters, without the
-// program's time growing with the square of its length.
-TEST(TerminalInputTest, DISABLED_HugeLineIsRefusedInLinearTime) {
+// A line of 64 MB: refused like any line over 255 characters, and read in a
+// time that grows with its length (with its square, it took minutes).
+TEST(TerminalInputTest, HugeLineIsRefused) {
   DataFolder folder;
   folder.Fill(20);
   const CliRun run = RunCli(CliProgram(), folder.path(), std::string(64'000'000, 'a') + "\nда\n",
