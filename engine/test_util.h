@@ -10,18 +10,11 @@
 #include "platform/cp1251.h"
 #include "platform/line_list.h"
 #include "platform/random.h"
+#include "platform/test_text.h"
 
 namespace besedka {
 
 // Windows-1251 bytes of a UTF-8 literal, so tests can be written in Russian.
-inline std::string W(std::string_view utf8) { return Utf8ToCp1251(utf8).text; }
-
-inline LineList Rows(const std::vector<std::string_view>& utf8_rows) {
-  LineList list;
-  for (std::string_view row : utf8_rows) list.lines().push_back(W(row));
-  return list;
-}
-
 // The first seed whose first draw below `n` gives `value`.
 inline uint32_t SeedForFirstDraw(int32_t n, int32_t value) {
   for (uint32_t seed = 0;; ++seed) {

@@ -18,6 +18,7 @@
 #include "platform/cp1251.h"
 #include "platform/random.h"
 #include "platform/real_disk.h"
+#include "platform/test_text.h"
 #include "selfdialogue/self_dialogue.h"
 #include "shell/conversation.h"
 #include "shell/error_report.h"
@@ -26,8 +27,6 @@ namespace besedka {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string W(std::string_view utf8) { return Utf8ToCp1251(utf8).text; }
 
 struct FakeEditor : EditorFields {
   std::string PathField() const override { return path; }

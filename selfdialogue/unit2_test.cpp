@@ -15,6 +15,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/memory_disk.h"
+#include "platform/test_text.h"
 #include "selfdialogue/editor_wiring.h"
 #include "selfdialogue/interval_spin_edit.h"
 #include "selfdialogue/self_dialogue.h"
@@ -23,14 +24,6 @@
 
 namespace besedka {
 namespace {
-
-std::string W(std::string_view utf8) { return Utf8ToCp1251(utf8).text; }
-
-LineList Rows(std::initializer_list<std::string_view> utf8_rows) {
-  LineList list;
-  for (std::string_view row : utf8_rows) list.lines().push_back(W(row));
-  return list;
-}
 
 // Replaces the field's text as a user would: select all, type.
 void TypeInto(QWidget* field, const QString& text) {

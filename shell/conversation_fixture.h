@@ -11,19 +11,12 @@
 #include "platform/cp1251.h"
 #include "platform/memory_disk.h"
 #include "platform/random.h"
+#include "platform/test_text.h"
 #include "shell/conversation.h"
 
 namespace besedka {
 
 // Windows-1251 bytes of a UTF-8 literal, so tests can be written in Russian.
-inline std::string W(std::string_view utf8) { return Utf8ToCp1251(utf8).text; }
-
-inline LineList Rows(std::initializer_list<std::string_view> utf8_rows) {
-  LineList list;
-  for (std::string_view row : utf8_rows) list.lines().push_back(W(row));
-  return list;
-}
-
 // A data folder whose every answer is certain: each reply file and pool holds
 // one row, and the knowledge base answers "привет!" and "как дела?".
 class ConversationFixture {

@@ -13,20 +13,13 @@
 
 #include "platform/cp1251.h"
 #include "platform/memory_disk.h"
+#include "platform/test_text.h"
 #include "shell/dialogue_view_model.h"
 #include "shell/qt_text.h"
 #include "shell/status_bar.h"
 
 namespace besedka {
 namespace {
-
-std::string W(std::string_view utf8) { return Utf8ToCp1251(utf8).text; }
-
-LineList Rows(std::initializer_list<std::string_view> utf8_rows) {
-  LineList list;
-  for (std::string_view row : utf8_rows) list.lines().push_back(W(row));
-  return list;
-}
 
 // Types `text` into `widget` key by key, Cyrillic included (keyClicks takes
 // only ASCII).

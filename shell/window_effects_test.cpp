@@ -10,20 +10,13 @@
 
 #include "platform/cp1251.h"
 #include "platform/memory_disk.h"
+#include "platform/test_text.h"
 #include "shell/dialogue_view_model.h"
 #include "shell/dialogue_view_widget.h"
 #include "shell/unit1.h"
 
 namespace besedka {
 namespace {
-
-std::string W(std::string_view utf8) { return Utf8ToCp1251(utf8).text; }
-
-LineList Rows(std::initializer_list<std::string_view> utf8_rows) {
-  LineList list;
-  for (std::string_view row : utf8_rows) list.lines().push_back(W(row));
-  return list;
-}
 
 constexpr char kLog[] = "Base\\Log.Tavrin";
 constexpr char kPause[] = "Base\\Pause.Dat";

@@ -5,12 +5,11 @@
 #include "cli/data_commands/data_command.h"
 #include "cli/data_commands/knowledge_rows.h"
 #include "platform/cp1251.h"
+#include "platform/test_text.h"
 #include "shell/log_block.h"
 
 namespace besedka {
 namespace {
-
-std::string W(std::string_view utf8) { return Utf8ToCp1251(utf8).text; }
 
 TEST(KnowledgeRowsTest, TakesRowsApartAndNamesWhatBreaksTheForm) {
   using P = RowProblem;
