@@ -72,6 +72,9 @@ class TForm1Test : public QObject {
   std::unique_ptr<TForm1> Started(Folder& folder) {
     auto form = std::make_unique<TForm1>(&folder.disk, &folder.clock, &folder.sink);
     form->Timer3Timer();
+    // The start-up shake locks the field until its last jolt; run it to its
+    // end here so that typing never races it.
+    while (form->Timer7->isActive()) form->Timer7Timer();
     form->Timer1Timer();
     return form;
   }
