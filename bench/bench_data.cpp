@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "engine/special_replies.h"
+#include "engine/canned_replies.h"
 #include "engine/text.h"
 #include "engine/word_lists.h"
 #include "platform/cp1251.h"

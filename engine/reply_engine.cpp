@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/canned_replies.h"
 #include "engine/data_files.h"
 #include "engine/knowledge_base.h"
 #include "engine/learning.h"
-#include "engine/special_replies.h"
 #include "engine/text.h"
 
 namespace besedka {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/special_replies.h"
+#include "engine/canned_replies.h"
 #include "engine/test_util.h"
 #include "engine/text.h"
 

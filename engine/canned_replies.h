@@ -1,8 +1,8 @@
 // The fixed reactions of a turn: a phrase repeated at once, abuse, personal
 // topics, very long phrases and farewells, and the pick of a reply from a
 // reply file. All texts are Windows-1251.
-#ifndef BESEDKA_ENGINE_SPECIAL_REPLIES_H_
-#define BESEDKA_ENGINE_SPECIAL_REPLIES_H_
+#ifndef BESEDKA_ENGINE_CANNED_REPLIES_H_
+#define BESEDKA_ENGINE_CANNED_REPLIES_H_
 
 #include <cstddef>
 #include <string>
@@ -43,4 +43,4 @@ std::string PickReply(Disk* disk, const char* path, LineList* buffer, Random* ra
 
 }  // namespace besedka
 
-#endif  // BESEDKA_ENGINE_SPECIAL_REPLIES_H_
+#endif  // BESEDKA_ENGINE_CANNED_REPLIES_H_

@@ -1,4 +1,4 @@
-#include "engine/special_replies.h"
+#include "engine/canned_replies.h"
 
 #include "engine/random_row.h"
 #include "engine/text.h"
