@@ -25,9 +25,9 @@ void AppendUtf8(char32_t code_point, std::string* out);
 
 // The result of turning UTF-8 into Windows-1251.
 struct Utf8Conversion {
-  std::string text;                 // Windows-1251 bytes; '?' where a character was refused
-  std::vector<char32_t> rejected;   // characters the code page cannot hold, in order
-  bool invalid_utf8 = false;        // the input was not well-formed UTF-8
+  std::string text;                // Windows-1251 bytes; '?' where a character was refused
+  std::vector<char32_t> rejected;  // characters the code page cannot hold, in order
+  bool invalid_utf8 = false;       // the input was not well-formed UTF-8
   bool ok() const { return rejected.empty() && !invalid_utf8; }
 };
 

@@ -1,5 +1,6 @@
 #include "platform/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +34,19 @@ bool WriteAll(int fd, std::string_view data) {
     data.remove_prefix(static_cast<size_t>(n));
   }
   return true;
+}
+
+constexpr std::string_view kTempMark = ".tmp-";
+constexpr size_t kTempSuffixLength = 6;  // mkstemp's XXXXXX
+
+// "<name>.tmp-" and six letters or digits: a temporary file of ours.
+bool IsUnfinishedWrite(std::string_view name) {
+  if (name.size() <= kTempMark.size() + kTempSuffixLength) return false;
+  const size_t mark = name.size() - kTempSuffixLength - kTempMark.size();
+  if (name.substr(mark, kTempMark.size()) != kTempMark) return false;
+  return std::all_of(name.end() - kTempSuffixLength, name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
 }
 
 std::string FolderOf(const std::string& path) {
@@ -179,6 +193,20 @@ bool WriteFileAtomicallyInParts(const std::string& path,
     close(dir);
   }
   return true;
+}
+
+void RemoveUnfinishedWrites(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const int dir_fd = dirfd(dir);
+  while (const dirent* entry = readdir(dir)) {
+    if (!IsUnfinishedWrite(entry->d_name)) continue;
+    struct stat st;
+    if (fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+      unlinkat(dir_fd, entry->d_name, 0);
+    }
+  }
+  closedir(dir);
 }
 
 void InjectWriteFailureForTesting(WriteStep step) { injected_failure = step; }

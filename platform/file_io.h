@@ -45,6 +45,11 @@ bool WriteFileAtomicallyInParts(const std::string& path,
                                 const std::function<bool(FilePart*)>& next_part,
                                 struct stat* written = nullptr);
 
+// Removes from `folder` the temporary files of atomic writes that never
+// finished (their program was killed mid-write). Call it only while no other
+// program can be writing there, that is, holding the folder's lock.
+void RemoveUnfinishedWrites(const std::string& folder);
+
 // The steps of an atomic write, for tests that make one of them fail the way
 // a full disk or a failing device would.
 enum class WriteStep { kNone, kOpen, kWrite, kFlush, kRename };

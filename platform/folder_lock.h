@@ -21,6 +21,7 @@ class FolderLock {
   bool Lock();
   void Unlock();
   bool held() const { return depth_ > 0; }
+  const std::string& folder() const { return folder_; }
 
  private:
   std::string folder_;

@@ -24,7 +24,9 @@ void MemoryDisk::Load(const std::string& path, LineList* lines) {
   *lines = it->second.lines;
 }
 
-void MemoryDisk::SaveRtf(const std::string& path, const LineList& lines) { Save(path, lines, true); }
+void MemoryDisk::SaveRtf(const std::string& path, const LineList& lines) {
+  Save(path, lines, true);
+}
 
 void MemoryDisk::SaveText(const std::string& path, const LineList& lines) {
   Save(path, lines, false);

@@ -196,7 +196,10 @@ void RealDisk::LockData() {
     if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) folder = working_dir_;
     lock_ = std::make_unique<FolderLock>(std::move(folder));
   }
-  lock_->Lock();
+  const bool outermost = !lock_->held();
+  // A save cut off by a kill leaves its temporary file; with the lock held
+  // no other program is writing, so any there now is such a leftover.
+  if (lock_->Lock() && outermost) RemoveUnfinishedWrites(lock_->folder());
 }
 
 void RealDisk::UnlockData() {

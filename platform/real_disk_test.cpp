@@ -9,9 +9,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/file_error.h"
 #include "platform/file_io.h"
@@ -116,6 +119,22 @@ TEST_F(RealDiskTest, DataLockHoldsTheBaseFolderAcrossNestedSpans) {
     EXPECT_FALSE(OtherProcessCanLock(base));  // still inside the outer span
   }
   EXPECT_TRUE(OtherProcessCanLock(base));
+}
+
+TEST_F(RealDiskTest, TakingTheLockClearsSavesThatAKillCutOff) {
+  const std::string base = dir_ + "/Base/";
+  const std::vector<std::string> leftovers = {"Words.Dat.tmp-Ab3xY9", "Log.Tavrin.tmp-000000"};
+  // Not of our making: another length, a letter we never use, a folder.
+  const std::vector<std::string> kept = {"Words.Dat.tmp-abc", "notes.tmp-ab_cde", "Words.Dat"};
+  for (const std::string& name : leftovers) std::ofstream(base + name) << "half";
+  for (const std::string& name : kept) std::ofstream(base + name) << "mine";
+  std::filesystem::create_directory(base + "old.tmp-ABCDEF");
+
+  RealDisk disk(dir_);
+  { DataLock lock(&disk); }
+  for (const std::string& name : leftovers) EXPECT_FALSE(std::filesystem::exists(base + name));
+  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(base + name)) << name;
+  EXPECT_TRUE(std::filesystem::is_directory(base + "old.tmp-ABCDEF"));
 }
 
 }  // namespace
