@@ -76,7 +76,9 @@ std::string CliSession::Refusal(std::string_view utf8_line, std::string* cp1251)
   std::string text = converted.text;
   for (char& byte : text) {
     if (byte == '\t') byte = ' ';
-    if (static_cast<unsigned char>(byte) < 0x20) {
+    const unsigned char code = static_cast<unsigned char>(byte);
+    // DEL, and 0x98, which stands for the C1 control U+0098, are controls too.
+    if (code < 0x20 || code == 0x7F || code == 0x98) {
       return "Строка не отправлена: управляющий символ " +
              CharacterName(static_cast<unsigned char>(byte)) + " в поле ввода не попадает.";
     }

@@ -81,6 +81,8 @@ TEST_F(CliSessionTest, LinesTheInputFieldCouldNotHoldAreRefused) {
       {"a\x01"
        "b",
        "U+0001"},
+      {"a\x7F", "U+007F"},
+      {"a\xC2\x98", "U+0098"},
       {longest + "ж", "255"},
       {longest, "", true},
       {"табуляция\tтоже", "Табуляция тоже.", true},

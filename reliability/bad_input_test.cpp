@@ -45,15 +45,16 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// No row of any data file holds a byte below 0x20 (a control character or
-// a line break), which no phrase let in may carry.
+// No row of any data file holds a control character (below 0x20, DEL, or
+// 0x98 for U+0098) or a line break, which no phrase let in may carry.
 void ExpectNoControlBytes(const DataFolder& folder) {
   for (const std::string& name : kDataFileNames) {
     Rows rows;
     ASSERT_EQ(LoadRows(folder.Read("Base/" + name), &rows), "") << name;
     for (const std::string& row : rows) {
       EXPECT_TRUE(std::none_of(row.begin(), row.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x20;
+        const unsigned char code = static_cast<unsigned char>(c);
+        return code < 0x20 || code == 0x7F || code == 0x98;
       })) << name;
     }
   }
@@ -75,7 +76,7 @@ TEST(TerminalInputTest, EveryByteValueGetsAReplyOrAReason) {
   EXPECT_EQ(run.out.size() + reasons.size(), 255u);
   // A lone byte from 0x80 up is no UTF-8; the control characters are named.
   EXPECT_EQ(std::count(reasons.begin(), reasons.end(), kNotUtf8), 128);
-  for (int byte : {0x00, 0x01, 0x0D, 0x1B, 0x1F}) {
+  for (int byte : {0x00, 0x01, 0x0D, 0x1B, 0x1F, 0x7F}) {
     char code[8];
     std::snprintf(code, sizeof code, "U+%04X", byte);
     EXPECT_EQ(std::count(reasons.begin(), reasons.end(),
