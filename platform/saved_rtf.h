@@ -1,10 +1,13 @@
-// What RealDisk keeps of a large RTF file it has saved: the rows, and where
-// the bytes of each lie in the file. A learning turn saves the knowledge
-// base twice, each time with one row added or one row moved to the end; the
-// next save of the file copies the bytes of the rows that are still the
-// same from the file as saved instead of encoding them again. The rows are
-// compared byte for byte, so the file comes out exactly as WriteRtf makes
-// it, whatever the list went through.
+// What RealDisk keeps of a large RTF file it has saved: each row's size and
+// fingerprint, and where the bytes of each lie in the file. A learning turn
+// saves the knowledge base twice, each time with one row added or one row
+// moved to the end; the next save of the file copies the bytes of the rows
+// that are still the same from the file as saved instead of encoding them
+// again. A row is known by its size and a 64-bit fingerprint of its bytes
+// rather than by a second copy of the text, which would cost as much memory
+// as the rows themselves: two different rows of one size pass for the same
+// only with a chance of about 1 in 2^64, and a save compares at most two rows
+// that differ (where its change begins and where it ends).
 #ifndef BESEDKA_PLATFORM_SAVED_RTF_H_
 #define BESEDKA_PLATFORM_SAVED_RTF_H_
 
@@ -56,14 +59,16 @@ class SavedRtf {
   bool exact = true;
 
  private:
-  size_t TextStart(size_t row) const { return row == 0 ? 0 : text_ends_[row - 1]; }
-  uint64_t FileStart(size_t row) const { return row == 0 ? header_ : file_ends_[row - 1]; }
-  std::string_view Row(size_t row) const {
-    return std::string_view(text_).substr(TextStart(row), text_ends_[row] - TextStart(row));
-  }
+  struct RowPrint {
+    uint64_t size = 0;
+    uint64_t fingerprint = 0;
+    bool operator==(const RowPrint& other) const = default;
+  };
+  static RowPrint PrintOf(std::string_view row);
 
-  std::string text_;                 // the rows, one after another
-  std::vector<size_t> text_ends_;    // where each row ends in text_
+  uint64_t FileStart(size_t row) const { return row == 0 ? header_ : file_ends_[row - 1]; }
+
+  std::vector<RowPrint> rows_;       // each row as saved
   std::vector<uint64_t> file_ends_;  // where each row's bytes end in the file
   uint64_t header_ = 0;              // where the first row's bytes begin
 };
