@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "platform/clock.h"
+#include "platform/process_memory.h"
 #include "platform/real_disk.h"
 #include "selfdialogue/editor_wiring.h"
 #include "selfdialogue/unit2.h"
@@ -10,6 +11,7 @@
 #include "shell/unit1.h"
 
 int main(int argc, char* argv[]) {
+  besedka::ReturnLargeBlocksToTheSystem();
   QApplication app(argc, argv);
   // The title of error boxes shown before the window exists.
   QApplication::setApplicationDisplayName(QStringLiteral("Беседка"));

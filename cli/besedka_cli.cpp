@@ -12,6 +12,7 @@
 #include "cli/interrupt.h"
 #include "cli/line_reader.h"
 #include "platform/clock.h"
+#include "platform/process_memory.h"
 #include "platform/random.h"
 #include "platform/real_disk.h"
 #include "shell/conversation.h"
@@ -63,4 +64,7 @@ int Run() {
 }  // namespace
 }  // namespace besedka
 
-int main() { return besedka::Run(); }
+int main() {
+  besedka::ReturnLargeBlocksToTheSystem();
+  return besedka::Run();
+}

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/data_commands/data_command.h"
+#include "platform/process_memory.h"
 
 namespace besedka {
 
@@ -176,4 +177,7 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace besedka
 
-int main(int argc, char** argv) { return besedka::Main(argc, argv); }
+int main(int argc, char** argv) {
+  besedka::ReturnLargeBlocksToTheSystem();
+  return besedka::Main(argc, argv);
+}
