@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # How fast Besedka answers, next to the least file work its turns could do.
 #
-#   bench/run.sh [--million] [--turns K] [--repeat R] [--no-pieces]
+#   bench/run.sh [--million] [--turns K] [--repeat R] [--no-pieces] [--no-window]
 #
 # Builds the Release programs (in build-bench, or $BESEDKA_BENCH_BUILD), then
 # for knowledge bases of 10 000 and 100 000 rows (and 1 000 000 with
@@ -20,6 +20,9 @@
 # the floor and of the program take turns, and each ratio is the median of
 # the ratios of runs made one right after the other. Then the Google Benchmark
 # pieces: RTF read and write, the lookup scan, the code-page conversion.
+# Then the window, under Xvfb: its start-up with the 100 000-row knowledge
+# base next to one load of that file (startup_bench), and the share of a core
+# it uses at rest, read from /proc/PID/schedstat over 30 s.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,25 +31,38 @@ turns=20
 repeat=5
 million=0
 pieces=1
+window=1
+idle_seconds=30
 while (($#)); do
   case $1 in
     --million) million=1 ;;
     --turns) turns=$2; shift ;;
     --repeat) repeat=$2; shift ;;
     --no-pieces) pieces=0 ;;
-    *) echo "usage: bench/run.sh [--million] [--turns K] [--repeat R] [--no-pieces]" >&2; exit 2 ;;
+    --no-window) window=0 ;;
+    *)
+      echo "usage: bench/run.sh [--million] [--turns K] [--repeat R] [--no-pieces] [--no-window]" >&2
+      exit 2
+      ;;
   esac
   shift
 done
 
 echo "Building the Release programs in $build ..."
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBESEDKA_GUI=OFF >/dev/null
-cmake --build "$build" -j2 --target besedka-cli gen_base io_floor cli_bench rtf_bench data_bench \
+targets=(besedka-cli gen_base io_floor cli_bench rtf_bench data_bench)
+((window)) && targets+=(besedka startup_bench)
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBESEDKA_GUI=$((window ? 1 : 0)) \
   >/dev/null
+cmake --build "$build" -j2 --target "${targets[@]}" >/dev/null
 bin=$build/bin
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/besedka-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
 # value NAME "text with NAME=123.4": 123.4
 value() { sed -n "s/.*\<$1=\([0-9.]*\).*/\1/p" <<<"$2"; }
@@ -95,6 +111,7 @@ for n in "${sizes[@]}"; do
         sprintf("%.1f", parse), sprintf("%.2f", lookup), sprintf("%.2f", lookup_ratio),
         sprintf("%.1f", peak * 1024 / plain), sprintf("%.2f", own * 1024 / plain)
     }'
+  ((window && n == 100000)) && cp -a "$work/base" "$work/window"
   rm -rf "$work/base" "$work/run"
 done
 
@@ -108,4 +125,31 @@ if ((pieces)); then
     grep '_median'
   "$bin/data_bench" "${pieces[@]}" --benchmark_filter='ReadRtf|WriteRtf|LookUp' 2>/dev/null |
     grep '_median'
+fi
+
+if ((window)); then
+  echo
+  echo "The window, under Xvfb, on the 100 000-row knowledge base:"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb_pid=$!
+  for ((i = 0; i < 100; i++)); do [ -s "$work/display" ] && break; sleep 0.1; done
+  export DISPLAY=:$(cat "$work/display") QT_QPA_PLATFORM=xcb
+  out=$("$bin/startup_bench" "$work/window" "$repeat" 2>/dev/null)
+  echo "  start-up: $(value startup_ms "$out") ms to the count shown, one load of the file" \
+    "$(value load_ms "$out") ms: ratio $(value ratio "$out")"
+  # The share of a core the window uses at rest: its CPU time from /proc
+  # over $idle_seconds s, once the start-up shake is over.
+  (cd "$work/window" && exec "$bin/besedka") 2>/dev/null &
+  pid=$!
+  sleep 5
+  # Time on a core, in ns, of all its threads.
+  cpu_ns() { cat /proc/"$pid"/task/*/schedstat | awk '{ns += $1} END {print ns}'; }
+  before=$(cpu_ns)
+  sleep "$idle_seconds"
+  after=$(cpu_ns)
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  awk -v ns="$((after - before))" -v s="$idle_seconds" 'BEGIN {
+    printf "  at rest: %.3f %% of a core over %d s (%.1f ms of CPU time)\n", ns / 1e7 / s, s, ns / 1e6
+  }'
 fi

@@ -1,0 +1,82 @@
+// How long the main window takes to show with a large knowledge base, next
+// to one read and parse of that file:
+//
+//   startup_bench FOLDER [RUNS]
+//
+// FOLDER holds Base/. Each run first loads Base\Words.Dat with a fresh disk
+// (load_ms), then creates the window with another fresh disk and runs the
+// event loop until the window is exposed and its status bar shows the count
+// (startup_ms). The runs take turns, so that both see the same page cache.
+// Prints "load_ms=L startup_ms=S ratio=R", medians over RUNS (5).
+#include <QApplication>
+#include <QWindow>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/line_list.h"
+#include "platform/real_disk.h"
+#include "shell/message_box_sink.h"
+#include "shell/status_bar.h"
+#include "shell/unit1.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[(values.size() - 1) / 2];
+}
+
+bool ShowsTheCount(const besedka::TForm1& form) {
+  return form.windowHandle() != nullptr && form.windowHandle()->isExposed() &&
+         form.StatusBar1->PanelText(1).startsWith(QStringLiteral("Загружено"));
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: startup_bench FOLDER [RUNS]\n");
+    return 2;
+  }
+  const std::string folder = argv[1];
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  QApplication app(argc, argv);
+
+  std::vector<double> loads, startups;
+  for (int run = 0; run < runs; ++run) {
+    {
+      besedka::RealDisk disk(folder);
+      besedka::LineList rows;
+      const Clock::time_point start = Clock::now();
+      disk.Load("Base\\Words.Dat", &rows);
+      loads.push_back(MsSince(start));
+    }
+    besedka::RealDisk disk(folder);
+    besedka::SystemClock clock;
+    besedka::MessageBoxSink errors;
+    const Clock::time_point start = Clock::now();
+    auto form = std::make_unique<besedka::TForm1>(&disk, &clock, &errors);
+    form->show();
+    while (!ShowsTheCount(*form)) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    startups.push_back(MsSince(start));
+    form.reset();
+    QCoreApplication::processEvents();
+  }
+  const double load = Median(loads), startup = Median(startups);
+  std::printf("load_ms=%.1f startup_ms=%.1f ratio=%.2f\n", load, startup, startup / load);
+  return 0;
+}
