@@ -140,12 +140,20 @@ class Reader {
       while (p < stop) {
         const unsigned char c = *p;
         if (c == '\\' && p[1] == '\'') {  // most of a Russian document
-          const unsigned value = t.hex_pair[p[2] | (p[3] << 8)];
-          if (value > 0xFF) break;
-          const unsigned char b = map[value];
-          if (!identity && !t.row_byte[b]) break;
-          *o++ = static_cast<char>(b);
-          p += 4;
+          // A word's letters come one escape after another: a loop of
+          // their own keeps the branch that ends it predictable.
+          bool stopped = false;
+          do {
+            const unsigned value = t.hex_pair[p[2] | (p[3] << 8)];
+            const unsigned char b = map[value & 0xFF];
+            if (value > 0xFF || (!identity && !t.row_byte[b])) {
+              stopped = true;
+              break;
+            }
+            *o++ = static_cast<char>(b);
+            p += 4;
+          } while (p < stop && p[0] == '\\' && p[1] == '\'');
+          if (stopped) break;
         } else if (t.plain[c]) {
           *o++ = static_cast<char>(map[c]);
           ++p;
