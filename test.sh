@@ -16,6 +16,6 @@ besedka_build build-asan -DBESEDKA_SANITIZE=ON -DBESEDKA_GUI=OFF -DBESEDKA_BENCH
 ctest --test-dir build-asan -j2 --output-on-failure
 
 echo "== fuzzing, ${BESEDKA_FUZZ_SECONDS:-20} s a target (build-fuzz/)"
-besedka_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DBESEDKA_FUZZ=ON -DBESEDKA_GUI=OFF \
-  -DBESEDKA_BENCH=OFF
+BESEDKA_TARGETS=fuzzers besedka_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DBESEDKA_FUZZ=ON \
+  -DBESEDKA_GUI=OFF -DBESEDKA_BENCH=OFF
 fuzz/run.sh build-fuzz "${BESEDKA_FUZZ_SECONDS:-20}"

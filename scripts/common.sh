@@ -30,9 +30,12 @@ besedka_install_deps() {
 }
 
 # Configures and builds one build folder: besedka_build DIR [cmake options...]
+# Builds every target, or only those in $BESEDKA_TARGETS (space-separated).
 besedka_build() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j2
+  local targets=()
+  [ -n "${BESEDKA_TARGETS:-}" ] && read -ra targets <<<"--target $BESEDKA_TARGETS"
+  cmake --build "$dir" -j2 "${targets[@]}"
 }
