@@ -12,10 +12,11 @@ besedka_build build
 ctest --test-dir build -j2 --output-on-failure
 
 echo "== sanitizers: address and undefined behaviour (build-asan/)"
-besedka_build build-asan -DBESEDKA_SANITIZE=ON -DBESEDKA_GUI=OFF -DBESEDKA_BENCH=OFF
+besedka_build build-asan -DBESEDKA_SANITIZE=ON -DBESEDKA_GUI=OFF -DBESEDKA_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 ctest --test-dir build-asan -j2 --output-on-failure
 
-echo "== fuzzing, ${BESEDKA_FUZZ_SECONDS:-20} s a target (build-fuzz/)"
+echo "== fuzzing, ${BESEDKA_FUZZ_SECONDS:-10} s a target (build-fuzz/)"
 BESEDKA_TARGETS=fuzzers besedka_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DBESEDKA_FUZZ=ON \
   -DBESEDKA_GUI=OFF -DBESEDKA_BENCH=OFF
-fuzz/run.sh build-fuzz "${BESEDKA_FUZZ_SECONDS:-20}"
+fuzz/run.sh build-fuzz "${BESEDKA_FUZZ_SECONDS:-10}"

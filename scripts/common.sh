@@ -34,7 +34,9 @@ besedka_install_deps() {
 besedka_build() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  # Line tables only (-g1): stack traces keep their lines, the build is faster.
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "$@" >/dev/null
   local targets=()
   [ -n "${BESEDKA_TARGETS:-}" ] && read -ra targets <<<"--target $BESEDKA_TARGETS"
   cmake --build "$dir" -j2 "${targets[@]}"
