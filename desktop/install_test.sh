@@ -145,6 +145,9 @@ if [ -x "$source/scripts/prepare-data.sh" ]; then
   # The exit wrote a log block; the rest must be the same.
   rm "$tmp/by-run-sh/Base/Log.Tavrin" "$tmp/by-launcher/Base/Log.Tavrin"
   diff -r "$tmp/by-run-sh" "$tmp/by-launcher" >&2 || fail "the launcher prepares otherwise"
+  # A data folder that is itself named "base" still gets a Base inside.
+  "$source/scripts/prepare-data.sh" "$tmp/base" >/dev/null
+  [ -f "$tmp/base/Base/Words.Dat" ] || fail "prepare-data.sh took the folder base for its Base"
 fi
 
 # besedka-data finds the same folder from anywhere.

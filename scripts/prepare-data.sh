@@ -13,7 +13,7 @@ mkdir -p "$target"
 # The program matches names without regard to letter case, so an existing
 # "base" or "WORDS.DAT" is the same folder or file.
 existing() {
-  find "$1" -maxdepth 1 -iname "$2" -print -quit
+  find "$1" -mindepth 1 -maxdepth 1 -iname "$2" -print -quit
 }
 folder() {
   local found
