@@ -18,19 +18,15 @@
 #include "platform/clock.h"
 #include "platform/cp1251.h"
 #include "platform/memory_disk.h"
+#include "platform/test_text.h"
 #include "shell/dialogue_view_widget.h"
 #include "shell/qt_text.h"
 #include "shell/status_bar.h"
+#include "shell/test_data_folder.h"
 #include "shell/unit1.h"
 
 namespace besedka {
 namespace {
-
-LineList Rows(std::initializer_list<std::string_view> utf8_rows) {
-  LineList list;
-  for (std::string_view row : utf8_rows) list.lines().push_back(Utf8ToCp1251(row).text);
-  return list;
-}
 
 class NoErrors : public ErrorSink {
  public:
@@ -40,16 +36,7 @@ class NoErrors : public ErrorSink {
 
 // A data folder in memory whose knowledge base answers "привет".
 struct Folder {
-  Folder() {
-    disk.Put("Base\\Words.Dat", Rows({"База", "ПРИВЕТ^Здравствуйте!;"}));
-    disk.Put("Base\\W1.Dat", Rows({"Что?"}));
-    disk.Put("Base\\W2.Dat", Rows({"Понимаю."}));
-    disk.Put("Base\\Povtor.Dat", Rows({"Уже было."}));
-    disk.Put("Base\\X.Dat", Rows({"Не грубите."}));
-    disk.Put("Base\\BigString.Dat", Rows({"Длинно."}));
-    disk.Put("Base\\Pause.Dat", Rows({"Вы здесь?"}));
-    disk.Put("Base\\Log.Tavrin", LineList());
-  }
+  Folder() { PutTestDataFolder(&disk, {"База", "ПРИВЕТ^Здравствуйте!;"}); }
   MemoryDisk disk;
   FakeClock clock;
   NoErrors errors;

@@ -20,6 +20,7 @@
 #include "selfdialogue/interval_spin_edit.h"
 #include "selfdialogue/self_dialogue.h"
 #include "shell/status_bar.h"
+#include "shell/test_data_folder.h"
 #include "shell/unit1.h"
 
 namespace besedka {
@@ -37,14 +38,7 @@ void TypeInto(QWidget* field, const QString& text) {
 // whose knowledge base answers "привет!".
 struct Program {
   Program() {
-    disk.Put("Base\\Words.Dat", Rows({"База", "ПРИВЕТ!^Здравствуйте!;"}));
-    disk.Put("Base\\W1.Dat", Rows({"Что?"}));
-    disk.Put("Base\\W2.Dat", Rows({"Понимаю."}));
-    disk.Put("Base\\Povtor.Dat", Rows({"Уже было."}));
-    disk.Put("Base\\X.Dat", Rows({"Не грубите."}));
-    disk.Put("Base\\BigString.Dat", Rows({"Длинно."}));
-    disk.Put("Base\\Pause.Dat", Rows({"Вы здесь?"}));
-    disk.Put("Base\\Log.Tavrin", LineList());
+    PutTestDataFolder(&disk, {"База", "ПРИВЕТ!^Здравствуйте!;"});
     form1 = std::make_unique<TForm1>(&disk, &clock, &errors);
     form2 = std::make_unique<TForm2>(&clock);
     ConnectEditor(form1.get(), form2.get());

@@ -16,7 +16,6 @@
 
 namespace besedka {
 
-// Windows-1251 bytes of a UTF-8 literal, so tests can be written in Russian.
 // A data folder whose every answer is certain: each reply file and pool holds
 // one row, and the knowledge base answers "привет!" and "как дела?".
 class ConversationFixture {

@@ -17,6 +17,7 @@
 #include "shell/dialogue_view_model.h"
 #include "shell/qt_text.h"
 #include "shell/status_bar.h"
+#include "shell/test_data_folder.h"
 
 namespace besedka {
 namespace {
@@ -48,14 +49,8 @@ constexpr char kLog[] = "Base\\Log.Tavrin";
 // A data folder in memory whose knowledge base answers "привет".
 struct Folder {
   Folder() {
-    disk.Put(kWords, Rows({"База", "ПРИВЕТ^Здравствуйте!;", "КАК ДЕЛА^Хорошо.;"}));
-    disk.Put("Base\\W1.Dat", Rows({"Что?"}));
-    disk.Put("Base\\W2.Dat", Rows({"Понимаю."}));
-    disk.Put("Base\\Povtor.Dat", Rows({"Уже было."}));
-    disk.Put("Base\\X.Dat", Rows({"Не грубите."}));
-    disk.Put("Base\\BigString.Dat", Rows({"Длинно."}));
-    disk.Put("Base\\Pause.Dat", Rows({"Вы здесь?"}));
-    disk.Put(kLog, Rows({"старая запись"}));
+    PutTestDataFolder(&disk, {"База", "ПРИВЕТ^Здравствуйте!;", "КАК ДЕЛА^Хорошо.;"},
+                      {"старая запись"});
   }
   MemoryDisk disk;
   FakeClock clock;

@@ -13,6 +13,7 @@
 #include "platform/test_text.h"
 #include "shell/dialogue_view_model.h"
 #include "shell/dialogue_view_widget.h"
+#include "shell/test_data_folder.h"
 #include "shell/unit1.h"
 
 namespace besedka {
@@ -24,14 +25,7 @@ constexpr char kPause[] = "Base\\Pause.Dat";
 // A data folder in memory; the clock moves on whenever the idle tick waits.
 struct Folder {
   Folder() {
-    disk.Put("Base\\Words.Dat", Rows({"База", "ПРИВЕТ^Здравствуйте!;"}));
-    disk.Put("Base\\W1.Dat", Rows({"Что?"}));
-    disk.Put("Base\\W2.Dat", Rows({"Понимаю."}));
-    disk.Put("Base\\Povtor.Dat", Rows({"Уже было."}));
-    disk.Put("Base\\X.Dat", Rows({"Не грубите."}));
-    disk.Put("Base\\BigString.Dat", Rows({"Длинно."}));
-    disk.Put(kPause, Rows({"Вы здесь?"}));
-    disk.Put(kLog, Rows({"старая запись"}));
+    PutTestDataFolder(&disk, {"База", "ПРИВЕТ^Здравствуйте!;"}, {"старая запись"});
     clock.Set(40'000'000);
   }
   MemoryDisk disk;
