@@ -193,13 +193,15 @@ void RealDisk::LockData() {
   if (!lock_ || !lock_->held()) {
     std::string folder = ResolvePath("Base", working_dir_);
     struct stat st;
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) folder = working_dir_;
+    locks_base_ = stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (!locks_base_) folder = working_dir_;
     lock_ = std::make_unique<FolderLock>(std::move(folder));
   }
   const bool outermost = !lock_->held();
   // A save cut off by a kill leaves its temporary file; with the lock held
-  // no other program is writing, so any there now is such a leftover.
-  if (lock_->Lock() && outermost) RemoveUnfinishedWrites(lock_->folder());
+  // no other program of ours is writing there, so any there now is such a
+  // leftover. Only in Base: the working folder may be anybody's.
+  if (lock_->Lock() && outermost && locks_base_) RemoveUnfinishedWrites(lock_->folder());
 }
 
 void RealDisk::UnlockData() {

@@ -60,6 +60,7 @@ class RealDisk : public Disk {
   std::map<std::string, SavedRtf> images_;  // of large files saved, by file-system path
   size_t files_read_ = 0;
   std::unique_ptr<FolderLock> lock_;
+  bool locks_base_ = false;  // lock_ is on the folder Base
 };
 
 }  // namespace besedka

@@ -135,6 +135,13 @@ TEST_F(RealDiskTest, TakingTheLockClearsSavesThatAKillCutOff) {
   for (const std::string& name : leftovers) EXPECT_FALSE(std::filesystem::exists(base + name));
   for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(base + name)) << name;
   EXPECT_TRUE(std::filesystem::is_directory(base + "old.tmp-ABCDEF"));
+
+  // Without Base the lock is on the working folder, which may be anybody's.
+  std::filesystem::remove_all(base);
+  const std::string theirs = dir_ + "/notes.tmp-Ab3xY9";
+  std::ofstream(theirs) << "theirs";
+  { DataLock lock(&disk); }
+  EXPECT_TRUE(std::filesystem::exists(theirs));
 }
 
 }  // namespace
