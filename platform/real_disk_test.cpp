@@ -382,7 +382,9 @@ void RealDiskCacheTest::SavesOfAllKinds(bool coarse) {
       [&] { lines.Delete(0); },
       [&] { lines.Delete(lines.Count() - 1); },
       [&] { lines.Delete(lines.Count() - 2); },
-      [&] { lines.lines()[500][0] = 'X'; },  // same length, in place
+      [&] { lines.lines()[500][0] = 'X'; },      // same length, in place
+      [&] { lines.lines()[600].back() = ':'; },  // ... in the last bytes
+      [&] { std::swap(lines.lines()[700], lines.lines()[701]); },
       [&] { lines.lines()[19990] += "!"; },
       [&] { lines.lines().insert(lines.lines().begin() + 3, "INSERTED.^"); },
       [&] {
