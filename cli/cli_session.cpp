@@ -79,8 +79,8 @@ std::string CliSession::Refusal(std::string_view utf8_line, std::string* cp1251)
     const unsigned char code = static_cast<unsigned char>(byte);
     // DEL, and 0x98, which stands for the C1 control U+0098, are controls too.
     if (code < 0x20 || code == 0x7F || code == 0x98) {
-      return "Строка не отправлена: управляющий символ " +
-             CharacterName(static_cast<unsigned char>(byte)) + " в поле ввода не попадает.";
+      return "Строка не отправлена: управляющий символ " + CharacterName(code) +
+             " в поле ввода не попадает.";
     }
   }
   if (text.size() > kMaxPhraseLength) {

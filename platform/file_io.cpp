@@ -37,7 +37,7 @@ bool WriteAll(int fd, std::string_view data) {
 }
 
 constexpr std::string_view kTempMark = ".tmp-";
-constexpr size_t kTempSuffixLength = 6;  // mkstemp's XXXXXX
+constexpr size_t kTempSuffixLength = 6;  // the XXXXXX that mkstemp fills in
 
 // "<name>.tmp-" and six letters or digits: a temporary file of ours.
 bool IsUnfinishedWrite(std::string_view name) {
@@ -162,7 +162,7 @@ bool WriteFileAtomicallyInParts(const std::string& path,
     existed = true;
   }
   const std::string folder = FolderOf(target);
-  std::string temp = target + ".tmp-XXXXXX";
+  std::string temp = target + std::string(kTempMark) + std::string(kTempSuffixLength, 'X');
   const int fd = Injected(WriteStep::kOpen) ? -1 : mkstemp(temp.data());
   if (fd < 0) return false;
   bool ok = true;
