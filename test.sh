@@ -8,7 +8,7 @@ besedka_install_deps
 export QT_QPA_PLATFORM=offscreen
 
 echo "== build and test (build/)"
-besedka_build build
+besedka_build build -DBESEDKA_BENCH=ON
 ctest --test-dir build -j2 --output-on-failure
 
 echo "== sanitizers: address and undefined behaviour (build-asan/)"

@@ -5,10 +5,10 @@
 #include "platform/clock.h"
 #include "platform/process_memory.h"
 #include "platform/real_disk.h"
-#include "selfdialogue/editor_wiring.h"
-#include "selfdialogue/unit2.h"
-#include "shell/message_box_sink.h"
-#include "shell/unit1.h"
+#include "window/editor_dialog.h"
+#include "window/editor_wiring.h"
+#include "window/main_window.h"
+#include "window/message_box_sink.h"
 
 int main(int argc, char* argv[]) {
   besedka::ReturnLargeBlocksToTheSystem();

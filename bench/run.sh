@@ -51,7 +51,7 @@ done
 echo "Building the Release programs in $build ..."
 targets=(besedka-cli gen_base io_floor cli_bench rtf_bench data_bench)
 ((window)) && targets+=(besedka startup_bench)
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBESEDKA_GUI=$((window ? 1 : 0)) \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBESEDKA_GUI=$((window ? 1 : 0)) -DBESEDKA_BENCH=ON -DBUILD_TESTING=OFF \
   >/dev/null
 cmake --build "$build" -j2 --target "${targets[@]}" >/dev/null
 bin=$build/bin

@@ -21,9 +21,9 @@
 #include "platform/clock.h"
 #include "platform/line_list.h"
 #include "platform/real_disk.h"
-#include "shell/message_box_sink.h"
-#include "shell/status_bar.h"
-#include "shell/unit1.h"
+#include "window/main_window.h"
+#include "window/message_box_sink.h"
+#include "window/status_bar.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <string>
 
-#include "shell/conversation.h"
-#include "shell/dialogue_view_model.h"
-#include "shell/dialogue_view_widget.h"
+#include "conversation/conversation.h"
+#include "window/dialogue_view_model.h"
+#include "window/dialogue_view_widget.h"
 
 namespace besedka {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/cp1251.h"
 #include "platform/line_list.h"
 #include "platform/random.h"
-#include "platform/test_text.h"
+#include "testing/text.h"
 
 namespace besedka {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "aids/layout_converter.h"
+#include "conversation/layout_converter.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "conversation/conversation.h"
 #include "platform/clock.h"
 #include "platform/file_error.h"
 #include "platform/file_io.h"
@@ -24,7 +25,6 @@
 #include "reliability/cli_process.h"
 #include "reliability/data_check.h"
 #include "reliability/data_folder.h"
-#include "shell/conversation.h"
 
 namespace besedka {
 namespace {

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "conversation/conversation.h"
+#include "conversation/error_report.h"
 #include "platform/clock.h"
 #include "platform/cp1251.h"
 #include "platform/random.h"
 #include "platform/real_disk.h"
-#include "platform/test_text.h"
 #include "selfdialogue/self_dialogue.h"
-#include "shell/conversation.h"
-#include "shell/error_report.h"
+#include "testing/text.h"
 
 namespace besedka {
 namespace {

@@ -14,10 +14,10 @@
 #include <functional>
 #include <string>
 
+#include "conversation/conversation.h"
+#include "conversation/error_report.h"
 #include "platform/disk.h"
 #include "selfdialogue/editor_fields.h"
-#include "shell/conversation.h"
-#include "shell/error_report.h"
 
 namespace besedka {
 

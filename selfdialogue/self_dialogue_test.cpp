@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/conversation_fixture.h"
+#include "conversation/conversation_fixture.h"
 
 namespace besedka {
 namespace {

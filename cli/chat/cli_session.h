@@ -1,0 +1,95 @@
+// The conversation in a terminal, without the terminal: what a line of input
+// or a tick of the idle timer does, and what is printed for it. The program
+// (besedka_cli.cpp) feeds it lines and ticks; tests feed it directly.
+#ifndef BESEDKA_CLI_CHAT_CLI_SESSION_H_
+#define BESEDKA_CLI_CHAT_CLI_SESSION_H_
+
+#include <string>
+#include <string_view>
+
+#include "conversation/conversation.h"
+#include "conversation/error_report.h"
+
+namespace besedka {
+
+// Where the session's lines go. Texts are UTF-8 and hold no line break.
+class CliOutput {
+ public:
+  virtual ~CliOutput() = default;
+  // Standard output: replies and remarks; on a terminal also short notes.
+  virtual void Say(const std::string& utf8_line) = 0;
+  // Standard error: error messages and refused lines.
+  virtual void Warn(const std::string& utf8_line) = 0;
+};
+
+// The input field's length limit: the window takes no longer phrase.
+inline constexpr size_t kMaxPhraseLength = 255;
+
+class CliSession : private ErrorSink {
+ public:
+  enum class Next { kGoOn, kEnd };
+
+  // `interactive`: a person at a terminal, who sees the computer's lines
+  // marked "CPU:" and short notes. Otherwise standard output carries exactly
+  // one line per turn (the reply) and one per idle remark, nothing else.
+  // The two must outlive the session.
+  CliSession(Conversation* conversation, CliOutput* output, bool interactive);
+
+  // The start-up load of the knowledge base; a terminal is told the
+  // learned-phrase count. A failure is reported and the session goes on.
+  void StartUp();
+
+  // One line of input (UTF-8, its line break removed). A command (/undo,
+  // /new, /exit, /er TEXT) runs it; any other non-empty line is a phrase sent in the
+  // Cpu\User mode, as the window's input field would hold it (a tab becomes
+  // a space), unless it holds a character Windows-1251 cannot hold, is not
+  // UTF-8, holds another control character or is longer than the field
+  // allows: then it is refused with a message and not sent. A failed turn
+  // is reported and skipped. Returns kEnd once the exit command has written
+  // the log (after /exit, or after a farewell phrase and its reply).
+  Next HandleLine(std::string_view utf8_line);
+
+  // One tick of the 1000 ms idle timer: an idle remark is printed like a
+  // reply. A missing remark file is reported once per run of failures.
+  void Tick();
+
+  // End of input: runs the exit command. Returns the program's exit status:
+  // 0 when the log was written, 1 when the exit command failed.
+  int EndOfInput();
+
+ private:
+  // A line that names a command: exactly the name, or for a command that
+  // takes a text, the name, a space and the text.
+  struct Command {
+    std::string_view name;
+    bool takes_text;
+    Next (CliSession::*run)(std::string_view text);
+  };
+  static const Command kCommands[];
+
+  Next Undo(std::string_view);
+  Next NewDialogue(std::string_view);
+  Next Exit(std::string_view);
+  // "/er TEXT": prints TEXT with what was typed in the Latin layout turned
+  // into the Cyrillic of the same keys. Nothing is sent.
+  Next ConvertLayoutOf(std::string_view utf8_text);
+  Next SendPhrase(std::string_view utf8_line);
+  // Why a line cannot be sent as it is (UTF-8), or "" when it can.
+  static std::string Refusal(std::string_view utf8_line, std::string* cp1251);
+
+  // A line of the computer's: marked on a terminal, bare otherwise.
+  void SayComputer(const std::string& cp1251_text);
+  // A note for the person at a terminal; nothing when piped.
+  void Note(std::string_view utf8_text);
+  bool RunExit();
+  void Report(const std::string& message_cp1251) override;
+
+  Conversation* conversation_;
+  CliOutput* output_;
+  bool interactive_;
+  FailureLatch idle_failures_;
+};
+
+}  // namespace besedka
+
+#endif  // BESEDKA_CLI_CHAT_CLI_SESSION_H_

@@ -1,0 +1,165 @@
+#include "cli/chat/cli_session.h"
+
+#include <gtest/gtest.h>
+
+#include "conversation/conversation_fixture.h"
+
+namespace besedka {
+namespace {
+
+class RecordingOutput : public CliOutput {
+ public:
+  void Say(const std::string& utf8_line) override { said.push_back(utf8_line); }
+  void Warn(const std::string& utf8_line) override { warned.push_back(utf8_line); }
+  std::vector<std::string> said;
+  std::vector<std::string> warned;
+};
+
+using Next = CliSession::Next;
+using Lines = std::vector<std::string>;
+
+class CliSessionTest : public ::testing::Test, public ConversationFixture {
+ protected:
+  RecordingOutput out;
+  CliSession piped{&conversation, &out, false};
+  CliSession terminal{&conversation, &out, true};
+};
+
+TEST_F(CliSessionTest, PipedTurnPrintsExactlyTheReply) {
+  piped.StartUp();
+  EXPECT_EQ(piped.HandleLine("привет!"), Next::kGoOn);
+  EXPECT_EQ(piped.HandleLine(""), Next::kGoOn);  // no phrase, no turn
+  EXPECT_EQ(piped.HandleLine("как дела?"), Next::kGoOn);
+  EXPECT_EQ(out.said, (Lines{"Здравствуйте!", "Спасибо, хорошо."}));
+  EXPECT_TRUE(out.warned.empty());
+  EXPECT_EQ(conversation.transcript().Count(), 4u);
+}
+
+TEST_F(CliSessionTest, TerminalMarksTheComputerAndTellsTheCount) {
+  terminal.StartUp();
+  ASSERT_FALSE(out.said.empty());
+  EXPECT_EQ(out.said[0], "Загружено фраз выученных программой: 2");
+  out.said.clear();
+  terminal.HandleLine("привет!");
+  EXPECT_EQ(out.said, Lines{"CPU:  Здравствуйте!"});
+}
+
+TEST_F(CliSessionTest, CommandsRunOnlyWhenTheLineIsExactlyTheirName) {
+  piped.HandleLine("привет!");
+  EXPECT_EQ(piped.HandleLine("/undo"), Next::kGoOn);
+  EXPECT_EQ(conversation.view().Count(), 1u);
+  EXPECT_EQ(conversation.transcript().Count(), 1u);
+  EXPECT_EQ(piped.HandleLine("/new"), Next::kGoOn);
+  EXPECT_EQ(conversation.view().Count(), 0u);
+  EXPECT_EQ(out.said, Lines{"Здравствуйте!"});  // commands print nothing when piped
+
+  // Anything else is a phrase.
+  for (const char* line : {"/exit now", " /undo", "/new."}) piped.HandleLine(line);
+  EXPECT_EQ(conversation.transcript().Count(), 6u);
+
+  EXPECT_EQ(piped.HandleLine("/exit"), Next::kEnd);
+  EXPECT_EQ(disk.Get("Base\\Log.Tavrin").Count(), 7u + 6);
+}
+
+TEST_F(CliSessionTest, LayoutCommandPrintsTheConvertedTextAndSendsNothing) {
+  EXPECT_EQ(piped.HandleLine("/er Ghbdtn rfr ltkf"), Next::kGoOn);
+  EXPECT_EQ(out.said, Lines{"Привет как дела"});
+  EXPECT_EQ(conversation.transcript().Count(), 0u);
+}
+
+TEST_F(CliSessionTest, LinesTheInputFieldCouldNotHoldAreRefused) {
+  std::string longest;
+  for (size_t i = 0; i < kMaxPhraseLength; ++i) longest += "ж";
+  const struct {
+    std::string line;
+    const char* outcome;  // the phrase sent, or a part of the refusal
+    bool sent = false;
+  } cases[] = {
+      {"кот 😀", "U+1F600"},
+      {"café ü", "U+00FC"},
+      {"\xD0\xBF\xFF", "UTF-8"},
+      {"a\x01"
+       "b",
+       "U+0001"},
+      {"a\x7F", "U+007F"},
+      {"a\xC2\x98", "U+0098"},
+      {longest + "ж", "255"},
+      {longest, "", true},
+      {"табуляция\tтоже", "Табуляция тоже.", true},
+      {"€ и №", "€ и №.", true},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.line);
+    out.warned.clear();
+    out.said.clear();
+    conversation.NewDialogue();
+    piped.HandleLine(test.line);
+    if (test.sent) {
+      EXPECT_TRUE(out.warned.empty());
+      ASSERT_EQ(conversation.view().Count(), 2u);
+      if (*test.outcome) {
+        EXPECT_EQ(conversation.view().Line(0).text, W(test.outcome));
+      }
+    } else {
+      ASSERT_EQ(out.warned.size(), 1u);
+      EXPECT_NE(out.warned[0].find(test.outcome), std::string::npos) << out.warned[0];
+      EXPECT_TRUE(out.said.empty());
+      EXPECT_EQ(conversation.view().Count(), 0u);
+    }
+  }
+}
+
+TEST_F(CliSessionTest, FailedTurnIsReportedWithItsFullStopAndSkipped) {
+  disk.Remove("Base\\Words.Dat");
+  piped.StartUp();
+  EXPECT_EQ(piped.HandleLine("привет!"), Next::kGoOn);
+  EXPECT_EQ(out.warned,
+            (Lines{"Cannot open file Base\\Words.Dat.", "Cannot open file Base\\Words.Dat."}));
+  EXPECT_TRUE(out.said.empty());
+  EXPECT_EQ(conversation.view().Count(), 0u);
+  disk.Put("Base\\Words.Dat", Rows({"h", "ПРИВЕТ!^Здравствуйте!;"}));
+  piped.HandleLine("привет!");
+  EXPECT_EQ(out.said, Lines{"Здравствуйте!"});
+}
+
+TEST_F(CliSessionTest, FarewellPrintsTheReplyThenExits) {
+  EXPECT_EQ(piped.HandleLine("пока"), Next::kEnd);
+  EXPECT_EQ(out.said, Lines{"Понимаю."});
+  EXPECT_EQ(disk.Get("Base\\Log.Tavrin").Count(), 7u + 2);
+
+  // When the log cannot be written the conversation goes on.
+  disk.Remove("Base\\Log.Tavrin");
+  EXPECT_EQ(piped.HandleLine("пока!"), Next::kGoOn);
+  EXPECT_EQ(out.warned, Lines{"Cannot open file Base\\Log.Tavrin."});
+}
+
+TEST_F(CliSessionTest, EndOfInputExitsWithTheStatusOfTheLog) {
+  piped.HandleLine("привет!");
+  EXPECT_EQ(piped.EndOfInput(), 0);
+  EXPECT_EQ(disk.Get("Base\\Log.Tavrin").Count(), 7u + 2);
+  disk.FailSaves("Base\\Log.Tavrin");
+  EXPECT_EQ(piped.EndOfInput(), 1);
+  EXPECT_EQ(out.warned, Lines{"Cannot create file Base\\Log.Tavrin."});
+}
+
+TEST_F(CliSessionTest, IdleRemarkIsPrintedLikeAReply) {
+  piped.HandleLine("привет!");
+  int ticks = 0;
+  while (out.said.size() < 2 && ticks < 100) {
+    clock.Advance(1000);
+    piped.Tick();
+    ++ticks;
+  }
+  EXPECT_GE(ticks, 60);
+  EXPECT_EQ(out.said, (Lines{"Здравствуйте!", "Вы здесь?"}));
+
+  disk.Remove("Base\\Pause.Dat");
+  for (int tick = 0; tick < 200; ++tick) {
+    clock.Advance(1000);
+    terminal.Tick();
+  }
+  EXPECT_EQ(out.warned, Lines{"Cannot open file Base\\Pause.Dat."});
+}
+
+}  // namespace
+}  // namespace besedka

@@ -1,0 +1,172 @@
+// backup and restore: the whole data folder as one text file, and back.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <ctime>
+#include <string>
+
+#include "cli/data/backup_text.h"
+#include "cli/data/data_command.h"
+#include "cli/data/data_folder.h"
+#include "cli/data/knowledge_rows.h"
+#include "platform/cp1251.h"
+#include "platform/disk.h"
+#include "platform/file_io.h"
+#include "platform/path.h"
+
+namespace besedka {
+namespace {
+
+// The exchange file at its default place, beside Base/.
+constexpr char kExchangeFile[] = "D/Txt.Dat";
+
+std::string Now(const char* format) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local;
+  localtime_r(&now, &local);
+  char text[64];
+  std::strftime(text, sizeof text, format, &local);
+  return text;
+}
+
+void MakeFolder(const std::string& path) {
+  if (IsFolder(path)) return;
+  if (mkdir(path.c_str(), 0755) != 0) throw Failure{"Cannot create the folder " + Shown(path)};
+}
+
+// Makes `path` and the folders above it.
+void MakeFolders(const std::string& path) {
+  for (size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    const std::string above = path.substr(0, slash);
+    if (!IsFolder(above)) MakeFolder(above);
+  }
+  MakeFolder(path);
+}
+
+std::string ReadOrFail(const std::string& path) {
+  if (!IsRegularFile(path)) throw Failure{Shown(path) + " does not exist"};
+  std::string bytes;
+  if (!ReadWholeFile(path, &bytes)) throw Failure{"Cannot read " + Shown(path)};
+  return bytes;
+}
+
+void WriteOrFail(const std::string& path, std::string_view bytes, std::string_view done) {
+  if (!WriteFileAtomically(path, bytes)) {
+    throw Failure{"Cannot write " + Shown(path) + std::string(done)};
+  }
+}
+
+// A new folder beside Base/ for the files a restore replaces.
+std::string NewKeepFolder(const std::string& dir) {
+  const std::string stem = dir + "/Base.bak-" + Now("%Y%m%d-%H%M%S");
+  std::string keep = stem;
+  for (int n = 2; mkdir(keep.c_str(), 0755) != 0; ++n) {
+    if (errno != EEXIST) throw Failure{"Cannot create the folder " + Shown(keep)};
+    keep = stem + "-" + std::to_string(n);
+  }
+  return keep;
+}
+
+}  // namespace
+
+int BackupCommand(const Invocation& call) {
+  const std::string& target = call.args[0];
+  if (IsFolder(target)) throw Failure{target + " is a folder; give a file name for the backup"};
+  if (IsRegularFile(target) && !call.force) {
+    throw Failure{target + " exists; give --force to replace it"};
+  }
+  DataFolder folder = DataFolder::Find(call.dir);
+  std::vector<BackupSection> sections;
+  size_t rows = 0;
+  {
+    // One moment's data: no turn of a running Besedka half-way through.
+    DataLock lock(folder.disk());
+    for (const std::string& name : folder.FileNames()) {
+      DataFile file = folder.Load(name);
+      rows += file.rows.Count();
+      sections.push_back({"Base/" + name, file.rtf, std::move(file.rows.lines())});
+    }
+    const std::string exchange = ResolvePath(kExchangeFile, folder.dir());
+    if (IsRegularFile(exchange)) {
+      DataFile file = LoadLineListFile(exchange);
+      rows += file.rows.Count();
+      sections.push_back({kExchangeFile, file.rtf, std::move(file.rows.lines())});
+    }
+  }
+  const std::string text = WriteBackupText(sections, "Made from " + AbsolutePath(folder.dir()) +
+                                                         " on " + Now("%Y-%m-%d %H:%M:%S") + ".");
+  WriteOrFail(target, text, "");
+  Print("Saved " + std::to_string(sections.size()) + " files (" + std::to_string(rows) +
+        " rows) to " + target + "\n");
+  return kDone;
+}
+
+int RestoreCommand(const Invocation& call) {
+  const std::string& source = call.args[0];
+  const std::vector<BackupSection> sections = ReadBackupText(ReadOrFail(source));
+  if (sections.empty()) throw Failure{source + " holds no files"};
+
+  // Into the folder the other commands would use, made when it is missing:
+  // restoring is how a new machine gets its data.
+  std::string dir;
+  if (call.dir) {
+    dir = *call.dir;
+  } else {
+    dir = IsFolder(ResolvePath("Base", ".")) ? "." : UserDataFolder();
+  }
+  std::string base = ResolvePath("Base", dir);
+  std::vector<std::string> old_files;
+  if (IsFolder(base)) old_files = DataFolder::At(dir).FileNames();
+  if (!old_files.empty() && !call.force) {
+    throw Failure{Shown(base) + " already holds data (" + std::to_string(old_files.size()) +
+                  " files); nothing was changed. Give --force to restore over it: the old "
+                  "files are then kept in a folder Base.bak-<date>-<time> beside it"};
+  }
+  MakeFolders(base);
+  DataFolder folder = DataFolder::At(dir);
+  std::string out;
+  {
+    DataLock lock(folder.disk());
+    // Read under the lock: what a running Besedka saved up to now is kept.
+    old_files = folder.FileNames();
+    if (!old_files.empty()) {
+      const std::string keep = NewKeepFolder(folder.dir());
+      for (const std::string& name : old_files) {
+        WriteOrFail(keep + "/" + name, ReadOrFail(folder.base() + "/" + name),
+                    "; nothing was restored");
+      }
+      out += "The old files of " + Shown(folder.base()) + " are kept in " + Shown(keep) + "\n";
+    }
+    std::string written;
+    for (const BackupSection& section : sections) {
+      const std::string path = ResolvePath(Utf8ToCp1251(section.name).text, folder.dir());
+      MakeFolders(path.substr(0, path.rfind('/')));
+      if (section.name == kExchangeFile && IsRegularFile(path)) {
+        WriteOrFail(path + ".bak-" + Now("%Y%m%d-%H%M%S"), ReadOrFail(path),
+                    "; restored so far:" + written);
+      }
+      try {
+        SaveLineListFile(DataFile{section.name, path, section.rtf, 0, LineList(section.rows)});
+      } catch (Failure& failure) {
+        if (!written.empty()) failure.message += "; restored before it:" + written;
+        throw;
+      }
+      written += "\n  " + Shown(path);
+      out += "Restored " + Shown(path) + " (" + std::to_string(section.rows.size()) + " rows)\n";
+    }
+  }
+  for (const std::string& name : old_files) {
+    bool restored = false;
+    for (const BackupSection& section : sections) {
+      restored |=
+          FoldCase(Utf8ToCp1251(section.name).text) == FoldCase(Utf8ToCp1251("Base/" + name).text);
+    }
+    if (!restored)
+      out += "Left as it was: " + Shown(folder.base() + "/" + name) + " (not in the backup)\n";
+  }
+  Print(out);
+  return kDone;
+}
+
+}  // namespace besedka

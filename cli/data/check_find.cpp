@@ -1,0 +1,84 @@
+// check and find: the knowledge base read, never changed.
+#include <string>
+
+#include "cli/data/data_command.h"
+#include "cli/data/data_folder.h"
+#include "cli/data/knowledge_rows.h"
+#include "platform/cp1251.h"
+#include "platform/disk.h"
+
+namespace besedka {
+namespace {
+
+std::string RowLine(std::string_view label, size_t row, const std::string& text) {
+  return std::string(label) + "row " + std::to_string(row) + ": " + Cp1251ToUtf8(text) + "\n";
+}
+
+// The rows of `file` from `first` on that hold `folded_text`.
+size_t FindIn(const DataFile& file, size_t first, const std::string& folded_text,
+              std::string* out) {
+  size_t found = 0;
+  for (size_t i = first; i < file.rows.Count(); ++i) {
+    if (FoldCase(file.rows[i]).find(folded_text) == std::string::npos) continue;
+    *out += RowLine(file.name + " ", i, file.rows[i]);
+    ++found;
+  }
+  return found;
+}
+
+}  // namespace
+
+int CheckCommand(const Invocation& call) {
+  const DataFile file = call.args.empty() ? DataFolder::Find(call.dir).Load("Words.Dat")
+                                          : LoadLineListFile(call.args[0]);
+  std::string out;
+  size_t bad = 0;
+  for (size_t i = 1; i < file.rows.Count(); ++i) {
+    const std::vector<RowProblem> problems = ProblemsOf(file.rows[i]);
+    if (problems.empty()) continue;
+    ++bad;
+    std::string what;
+    for (RowProblem problem : problems) {
+      what += what.empty() ? "" : ", ";
+      what += Describe(problem);
+    }
+    out += "row " + std::to_string(i) + ": " + what + ": " + Cp1251ToUtf8(file.rows[i]) + "\n";
+  }
+  const size_t question_rows = file.rows.Count() > 0 ? file.rows.Count() - 1 : 0;
+  if (file.rows.Empty()) {
+    out += Shown(file.path) +
+           " is empty: the first phrase the program learns will become its header row and "
+           "never be answered\n";
+  } else if (bad == 0) {
+    out += Shown(file.path) + ": all " + std::to_string(question_rows) +
+           " question rows are well formed\n";
+  } else {
+    out += Shown(file.path) + ": " + std::to_string(bad) + " of " + std::to_string(question_rows) +
+           " question rows break the form\n";
+  }
+  Print(out);
+  return bad == 0 ? kDone : kFailed;
+}
+
+int FindCommand(const Invocation& call) {
+  const std::string text = ArgumentToCp1251(call.args[0], "the text to find");
+  if (text.empty()) throw Failure{"Give a text to find"};
+  const std::string folded = FoldCase(text);
+  DataFolder folder = DataFolder::Find(call.dir);
+  std::string out;
+  size_t found = 0;
+  {
+    DataLock lock(folder.disk());
+    // Row 0 of the knowledge base is its header; the pools have none.
+    found += FindIn(folder.Load("Words.Dat"), 1, folded, &out);
+    for (const char* pool : {"W1.Dat", "W2.Dat"}) {
+      if (folder.Has(pool)) found += FindIn(folder.Load(pool), 0, folded, &out);
+    }
+  }
+  out += found == 0 ? "Nothing found\n"
+                    : std::to_string(found) + (found == 1 ? " row" : " rows") + " found\n";
+  Print(out);
+  return kDone;
+}
+
+}  // namespace besedka

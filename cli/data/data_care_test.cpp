@@ -1,0 +1,262 @@
+// stats, check, find, forget-answer and forget-row, run as a user runs them,
+// and the refusals every command shares.
+#include "cli/data/data_care_fixture.h"
+#include "conversation/log_block.h"
+
+namespace besedka {
+namespace {
+
+const std::vector<std::string> kKnowledge = {
+    "Беседка: заголовок, не вопрос",           // 0
+    "ПРИВЕТ!^Привет!;Здравствуйте!;Привет!;",  // 1
+    "КАК ДЕЛА?^Хорошо.;",                      // 2
+    "HELLO.^Hi.;",                             // 3
+    "ПРИВЕТ!^",                                // 4: the question again, no answer
+    "ЁЛКА.^Зелёная.;",                         // 5
+    "ЧТО?^",                                   // 6
+};
+
+class CareTest : public DataCareTest {
+ protected:
+  void SetUp() override {
+    DataCareTest::SetUp();
+    Put("Base/Words.Dat", kKnowledge);
+    Put("Base/W1.Dat", {"Хороший вопрос.", "А вы?"}, false);
+    Put("Base/W2.Dat", {"Понимаю.", "Привет всем."});
+    LineList log;
+    AppendLogBlock({2026, 12, 15, 9, 5, 7}, 6, LineList{}, &log);
+    AppendLogBlock({2026, 12, 16, 21, 0, 30}, 6, LineList{"USER:     X.", "CPU:     Y."}, &log);
+    std::string rtf;
+    WriteRtf(log.lines(), &rtf);
+    std::ofstream(dir_ / "Base/Log.Tavrin", std::ios::binary) << rtf;
+  }
+
+  // The number a stats line shows after `label`.
+  static long Number(const std::string& out, const std::string& label) {
+    const size_t at = out.find("\n  " + label + " ");
+    if (at == std::string::npos) return -1;
+    return std::strtol(out.c_str() + at + label.size() + 3, nullptr, 10);
+  }
+};
+
+TEST_F(CareTest, StatsCountsWhatWasLearned) {
+  const Result run = Data({"stats"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Number(run.out, "rows"), 7) << run.out;
+  EXPECT_EQ(Number(run.out, "questions"), 5);
+  EXPECT_EQ(Number(run.out, "duplicate questions"), 1);
+  EXPECT_EQ(Number(run.out, "empty questions"), 2);
+  EXPECT_EQ(Number(run.out, "answers"), 6);
+  EXPECT_EQ(Number(run.out, "W1.Dat"), 2);
+  EXPECT_EQ(Number(run.out, "blocks"), 2);
+  EXPECT_NE(run.out.find("first 15.12.2026 9:05:07, last 16.12.2026 21:00:30"), std::string::npos);
+  EXPECT_EQ(Number(run.out, "Words.Dat"),
+            static_cast<long>(fs::file_size(dir_ / "Base/Words.Dat")));
+  EXPECT_NE(run.out.find("W1.Dat"), std::string::npos);
+  EXPECT_NE(run.out.find("rows, text"), std::string::npos);  // W1.Dat is plain text
+  EXPECT_EQ(run.out.find("bad rows"), std::string::npos);
+
+  Put("Base/Words.Dat", {"header", "no caret", "Q^A"});
+  fs::remove(dir_ / "Base/W2.Dat");
+  const Result bad = Data({"stats"});
+  ASSERT_EQ(bad.status, 0) << bad.err;
+  EXPECT_EQ(Number(bad.out, "bad rows"), 2);
+  EXPECT_EQ(Number(bad.out, "answers"), 0);  // an answer without ";" is none
+  EXPECT_NE(bad.out.find("W2.Dat is missing"), std::string::npos);
+}
+
+TEST_F(CareTest, CheckListsTheRowsThatBreakTheForm) {
+  const Result good = Data({"check"});
+  EXPECT_EQ(good.status, 0);
+  EXPECT_EQ(good.out, "Base/Words.Dat: all 6 question rows are well formed\n");
+
+  Put("Base/Words.Dat", {"header without caret", "ДА.^Да.;", "", "БЕЗ КРЫШКИ", "^НАЧАЛО",
+                         "ВОПРОС.^Ответ", "ПУСТО.^;Да.;", "ДВА.^А;;Б", "ПОКА.^"});
+  const Result bad = Data({"check"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.out,
+            "row 2: an empty row: \n"
+            "row 3: no \"^\" after the question: БЕЗ КРЫШКИ\n"
+            "row 4: no \"^\" after the question: ^НАЧАЛО\n"
+            "row 5: the last answer has no closing \";\": ВОПРОС.^Ответ\n"
+            "row 6: an empty answer: ПУСТО.^;Да.;\n"
+            "row 7: an empty answer, the last answer has no closing \";\": ДВА.^А;;Б\n"
+            "Base/Words.Dat: 6 of 8 question rows break the form\n");
+
+  // Another file, given by its path: the folder's file is not read.
+  Put("copy/Words.txt", {"header", "Q.^A.;"}, false);
+  const Result other = Data({"check", "copy/Words.txt"});
+  EXPECT_EQ(other.status, 0);
+  EXPECT_EQ(other.out, "copy/Words.txt: all 1 question rows are well formed\n");
+
+  Put("Base/Words.Dat", {});
+  const Result empty = Data({"check"});
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_NE(empty.out.find("is empty: the first phrase"), std::string::npos);
+}
+
+TEST_F(CareTest, FindIgnoresLetterCaseAndNeverShowsTheHeader) {
+  const struct {
+    std::string text;
+    std::string out;
+  } cases[] = {
+      {"привет",
+       "Words.Dat row 1: ПРИВЕТ!^Привет!;Здравствуйте!;Привет!;\nWords.Dat row 4: ПРИВЕТ!^\n"
+       "W2.Dat row 1: Привет всем.\n3 rows found\n"},
+      {"hello", "Words.Dat row 3: HELLO.^Hi.;\n1 row found\n"},
+      {"hI.", "Words.Dat row 3: HELLO.^Hi.;\n1 row found\n"},
+      {"ёлка", "Words.Dat row 5: ЁЛКА.^Зелёная.;\n1 row found\n"},
+      {"ЗЕЛЁН", "Words.Dat row 5: ЁЛКА.^Зелёная.;\n1 row found\n"},
+      {"хорош",
+       "Words.Dat row 2: КАК ДЕЛА?^Хорошо.;\nW1.Dat row 0: Хороший вопрос.\n2 rows found\n"},
+      {"заголовок", "Nothing found\n"},
+      {"елка", "Nothing found\n"},  // е and ё are different letters
+  };
+  for (const auto& c : cases) {
+    const Result run = Data({"find", c.text});
+    EXPECT_EQ(run.status, 0) << c.text << run.err;
+    EXPECT_EQ(run.out, c.out) << c.text;
+  }
+  const Result dash = Data({"find", "--", "-x"});
+  EXPECT_EQ(dash.status, 0) << dash.err;
+}
+
+TEST_F(CareTest, ForgetAnswerRemovesOneAnswerAndKeepsTheRest) {
+  const Result first = Data({"forget-answer", "1", "Привет!"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out,
+            "Removed from Base/Words.Dat row 1 (question ПРИВЕТ!):\n"
+            "  answer: Привет!\n"
+            "  the same answer stands 1 more time in the row\n"
+            "The row now reads: ПРИВЕТ!^Здравствуйте!;Привет!;\n");
+  // Another letter case still names the answer.
+  EXPECT_EQ(Data({"forget-answer", "2", "хорошо."}).status, 0);
+  std::vector<std::string> expected = kKnowledge;
+  expected[1] = "ПРИВЕТ!^Здравствуйте!;Привет!;";
+  expected[2] = "КАК ДЕЛА?^";
+  EXPECT_EQ(Rows("Base/Words.Dat"), expected);
+  EXPECT_TRUE(IsRtf(ReadBytes(dir_ / "Base/Words.Dat")));
+
+  // The last answer of a malformed row, without its ";".
+  Put("Base/Words.Dat", {"header", "Q^A;B"});
+  EXPECT_EQ(Data({"forget-answer", "1", "B"}).status, 0);
+  EXPECT_EQ(Rows("Base/Words.Dat"), (std::vector<std::string>{"header", "Q^A;"}));
+}
+
+TEST_F(CareTest, ForgetRowRemovesOneRowOfTheBaseOrOfAPool) {
+  const Result run = Data({"forget-row", "4"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Removed Base/Words.Dat row 4: ПРИВЕТ!^\n");
+  // With the question as a guard, in any letter case.
+  EXPECT_EQ(Data({"forget-row", "2", "как дела?"}).status, 0);
+  std::vector<std::string> expected = kKnowledge;
+  expected.erase(expected.begin() + 4);
+  expected.erase(expected.begin() + 2);
+  EXPECT_EQ(Rows("Base/Words.Dat"), expected);
+
+  // A pool has no header: its row 0 can go; it keeps being RTF.
+  const Result pool = Data({"forget-row", "w2.dat", "0", "понимаю."});
+  ASSERT_EQ(pool.status, 0) << pool.err;
+  EXPECT_EQ(pool.out, "Removed Base/W2.Dat row 0: Понимаю.\n");
+  EXPECT_EQ(Rows("Base/W2.Dat"), std::vector<std::string>{"Привет всем."});
+  // The program saves the pools as RTF, and so does this.
+  EXPECT_EQ(Data({"forget-row", "W1.Dat", "1"}).status, 0);
+  EXPECT_TRUE(IsRtf(ReadBytes(dir_ / "Base/W1.Dat")));
+  EXPECT_EQ(Rows("Base/W1.Dat"), std::vector<std::string>{"Хороший вопрос."});
+}
+
+TEST_F(CareTest, ForgetRefusesAndChangesNothing) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"forget-row", "0"}, "Row 0 is the header of the knowledge base, not a lesson"},
+      {{"forget-answer", "0", "x"}, "Row 0 is the header"},
+      {{"forget-row", "7"}, "Base/Words.Dat has no row 7; its rows are 1 to 6"},
+      {{"forget-row", "W2.Dat", "2"}, "Base/W2.Dat has no row 2; its rows are 0 to 1"},
+      {{"forget-row", "W2.Dat"}, "Give the row number after W2.Dat"},
+      {{"forget-row", "x1"}, "'x1' is not a data file of Base/"},
+      {{"forget-row", "Log.Tavrin", "1"}, "'Log.Tavrin' is not a data file of Base/"},
+      {{"forget-row", "../Base/W1.Dat", "1"}, "is not a data file of Base/"},
+      {{"forget-row", "W1.Dat", "-1"}, "unknown option '-1'"},
+      {{"forget-row", "W1.Dat", "one"}, "'one' is not a row number"},
+      // The program moved the row since find showed it.
+      {{"forget-row", "2", "ПРИВЕТ!"},
+       "Base/Words.Dat row 2 is now КАК ДЕЛА?^Хорошо.;, not 'ПРИВЕТ!'; nothing was removed"},
+      {{"forget-answer", "4", "x"}, "Base/Words.Dat row 4 has no answers: ПРИВЕТ!^"},
+      {{"forget-answer", "1", "Пока!"},
+       "Base/Words.Dat row 1 has no answer 'Пока!'; its question is ПРИВЕТ! and its answers "
+       "are:\n  Привет!\n  Здравствуйте!\n  Привет!"},
+      {{"forget-answer", "1", "Привет 😀"},
+       "Windows-1251 cannot hold 😀 (U+1F600) in the answer; nothing was changed"},
+      {{"forget-row", "1", "中"}, "Windows-1251 cannot hold 中 (U+4E2D) in the row's text"},
+      {{"find", "α"}, "Windows-1251 cannot hold α (U+03B1) in the text to find"},
+      {{"find", ""}, "Give a text to find"},
+  };
+  const auto before = Snapshot(dir_);
+  for (const auto& c : cases) {
+    const Result run = Data(c.args);
+    EXPECT_NE(run.status, 0) << c.args[1];
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(Snapshot(dir_), before);
+}
+
+TEST_F(CareTest, EveryCommandRefusesAFolderOrFileItCannotUse) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"stats"},           {"check"},      {"find", "x"},       {"forget-answer", "1", "Привет!"},
+      {"forget-row", "1"}, {"merge", "."}, {"backup", "b.txt"},
+  };
+  fs::create_directory(dir_ / "empty");
+  const auto before = Snapshot(dir_);
+  for (const auto& command : commands) {
+    std::vector<std::string> args = {"--dir", "nowhere"};
+    args.insert(args.end(), command.begin(), command.end());
+    Result run = Data(args);
+    EXPECT_EQ(run.status, 1) << command[0];
+    EXPECT_EQ(run.err, "besedka-data: There is no folder nowhere\n") << command[0];
+
+    args[1] = "empty";
+    run = Data(args);
+    EXPECT_EQ(run.status, 1) << command[0];
+    EXPECT_NE(run.err.find("empty holds no Base folder"), std::string::npos) << run.err;
+
+    // Result from the folder without Base/ and nothing at the user's place.
+    run = Data(command, "empty");
+    EXPECT_EQ(run.status, 1) << command[0];
+    EXPECT_NE(run.err.find("Neither the current folder nor"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(Snapshot(dir_), before);
+
+  // A knowledge base that is neither RTF nor text, or that is a folder.
+  std::ofstream(dir_ / "Base/Words.Dat", std::ios::binary) << std::string("a\0b", 3);
+  const auto broken = Snapshot(dir_);
+  for (const auto& command : commands) {
+    if (command[0] == "merge") continue;  // it reads the same file as the other one first
+    const Result run = Data(command);
+    EXPECT_EQ(run.status, 1) << command[0];
+    EXPECT_EQ(run.err,
+              "besedka-data: Base/Words.Dat is neither RTF nor text (it holds a NUL byte)\n")
+        << command[0];
+  }
+  EXPECT_EQ(Snapshot(dir_), broken);
+  fs::remove(dir_ / "Base/Words.Dat");
+  fs::create_directory(dir_ / "Base/Words.Dat");
+  const Result folder = Data({"forget-row", "1"});
+  EXPECT_EQ(folder.err, "besedka-data: Base/Words.Dat is a folder, not a file\n");
+}
+
+TEST_F(CareTest, WithoutDirUsesTheFolderTheInstalledProgramUses) {
+  // HOME is the test folder and XDG_DATA_HOME is empty in Data().
+  Put(".local/share/besedka/Base/Words.Dat", {"header", "ДАЛЕКО.^Да.;"});
+  fs::create_directory(dir_ / "elsewhere");
+  const Result run = Data({"find", "далеко"}, "elsewhere");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Words.Dat row 1: ДАЛЕКО.^Да.;\n1 row found\n");
+  // The current folder's Base/ comes first.
+  EXPECT_EQ(Data({"find", "далеко"}).out, "Nothing found\n");
+}
+
+}  // namespace
+}  // namespace besedka

@@ -1,0 +1,49 @@
+// What every besedka-data command shares: its parsed command line, the way it
+// fails, and where its output goes.
+#ifndef BESEDKA_CLI_DATA_DATA_COMMAND_H_
+#define BESEDKA_CLI_DATA_DATA_COMMAND_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace besedka {
+
+// A command that cannot do its work throws Failure before it has changed
+// anything (or, for a write that fails half-way, says what was saved). The
+// message is UTF-8; the program prints it to standard error and exits with 1.
+struct Failure {
+  std::string message;
+};
+
+// A command line after the options are taken out. All strings are UTF-8, as
+// the terminal gives them.
+struct Invocation {
+  std::vector<std::string> args;   // the command's own arguments, in order
+  std::optional<std::string> dir;  // --dir DIR: the folder that holds Base/
+  bool force = false;              // --force
+};
+
+// Exit statuses: 0 done, 1 failed (or, for check, bad rows found).
+inline constexpr int kDone = 0;
+inline constexpr int kFailed = 1;
+
+// Writes UTF-8 text to standard output; throws Failure when it cannot.
+void Print(std::string_view utf8);
+
+// The commands. Each returns the exit status or throws Failure.
+int ShowCommand(const Invocation& call);
+int ImportCommand(const Invocation& call);
+int StatsCommand(const Invocation& call);
+int CheckCommand(const Invocation& call);
+int FindCommand(const Invocation& call);
+int ForgetAnswerCommand(const Invocation& call);
+int ForgetRowCommand(const Invocation& call);
+int MergeCommand(const Invocation& call);
+int BackupCommand(const Invocation& call);
+int RestoreCommand(const Invocation& call);
+
+}  // namespace besedka
+
+#endif  // BESEDKA_CLI_DATA_DATA_COMMAND_H_

@@ -1,0 +1,178 @@
+#include "cli/data/data_folder.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "cli/data/data_command.h"
+#include "cli/data/text_input.h"
+#include "platform/cp1251.h"
+#include "platform/file_io.h"
+#include "platform/line_list_file.h"
+#include "platform/path.h"
+#include "platform/rtf.h"
+
+namespace besedka {
+
+const std::vector<std::string_view> kProgramFiles = {
+    "Words.Dat", "W1.Dat",        "W2.Dat",    "Povtor.Dat",
+    "X.Dat",     "BigString.Dat", "Pause.Dat", "Log.Tavrin",
+};
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+// The position of `name` among the program's files, or their count.
+size_t ProgramFileRank(const std::string& name) {
+  std::string folded = name;
+  std::transform(folded.begin(), folded.end(), folded.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (size_t i = 0; i < kProgramFiles.size(); ++i) {
+    std::string known(kProgramFiles[i]);
+    std::transform(known.begin(), known.end(), known.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (known == folded) return i;
+  }
+  return kProgramFiles.size();
+}
+
+}  // namespace
+
+bool IsProgramFile(std::string_view name) {
+  return ProgramFileRank(std::string(name)) < kProgramFiles.size();
+}
+
+std::string AbsolutePath(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) return path;
+  std::string absolute = real;
+  std::free(real);
+  return absolute;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string UserDataFolder() {
+  std::string dir = Env("BESEDKA_DIR");
+  if (!dir.empty()) return dir;
+  // Relative XDG paths are invalid and to be ignored.
+  const std::string xdg = Env("XDG_DATA_HOME");
+  if (xdg.starts_with('/')) return xdg + "/besedka";
+  return Env("HOME") + "/.local/share/besedka";
+}
+
+std::string Shown(std::string_view path) {
+  while (path.starts_with("./")) path.remove_prefix(2);
+  return std::string(path);
+}
+
+DataFile LoadLineListFile(const std::string& path) {
+  DataFile file;
+  file.path = path;
+  file.name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) throw Failure{Shown(path) + " does not exist"};
+  if (S_ISDIR(st.st_mode)) throw Failure{Shown(path) + " is a folder, not a file"};
+  std::string bytes;
+  if (!ReadWholeFile(path, &bytes)) throw Failure{"Cannot read " + Shown(path)};
+  if (!DecodeLineList(bytes, &file.rows.lines())) {
+    throw Failure{Shown(path) + " is neither RTF nor text (it holds a NUL byte)"};
+  }
+  file.rtf = IsRtf(bytes);
+  file.bytes = bytes.size();
+  return file;
+}
+
+void SaveLineListFile(const DataFile& file) {
+  std::string bytes;
+  if (file.rtf) {
+    WriteRtf(file.rows.lines(), &bytes);
+  } else {
+    EncodePlainText(file.rows.lines(), &bytes);
+  }
+  if (!WriteFileAtomically(file.path, bytes)) {
+    throw Failure{"Cannot write " + Shown(file.path) + "; it is as it was"};
+  }
+}
+
+DataFolder::DataFolder(std::string dir, std::string base)
+    : dir_(std::move(dir)), base_(std::move(base)), disk_(std::make_unique<RealDisk>(dir_)) {}
+
+DataFolder DataFolder::At(const std::string& dir) {
+  if (!IsFolder(dir)) throw Failure{"There is no folder " + dir};
+  std::string base = ResolvePath("Base", dir);
+  if (!IsFolder(base)) {
+    throw Failure{dir +
+                  " holds no Base folder (give the folder that holds Base/, not Base/ itself)"};
+  }
+  return DataFolder(dir, std::move(base));
+}
+
+DataFolder DataFolder::Find(const std::optional<std::string>& dir) {
+  if (dir) return At(*dir);
+  if (IsFolder(ResolvePath("Base", "."))) return At(".");
+  const std::string user = UserDataFolder();
+  if (IsFolder(ResolvePath("Base", user))) return At(user);
+  throw Failure{"Neither the current folder nor " + user +
+                " holds a Base folder; give the folder that holds Base/ with --dir DIR"};
+}
+
+std::string DataFolder::PathOf(std::string_view name) const {
+  return ResolvePath(Utf8ToCp1251(name).text, base_);
+}
+
+bool DataFolder::Has(std::string_view name) const { return IsRegularFile(PathOf(name)); }
+
+DataFile DataFolder::Load(std::string_view name) const { return LoadLineListFile(PathOf(name)); }
+
+void DataFolder::Save(DataFile* file) const {
+  for (std::string_view saved_as_rtf : {"Words.Dat", "W1.Dat", "W2.Dat", "Log.Tavrin"}) {
+    if (ProgramFileRank(file->name) == ProgramFileRank(std::string(saved_as_rtf))) file->rtf = true;
+  }
+  SaveLineListFile(*file);
+}
+
+std::vector<std::string> DataFolder::FileNames() const {
+  std::vector<std::string> names;
+  DIR* d = opendir(base_.c_str());
+  if (d == nullptr) throw Failure{"Cannot read the folder " + Shown(base_)};
+  while (dirent* entry = readdir(d)) {
+    const std::string name = entry->d_name;
+    if (IsRegularFile(base_ + "/" + name)) names.push_back(name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const size_t ra = ProgramFileRank(a);
+    const size_t rb = ProgramFileRank(b);
+    return ra != rb ? ra < rb : a < b;
+  });
+  return names;
+}
+
+std::string ArgumentToCp1251(const std::string& utf8, std::string_view what) {
+  Utf8Conversion converted = Utf8ToCp1251(utf8);
+  if (converted.invalid_utf8) throw Failure{std::string(what) + " is not UTF-8 text"};
+  if (!converted.rejected.empty()) {
+    throw Failure{"Windows-1251 cannot hold " + DescribeCharacters(converted.rejected) + " in " +
+                  std::string(what) + "; nothing was changed"};
+  }
+  return converted.text;
+}
+
+}  // namespace besedka

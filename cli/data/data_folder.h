@@ -1,0 +1,105 @@
+// The data folder a besedka-data command works on, and its files. Every
+// failure is a Failure whose message names the file-system path concerned.
+#ifndef BESEDKA_CLI_DATA_DATA_FOLDER_H_
+#define BESEDKA_CLI_DATA_DATA_FOLDER_H_
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/line_list.h"
+#include "platform/real_disk.h"
+
+namespace besedka {
+
+// A line-list file as loaded: its rows and how it lay on disk.
+struct DataFile {
+  std::string name;  // the file name as spelt on disk ("Words.Dat"), UTF-8
+  std::string path;  // its file-system path, UTF-8
+  bool rtf = true;   // an RTF document on disk (false: plain text)
+  uintmax_t bytes = 0;
+  LineList rows;  // Windows-1251
+};
+
+// The folder that the installed launcher prepares and uses:
+// $BESEDKA_DIR, else ${XDG_DATA_HOME:-$HOME/.local/share}/besedka.
+std::string UserDataFolder();
+
+// `path` for a message: without a leading "./".
+std::string Shown(std::string_view path);
+
+// Loads the line-list file at `path` (UTF-8). Throws Failure when it does not
+// exist, cannot be read, or is neither RTF nor text.
+DataFile LoadLineListFile(const std::string& path);
+
+// Replaces the file at `file.path` atomically with `file.rows`, as RTF or, when
+// `file.rtf` is false, as plain text in Windows-1251 with CR LF. Throws Failure
+// when it cannot; the old file is then as it was.
+void SaveLineListFile(const DataFile& file);
+
+// A folder holding Base/ (the program's working folder).
+class DataFolder {
+ public:
+  // The folder to work on: `dir` when given, else the current folder when it
+  // holds Base/, else UserDataFolder(). Throws Failure when that folder or
+  // its Base/ is missing.
+  static DataFolder Find(const std::optional<std::string>& dir);
+
+  // `dir` as it is: throws Failure when it is not a folder holding Base/.
+  static DataFolder At(const std::string& dir);
+
+  const std::string& dir() const { return dir_; }
+  const std::string& base() const { return base_; }
+
+  // The path of the file of Base/ that the program names `name`, matched
+  // without regard to letter case ("Words.Dat" finds "WORDS.DAT").
+  std::string PathOf(std::string_view name) const;
+  bool Has(std::string_view name) const;
+
+  // LoadLineListFile(PathOf(name)).
+  DataFile Load(std::string_view name) const;
+
+  // Saves a file loaded by Load with SaveLineListFile, as RTF for the files
+  // the program itself saves as RTF (the knowledge base, the pools, the log)
+  // and in the form it had for the others.
+  void Save(DataFile* file) const;
+
+  // The names of the regular files in Base/, sorted, the program's own data
+  // files first.
+  std::vector<std::string> FileNames() const;
+
+  // The program's disk on this folder: hold a DataLock on it around every
+  // read-modify-write, so that a running Besedka waits for the command and
+  // the command for it.
+  Disk* disk() { return disk_.get(); }
+
+ private:
+  DataFolder(std::string dir, std::string base);
+
+  std::string dir_;
+  std::string base_;
+  std::unique_ptr<RealDisk> disk_;
+};
+
+// The program's own data files in Base/, in the order shown and backed up.
+extern const std::vector<std::string_view> kProgramFiles;
+
+// True when `name` is one of kProgramFiles, without regard to letter case.
+bool IsProgramFile(std::string_view name);
+
+// `path` made absolute, for messages (as it is when that fails).
+std::string AbsolutePath(const std::string& path);
+
+bool IsFolder(const std::string& path);
+bool IsRegularFile(const std::string& path);
+
+// Windows-1251 for a command-line argument. Throws Failure, naming `what`,
+// when the argument is not UTF-8 or holds a character the code page lacks.
+std::string ArgumentToCp1251(const std::string& utf8, std::string_view what);
+
+}  // namespace besedka
+
+#endif  // BESEDKA_CLI_DATA_DATA_FOLDER_H_

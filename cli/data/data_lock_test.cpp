@@ -1,0 +1,181 @@
+// besedka-data on a folder where besedka-cli is talking at the same time:
+// each sees what the other wrote, and the folder lock keeps either from
+// writing an old copy of a file over what the other saved.
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "cli/data/data_care_fixture.h"
+
+extern char** environ;
+
+namespace besedka {
+namespace {
+
+#ifdef BESEDKA_CLI
+
+// besedka-cli running in a folder, its standard input and output piped to
+// the test.
+class Conversation {
+ public:
+  // `input`: a file to read standard input from, or "" for a pipe.
+  Conversation(const fs::path& dir, const std::string& input) {
+    int out[2];
+    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+    int in[2] = {-1, -1};
+    if (input.empty()) {
+      EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
+    }
+    const std::string script = "cd " + ShellQuote(dir.string()) + " && exec " +
+                               ShellQuote(BESEDKA_CLI) +
+                               (input.empty() ? "" : " < " + ShellQuote(input));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input.empty()) posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    const char* argv[] = {"sh", "-c", script.c_str(), nullptr};
+    EXPECT_EQ(posix_spawn(&pid_, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ),
+              0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    out_ = out[0];
+    if (input.empty()) {
+      close(in[0]);
+      in_ = in[1];
+    }
+  }
+  ~Conversation() {
+    if (in_ >= 0) close(in_);
+    close(out_);
+    if (pid_ > 0) Wait();
+  }
+
+  void Say(const std::string& line) {
+    const std::string text = line + "\n";
+    ASSERT_EQ(write(in_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+
+  // The next line of its output, without the line break; "" at the end.
+  std::string Hear() {
+    std::string line;
+    char c;
+    while (read(out_, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+
+  // Its exit status, once it has ended.
+  int Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+};
+
+class LockTest : public DataCareTest {
+ protected:
+  void SetUp() override {
+    DataCareTest::SetUp();
+    fs::remove(dir_ / "Base");
+    fs::copy(BESEDKA_STARTER_DATA, dir_ / "Base");
+  }
+
+  // The rows of the knowledge base whose question is `question` (UTF-8).
+  size_t RowsAsking(const std::vector<std::string>& rows, const std::string& question) {
+    size_t count = 0;
+    for (size_t i = 1; i < rows.size(); ++i) count += rows[i].starts_with(question + "^");
+    return count;
+  }
+};
+
+TEST_F(LockTest, ACommandBetweenTurnsIsSeenAndKept) {
+  Put("other.txt",
+      {"=== Base/Words.Dat ===", "header", "ВОПРОС НОМЕР 1.^Ответ один.;", "=== end ==="}, false);
+  Conversation cli(dir_, "");
+  cli.Say("проверка номер один");
+  EXPECT_NE(cli.Hear(), "");
+
+  // While it waits for the next phrase: one lesson forgotten, others merged.
+  const Result forget = Data({"forget-row", "1", "ПРИВЕТ!"});
+  EXPECT_EQ(forget.status, 0) << forget.err;
+  const Result merge = Data({"merge", "other.txt"});
+  EXPECT_EQ(merge.status, 0) << merge.err;
+
+  // The next turn reads the merged row: its only answer is the reply.
+  cli.Say("вопрос номер 1.");
+  EXPECT_EQ(cli.Hear(), "Ответ один.");
+  cli.Say("проверка номер два");
+  EXPECT_NE(cli.Hear(), "");
+  cli.Say("/exit");
+  EXPECT_EQ(cli.Wait(), 0);
+
+  // Nothing of either is lost: the conversation wrote no old copy back.
+  const std::vector<std::string> rows = Rows("Base/Words.Dat");
+  EXPECT_EQ(RowsAsking(rows, "ПРИВЕТ!"), 0u);
+  EXPECT_EQ(RowsAsking(rows, "ВОПРОС НОМЕР 1."), 1u);
+  // (The first turn of a run learns nothing: there is no previous reply.)
+  EXPECT_EQ(RowsAsking(rows, "ПРОВЕРКА НОМЕР ДВА."), 1u);
+}
+
+TEST_F(LockTest, MergesDuringAConversationLoseNothingOfEither) {
+  // Many turns, each a read-modify-write of the knowledge base and a pool,
+  // and at the same time many merges, each one of the knowledge base and W2.
+  constexpr int kTurns = 80;
+  constexpr int kMerges = 30;
+  std::string input;
+  for (int i = 0; i < kTurns; ++i) input += "проверка номер " + std::to_string(i) + "\n";
+  input += "/exit\n";
+  std::ofstream(dir_ / "input.txt") << input;
+  for (int i = 0; i < kMerges; ++i) {
+    const std::string n = std::to_string(i);
+    Put("other" + n + ".txt",
+        {"=== Base/Words.Dat ===", "header", "ВОПРОС НОМЕР " + n + ".^Ответ " + n + ".;",
+         "=== Base/W2.Dat ===", "Слияние " + n + ".", "=== end ==="},
+        false);
+  }
+  Conversation cli(dir_, (dir_ / "input.txt").string());
+  for (int i = 0; i < kMerges; ++i) {
+    const Result merge = Data({"merge", "other" + std::to_string(i) + ".txt"});
+    EXPECT_EQ(merge.status, 0) << merge.err;
+  }
+  int replies = 0;
+  while (!cli.Hear().empty()) ++replies;
+  EXPECT_EQ(cli.Wait(), 0);
+  EXPECT_EQ(replies, kTurns);
+
+  const std::vector<std::string> rows = Rows("Base/Words.Dat");
+  // The first turn of a run learns nothing: there is no previous reply.
+  for (int i = 1; i < kTurns; ++i) {
+    EXPECT_EQ(RowsAsking(rows, "ПРОВЕРКА НОМЕР " + std::to_string(i) + "."), 1u) << i;
+  }
+  const std::vector<std::string> w2 = Rows("Base/W2.Dat");
+  for (int i = 0; i < kMerges; ++i) {
+    EXPECT_EQ(RowsAsking(rows, "ВОПРОС НОМЕР " + std::to_string(i) + "."), 1u) << i;
+    EXPECT_EQ(std::count(w2.begin(), w2.end(), "Слияние " + std::to_string(i) + "."), 1) << i;
+  }
+  // The pool learning of the conversation: every phrase after the first went
+  // into one pool or the other.
+  const std::vector<std::string> w1 = Rows("Base/W1.Dat");
+  for (int i = 1; i < kTurns; ++i) {
+    const std::string phrase = "Проверка номер " + std::to_string(i) + ".";
+    EXPECT_EQ(std::count(w1.begin(), w1.end(), phrase) + std::count(w2.begin(), w2.end(), phrase),
+              1)
+        << phrase;
+  }
+}
+
+#else
+
+TEST(LockTest, NeedsBesedkaCli) { GTEST_SKIP() << "besedka-cli is not built"; }
+
+#endif
+
+}  // namespace
+}  // namespace besedka

@@ -1,0 +1,162 @@
+// The row, case and backup-text rules of besedka-data, without the program.
+#include <gtest/gtest.h>
+
+#include "cli/data/backup_text.h"
+#include "cli/data/data_command.h"
+#include "cli/data/knowledge_rows.h"
+#include "conversation/log_block.h"
+#include "platform/cp1251.h"
+#include "testing/text.h"
+
+namespace besedka {
+namespace {
+
+TEST(KnowledgeRowsTest, TakesRowsApartAndNamesWhatBreaksTheForm) {
+  using P = RowProblem;
+  const struct {
+    std::string row;
+    std::optional<std::string> question;
+    std::vector<std::string> answers;
+    std::vector<RowProblem> problems;
+  } cases[] = {
+      {W("ПРИВЕТ.^"), W("ПРИВЕТ."), {}, {}},
+      {W("ПРИВЕТ.^Привет!;Как дела?;"), W("ПРИВЕТ."), {W("Привет!"), W("Как дела?")}, {}},
+      {"A;B.^X.;", "A;B.", {"X."}, {}},  // a ";" in the question is no answer
+      {"^Q^A;", "^Q", {"A"}, {}},        // a first "^" is part of the question
+      {"Q^A;^B;", "Q", {"A", "^B"}, {}},
+      {"", std::nullopt, {}, {P::kEmptyRow}},
+      {"no caret", std::nullopt, {}, {P::kNoCaret}},
+      {"^", std::nullopt, {}, {P::kNoCaret}},
+      {"Q^A;B", "Q", {"A", "B"}, {P::kUnclosedAnswer}},
+      {"Q^;A;", "Q", {"", "A"}, {P::kEmptyAnswer}},
+      {"Q^A;;", "Q", {"A", ""}, {P::kEmptyAnswer}},
+      {"Q^A;;;B", "Q", {"A", "", "", "B"}, {P::kEmptyAnswer, P::kUnclosedAnswer}},
+  };
+  for (const auto& c : cases) {
+    const RowParts parts = PartsOf(c.row);
+    EXPECT_EQ(parts.question, c.question) << c.row;
+    std::vector<std::string> answers;
+    for (const AnswerSpan& answer : parts.answers) {
+      answers.emplace_back(AnswerText(c.row, answer));
+    }
+    EXPECT_EQ(answers, c.answers) << c.row;
+    EXPECT_EQ(ProblemsOf(c.row), c.problems) << c.row;
+  }
+}
+
+TEST(KnowledgeRowsTest, FoldsCyrillicAndLatinLettersOnly) {
+  EXPECT_EQ(FoldCase(W("привет, Hello! ёЁ жЖ яЯ")), W("ПРИВЕТ, HELLO! ЁЁ ЖЖ ЯЯ"));
+  EXPECT_EQ(FoldCase(W("іїєґўђљњћџ")), W("ІЇЄҐЎЂЉЊЋЏ"));
+  // Every byte: capitals, digits and signs stay; folding twice is folding once.
+  for (int byte = 1; byte < 256; ++byte) {
+    const std::string one(1, static_cast<char>(byte));
+    const std::string folded = FoldCase(one);
+    EXPECT_EQ(FoldCase(folded), folded) << byte;
+    const char32_t cp = Cp1251ToUnicode(static_cast<unsigned char>(byte));
+    const bool small = (cp >= U'a' && cp <= U'z') || (cp >= 0x430 && cp <= 0x45F) || cp == 0x491;
+    EXPECT_EQ(folded != one, small) << byte;
+  }
+}
+
+TEST(KnowledgeRowsTest, FindsTheFirstRowAskingAQuestion) {
+  const LineList knowledge{"A.^header;", "B.^x;", "A.^", "A.^y;"};
+  EXPECT_EQ(FirstRowAsking(knowledge, "A."), 2u);  // never the header
+  EXPECT_EQ(FirstRowAsking(knowledge, "B."), 1u);
+  EXPECT_EQ(FirstRowAsking(knowledge, "C."), 0u);
+}
+
+TEST(KnowledgeRowsTest, CountsTheBlocksThatExitsAppendToTheLog) {
+  LineList log{"old text", "", std::string(80, '-')};
+  AppendLogBlock({2026, 12, 15, 9, 5, 7}, 50, LineList{}, &log);
+  // A transcript line that looks like a rule does not start a block.
+  AppendLogBlock({2027, 1, 2, 23, 59, 0}, 51,
+                 LineList{W("USER:     Привет!"), "", std::string(80, '-')}, &log);
+  EXPECT_EQ(LogBlockTimes(log),
+            (std::vector<std::string>{"15.12.2026 9:05:07", "02.01.2027 23:59:00"}));
+  EXPECT_TRUE(LogBlockTimes(LineList{}).empty());
+}
+
+std::vector<BackupSection> Sample() {
+  std::string every_byte;
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte != '\r' && byte != '\n') every_byte += static_cast<char>(byte);
+  }
+  return {
+      {"Base/Words.Dat", true, {W("Заголовок"), W("ПРИВЕТ.^Привет!;"), ""}},
+      {"Base/W1.Dat",
+       false,
+       {"=== Base/X ===", "\\back slash", "=== end ===", "# not a comment", "", every_byte}},
+      {"Base/Log.Tavrin", true, {}},
+      {"D/Txt.Dat", false, {W("Привет!")}},
+  };
+}
+
+void ExpectSame(const std::vector<BackupSection>& a, const std::vector<BackupSection>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].name, b[i].name);
+    EXPECT_EQ(a[i].rtf, b[i].rtf) << a[i].name;
+    EXPECT_EQ(a[i].rows, b[i].rows) << a[i].name;
+  }
+}
+
+TEST(BackupTextTest, ReadsBackWhatItWrote) {
+  const std::string text = WriteBackupText(Sample(), "Made for a test.");
+  EXPECT_TRUE(text.starts_with("# Besedka data backup"));
+  EXPECT_NE(text.find("\n=== Base/Words.Dat (RTF) ===\nЗаголовок\nПРИВЕТ.^Привет!;\n\n"
+                      "=== Base/W1.Dat (text) ===\n\\=== Base/X ===\n\\\\back slash\n"),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(LooksLikeBackup(text));
+  ExpectSame(ReadBackupText(text), Sample());
+
+  // As an editor on another system may save it: CR LF, or Windows-1251.
+  std::string crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  ExpectSame(ReadBackupText(crlf), Sample());
+  ExpectSame(ReadBackupText(W(text)), Sample());
+}
+
+TEST(BackupTextTest, TakesHandWrittenSections) {
+  const std::vector<BackupSection> sections =
+      ReadBackupText("=== base/words.dat ===\nheader\n=== D/Txt.Dat (text) ===\n=== end ===\n\n");
+  ASSERT_EQ(sections.size(), 2u);
+  EXPECT_EQ(sections[0].name, "base/words.dat");
+  EXPECT_TRUE(sections[0].rtf);
+  EXPECT_EQ(sections[0].rows, std::vector<std::string>{"header"});
+  EXPECT_FALSE(sections[1].rtf);
+  EXPECT_TRUE(sections[1].rows.empty());
+  EXPECT_FALSE(LooksLikeBackup("ПРИВЕТ.^Привет!;\n=== Base/W1.Dat ===\n"));
+  EXPECT_FALSE(LooksLikeBackup(""));
+}
+
+TEST(BackupTextTest, RefusesWhatItCannotRestoreSoundly) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"=== Base/Words.Dat ===\nrow\n", "no closing \"=== end ===\""},
+      {"row\n=== Base/Words.Dat ===\n=== end ===\n", "line 1 of the backup comes before"},
+      {"=== Base/Words.Dat ===\n=== end ===\nrow\n", "line 3 of the backup comes after"},
+      {"=== Base/Words.Dat\n=== end ===\n", "line 1 of the backup is not a section line"},
+      {"=== Base/../x ===\n=== end ===\n", "names Base/../x, not a file"},
+      {"=== /etc/passwd ===\n=== end ===\n", "names /etc/passwd, not a file"},
+      {"=== Other/x ===\n=== end ===\n", "names Other/x, not a file"},
+      {"=== Base/Sub/x ===\n=== end ===\n", "names Base/Sub/x, not a file"},
+      {"=== Base/W1.Dat ===\n=== Base/w1.dat ===\n=== end ===\n", "names Base/w1.dat a second"},
+      {"=== Base/W1.Dat ===\nэмодзи 😀\n=== end ===\n", "line 2: 😀 (U+1F600)"},
+      {"=== Base/W1.Dat ===\na\0b\n=== end ===\n"s, "Failed to Load Stream"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ReadBackupText(c.text);
+      ADD_FAILURE() << "taken: " << c.text;
+    } catch (const Failure& failure) {
+      EXPECT_NE(failure.message.find(c.message), std::string::npos) << failure.message;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace besedka

@@ -1,0 +1,155 @@
+// forget-answer and forget-row: take one bad lesson out again.
+//
+// Row numbers are those that find and check show. A running Besedka moves a
+// row to the end when it learns an answer for it, so a number may have come
+// to mean another row since: forget-answer names the answer it removes, and
+// forget-row takes the question (or the pool row's text) as a guard.
+#include <string>
+
+#include "cli/data/data_command.h"
+#include "cli/data/data_folder.h"
+#include "cli/data/knowledge_rows.h"
+#include "platform/cp1251.h"
+#include "platform/disk.h"
+
+namespace besedka {
+namespace {
+
+constexpr std::string_view kKnowledgeBase = "Words.Dat";
+
+bool IsNumber(std::string_view text) {
+  return !text.empty() && text.size() < 10 &&
+         text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+size_t RowNumber(const std::string& arg) {
+  if (!IsNumber(arg)) throw Failure{"'" + arg + "' is not a row number"};
+  return std::stoul(arg);
+}
+
+// Row `row` of `file`, or a Failure naming the rows there are.
+void CheckRowExists(const DataFile& file, size_t row, size_t first) {
+  if (row >= first && row < file.rows.Count()) return;
+  if (file.rows.Count() <= first) throw Failure{Shown(file.path) + " has no rows to forget"};
+  throw Failure{Shown(file.path) + " has no row " + std::to_string(row) + "; its rows are " +
+                std::to_string(first) + " to " + std::to_string(file.rows.Count() - 1)};
+}
+
+bool SameFolded(std::string_view a, std::string_view b) { return FoldCase(a) == FoldCase(b); }
+
+bool IsKnowledgeBase(std::string_view name) { return SameFolded(name, kKnowledgeBase); }
+
+// The answer of `row` that `text` names: the first one equal to it, else the
+// first one equal to it without regard to letter case.
+const AnswerSpan* FindAnswer(std::string_view row, const RowParts& parts, std::string_view text) {
+  for (const AnswerSpan& answer : parts.answers) {
+    if (AnswerText(row, answer) == text) return &answer;
+  }
+  for (const AnswerSpan& answer : parts.answers) {
+    if (SameFolded(AnswerText(row, answer), text)) return &answer;
+  }
+  return nullptr;
+}
+
+std::string AnswerList(std::string_view row, const RowParts& parts) {
+  std::string list;
+  for (const AnswerSpan& answer : parts.answers) {
+    list += "\n  " + Cp1251ToUtf8(AnswerText(row, answer));
+  }
+  return list;
+}
+
+}  // namespace
+
+int ForgetAnswerCommand(const Invocation& call) {
+  const size_t row = RowNumber(call.args[0]);
+  const std::string text = ArgumentToCp1251(call.args[1], "the answer");
+  if (row == 0) throw Failure{"Row 0 is the header of the knowledge base, not a lesson"};
+  DataFolder folder = DataFolder::Find(call.dir);
+  std::string out;
+  {
+    DataLock lock(folder.disk());
+    DataFile file = folder.Load(kKnowledgeBase);
+    CheckRowExists(file, row, 1);
+    std::string& line = file.rows.lines()[row];
+    const RowParts parts = PartsOf(line);
+    const std::string where = Shown(file.path) + " row " + std::to_string(row);
+    if (parts.answers.empty()) {
+      throw Failure{where + " has no answers: " + Cp1251ToUtf8(line)};
+    }
+    const AnswerSpan* answer = FindAnswer(line, parts, text);
+    if (answer == nullptr) {
+      throw Failure{where + " has no answer '" + call.args[1] + "'; its question is " +
+                    Cp1251ToUtf8(*parts.question) +
+                    " and its answers are:" + AnswerList(line, parts)};
+    }
+    const std::string removed(AnswerText(line, *answer));
+    size_t copies = 0;
+    for (const AnswerSpan& other : parts.answers) copies += AnswerText(line, other) == removed;
+    line.erase(answer->begin, answer->end - answer->begin + (answer->closed ? 1 : 0));
+    folder.Save(&file);
+    out = "Removed from " + where + " (question " + Cp1251ToUtf8(*parts.question) +
+          "):\n  answer: " + Cp1251ToUtf8(removed) + "\n";
+    if (copies > 1) {
+      out += "  the same answer stands " + std::to_string(copies - 1) + " more time" +
+             (copies == 2 ? "" : "s") + " in the row\n";
+    }
+    out += "The row now reads: " + Cp1251ToUtf8(line) + "\n";
+  }
+  Print(out);
+  return kDone;
+}
+
+int ForgetRowCommand(const Invocation& call) {
+  // [FILE] ROW [GUARD]: a file name cannot be a number, so the first
+  // argument tells which form this is.
+  const bool file_given = !IsNumber(call.args[0]);
+  const std::string name = file_given ? call.args[0] : std::string(kKnowledgeBase);
+  if (name.find('/') != std::string::npos || !IsProgramFile(name) ||
+      SameFolded(name, "Log.Tavrin")) {
+    throw Failure{"'" + name +
+                  "' is not a data file of Base/ to forget rows of (Words.Dat, W1.Dat, W2.Dat, "
+                  "Povtor.Dat, X.Dat, BigString.Dat, Pause.Dat)"};
+  }
+  if (file_given && call.args.size() < 2) throw Failure{"Give the row number after " + name};
+  if (!file_given && call.args.size() > 2)
+    throw Failure{"Too many arguments after row " + call.args[0]};
+  const size_t row = RowNumber(call.args[file_given ? 1 : 0]);
+  const size_t guard_index = file_given ? 2 : 1;
+  const std::optional<std::string> guard =
+      call.args.size() > guard_index
+          ? std::optional(ArgumentToCp1251(call.args[guard_index], "the row's text"))
+          : std::nullopt;
+  // Only the knowledge base has a header row; every row of the other files
+  // can be said.
+  const bool knowledge = IsKnowledgeBase(name);
+  if (knowledge && row == 0) {
+    throw Failure{"Row 0 is the header of the knowledge base, not a lesson"};
+  }
+  DataFolder folder = DataFolder::Find(call.dir);
+  std::string out;
+  {
+    DataLock lock(folder.disk());
+    DataFile file = folder.Load(name);
+    CheckRowExists(file, row, knowledge ? 1 : 0);
+    const std::string removed = file.rows[row];
+    const std::string where = Shown(file.path) + " row " + std::to_string(row);
+    if (guard) {
+      const std::optional<std::string_view> question = PartsOf(removed).question;
+      const bool matches =
+          SameFolded(removed, *guard) || (knowledge && question && SameFolded(*question, *guard));
+      if (!matches) {
+        throw Failure{where + " is now " + Cp1251ToUtf8(removed) + ", not '" +
+                      call.args[guard_index] +
+                      "'; nothing was removed (run find again for its number)"};
+      }
+    }
+    file.rows.Delete(row);
+    folder.Save(&file);
+    out = "Removed " + where + ": " + Cp1251ToUtf8(removed) + "\n";
+  }
+  Print(out);
+  return kDone;
+}
+
+}  // namespace besedka

@@ -1,0 +1,111 @@
+#include "cli/data/knowledge_rows.h"
+
+#include <array>
+
+#include "engine/knowledge_base.h"
+#include "platform/cp1251.h"
+
+namespace besedka {
+
+RowParts PartsOf(std::string_view row) {
+  RowParts parts;
+  parts.question = QuestionOf(row);
+  if (!parts.question) return parts;
+  size_t begin = parts.question->size() + 1;
+  while (begin < row.size()) {
+    const size_t semicolon = row.find(';', begin);
+    if (semicolon == std::string_view::npos) {
+      parts.answers.push_back({begin, row.size(), false});
+      break;
+    }
+    parts.answers.push_back({begin, semicolon, true});
+    begin = semicolon + 1;
+  }
+  return parts;
+}
+
+std::string_view Describe(RowProblem problem) {
+  switch (problem) {
+    case RowProblem::kEmptyRow:
+      return "an empty row";
+    case RowProblem::kNoCaret:
+      return "no \"^\" after the question";
+    case RowProblem::kUnclosedAnswer:
+      return "the last answer has no closing \";\"";
+    case RowProblem::kEmptyAnswer:
+      return "an empty answer";
+  }
+  return "";
+}
+
+std::vector<RowProblem> ProblemsOf(std::string_view row) {
+  if (row.empty()) return {RowProblem::kEmptyRow};
+  const RowParts parts = PartsOf(row);
+  if (!parts.question) return {RowProblem::kNoCaret};
+  std::vector<RowProblem> problems;
+  for (const AnswerSpan& answer : parts.answers) {
+    if (answer.begin == answer.end && answer.closed) {
+      problems.push_back(RowProblem::kEmptyAnswer);
+      break;
+    }
+  }
+  if (!parts.answers.empty() && !parts.answers.back().closed) {
+    problems.push_back(RowProblem::kUnclosedAnswer);
+  }
+  return problems;
+}
+
+size_t FirstRowAsking(const LineList& knowledge, std::string_view question) {
+  for (size_t row = 1; row < knowledge.Count(); ++row) {
+    if (QuestionOf(knowledge[row]) == question) return row;
+  }
+  return 0;
+}
+
+namespace {
+
+std::array<char, 256> MakeFoldTable() {
+  std::array<char, 256> table;
+  for (int byte = 0; byte < 256; ++byte) {
+    char32_t cp = Cp1251ToUnicode(static_cast<unsigned char>(byte));
+    if (cp >= U'a' && cp <= U'z') cp -= 0x20;
+    if (cp >= 0x0430 && cp <= 0x044F) cp -= 0x20;  // а..я
+    if (cp >= 0x0450 && cp <= 0x045F) cp -= 0x50;  // ё, ђ, ѓ, є ... џ
+    if (cp == 0x0491) cp = 0x0490;                 // ґ
+    table[byte] = static_cast<char>(UnicodeToCp1251(cp).value_or(static_cast<unsigned char>(byte)));
+  }
+  return table;
+}
+
+}  // namespace
+
+std::string FoldCase(std::string_view cp1251) {
+  static const std::array<char, 256> kTable = MakeFoldTable();
+  std::string folded(cp1251);
+  for (char& c : folded) c = kTable[static_cast<unsigned char>(c)];
+  return folded;
+}
+
+std::vector<std::string> LogBlockTimes(const LineList& log) {
+  static const std::string kIndent(22, ' ');
+  static const std::string kRule(80, '-');
+  static const std::string kUpper = kIndent + std::string(30, '_');
+  static const std::string kLower = kIndent + std::string(30, '~');
+  static const std::string kDate = kIndent + Utf8ToCp1251("Дата - ").text;
+  static const std::string kTime = Utf8ToCp1251("   |   Время -").text;
+  std::vector<std::string> times;
+  for (size_t i = 0; i + 4 < log.Count(); ++i) {
+    if (!log[i].empty() || log[i + 1] != kRule || log[i + 2] != kUpper || log[i + 4] != kLower ||
+        !log[i + 3].starts_with(kDate)) {
+      continue;
+    }
+    std::string when = log[i + 3].substr(kDate.size());
+    const size_t bar = when.find(kTime);
+    if (bar != std::string::npos) when.replace(bar, kTime.size(), " ");
+    times.push_back(std::move(when));
+    i += 4;
+  }
+  return times;
+}
+
+}  // namespace besedka

@@ -1,0 +1,60 @@
+// Knowledge-base rows taken apart for the data-care commands. A row is a
+// question, "^", then answers each followed by ";"; row 0 is the header.
+// All texts are Windows-1251 and all positions byte offsets into the row.
+#ifndef BESEDKA_CLI_DATA_KNOWLEDGE_ROWS_H_
+#define BESEDKA_CLI_DATA_KNOWLEDGE_ROWS_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/line_list.h"
+
+namespace besedka {
+
+// One answer of a row: the text from `begin` up to `end`, then the ";" at
+// `end` when `closed` (the last answer of a malformed row may lack it).
+struct AnswerSpan {
+  size_t begin = 0;
+  size_t end = 0;
+  bool closed = true;
+};
+
+// A question row taken apart. Without a question (no "^" after the row's
+// first character) the row has no answers either.
+struct RowParts {
+  std::optional<std::string_view> question;
+  std::vector<AnswerSpan> answers;
+};
+
+// Takes `row` apart; the views point into it.
+RowParts PartsOf(std::string_view row);
+
+// The text of one answer of `row`, without its ";".
+inline std::string_view AnswerText(std::string_view row, const AnswerSpan& answer) {
+  return row.substr(answer.begin, answer.end - answer.begin);
+}
+
+// The ways a row breaks the form, in English for the report.
+enum class RowProblem { kEmptyRow, kNoCaret, kUnclosedAnswer, kEmptyAnswer };
+std::string_view Describe(RowProblem problem);
+
+// What is wrong with a question row; empty for a well-formed one.
+std::vector<RowProblem> ProblemsOf(std::string_view row);
+
+// The first row from row 1 on whose question is `question`, or 0.
+size_t FirstRowAsking(const LineList& knowledge, std::string_view question);
+
+// Case folding for searches: Latin and Cyrillic small letters become capitals
+// (ё too, and the other Cyrillic letters of the code page); every other byte
+// stays.
+std::string FoldCase(std::string_view cp1251);
+
+// The blocks that exits appended to the conversation log, each told by its
+// date-and-time line ("15.12.2026   |   Время -9:05:07" reads "15.12.2026 9:05:07").
+std::vector<std::string> LogBlockTimes(const LineList& log);
+
+}  // namespace besedka
+
+#endif  // BESEDKA_CLI_DATA_KNOWLEDGE_ROWS_H_

@@ -1,0 +1,193 @@
+// merge: what another installation learned, added to this one.
+#include <optional>
+#include <set>
+#include <string>
+
+#include "cli/data/backup_text.h"
+#include "cli/data/data_command.h"
+#include "cli/data/data_folder.h"
+#include "cli/data/knowledge_rows.h"
+#include "platform/cp1251.h"
+#include "platform/disk.h"
+#include "platform/file_io.h"
+#include "platform/path.h"
+
+namespace besedka {
+namespace {
+
+constexpr std::string_view kPools[] = {"W1.Dat", "W2.Dat"};
+
+// The knowledge base and pools of the other installation; a pool it lacks
+// is nothing.
+struct Other {
+  LineList knowledge;
+  std::optional<LineList> pools[2];
+};
+
+std::optional<LineList> LoadIfThere(const std::string& base, std::string_view name) {
+  const std::string path = ResolvePath(Utf8ToCp1251(name).text, base);
+  if (!IsRegularFile(path)) return std::nullopt;
+  return LoadLineListFile(path).rows;
+}
+
+// `base` is a Base folder.
+Other FromBaseFolder(const std::string& base) {
+  Other other;
+  const std::string words = ResolvePath("Words.Dat", base);
+  other.knowledge = LoadLineListFile(words).rows;
+  for (int i = 0; i < 2; ++i) other.pools[i] = LoadIfThere(base, kPools[i]);
+  return other;
+}
+
+Other FromBackup(const std::string& path, const std::string& bytes) {
+  Other other;
+  bool has_knowledge = false;
+  for (BackupSection& section : ReadBackupText(bytes)) {
+    const std::string folded = FoldCase(Utf8ToCp1251(section.name).text);
+    if (folded == FoldCase("Base/Words.Dat")) {
+      other.knowledge = LineList(std::move(section.rows));
+      has_knowledge = true;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (folded == FoldCase("Base/" + std::string(kPools[i]))) {
+        other.pools[i] = LineList(std::move(section.rows));
+      }
+    }
+  }
+  if (!has_knowledge) throw Failure{Shown(path) + " holds no section Base/Words.Dat"};
+  return other;
+}
+
+// OTHER is a folder holding Base/, a Base folder itself, a backup made by
+// the backup command, or a knowledge-base file alone.
+Other LoadOther(const std::string& path) {
+  if (IsFolder(path)) {
+    const std::string base = ResolvePath("Base", path);
+    if (IsFolder(base)) return FromBaseFolder(base);
+    if (IsRegularFile(ResolvePath("Words.Dat", path))) return FromBaseFolder(path);
+    throw Failure{path + " holds neither a Base folder nor a Words.Dat"};
+  }
+  if (!IsRegularFile(path)) throw Failure{Shown(path) + " does not exist"};
+  std::string bytes;
+  if (!ReadWholeFile(path, &bytes)) throw Failure{"Cannot read " + Shown(path)};
+  if (LooksLikeBackup(bytes)) return FromBackup(path, bytes);
+  Other other;
+  other.knowledge = LoadLineListFile(path).rows;
+  return other;
+}
+
+struct Report {
+  std::string text;
+  size_t rows = 0;
+  size_t answers = 0;
+  size_t skipped = 0;
+};
+
+// Adds the rows and answers of `theirs` to `ours`, in their order.
+void MergeKnowledge(const LineList& theirs, const std::string& ours_name, LineList* ours,
+                    Report* report) {
+  if (ours->Empty() && !theirs.Empty()) {
+    // A row 0 would be taken for the header and never answered.
+    ours->Add(theirs[0]);
+    report->text += ours_name + " was empty: took the other's header row\n";
+  }
+  for (size_t i = 1; i < theirs.Count(); ++i) {
+    const std::string& row = theirs[i];
+    if (!ProblemsOf(row).empty()) {
+      ++report->skipped;
+      report->text += "skipped the other's row " + std::to_string(i) +
+                      " (it breaks the form): " + Cp1251ToUtf8(row) + "\n";
+      continue;
+    }
+    const RowParts parts = PartsOf(row);
+    const size_t here = FirstRowAsking(*ours, *parts.question);
+    if (here == 0) {
+      ours->lines().push_back(row);
+      ++report->rows;
+      report->text += ours_name + " row " + std::to_string(ours->Count() - 1) +
+                      " added: " + Cp1251ToUtf8(row) + "\n";
+      continue;
+    }
+    for (const AnswerSpan& answer : parts.answers) {
+      const std::string_view text = AnswerText(row, answer);
+      std::string& target = ours->lines()[here];
+      const RowParts present = PartsOf(target);
+      bool known = false;
+      for (const AnswerSpan& mine : present.answers) known |= AnswerText(target, mine) == text;
+      if (known) continue;
+      // An unclosed last answer here would swallow the new one.
+      if (!present.answers.empty() && !present.answers.back().closed) target += ';';
+      target += std::string(text) + ";";
+      ++report->answers;
+      report->text += ours_name + " row " + std::to_string(here) + " (" +
+                      Cp1251ToUtf8(*parts.question) + ") answer added: " + Cp1251ToUtf8(text) +
+                      "\n";
+    }
+  }
+}
+
+void MergePool(const LineList& theirs, const std::string& ours_name, LineList* ours,
+               Report* report) {
+  std::set<std::string> present(ours->lines().begin(), ours->lines().end());
+  for (const std::string& row : theirs.lines()) {
+    if (!present.insert(row).second) continue;
+    ours->lines().push_back(row);
+    ++report->rows;
+    report->text += ours_name + " row " + std::to_string(ours->Count() - 1) +
+                    " added: " + Cp1251ToUtf8(row) + "\n";
+  }
+}
+
+}  // namespace
+
+int MergeCommand(const Invocation& call) {
+  DataFolder folder = DataFolder::Find(call.dir);
+  const Other other = LoadOther(call.args[0]);
+  Report report;
+  std::vector<std::string> saved;
+  {
+    DataLock lock(folder.disk());
+    DataFile knowledge = folder.Load("Words.Dat");
+    std::optional<DataFile> pools[2];
+    for (int i = 0; i < 2; ++i) {
+      if (!other.pools[i]) continue;
+      if (folder.Has(kPools[i])) {
+        pools[i] = folder.Load(kPools[i]);
+      } else {
+        pools[i] = DataFile{std::string(kPools[i]), folder.PathOf(kPools[i]), true, 0, {}};
+      }
+    }
+    // Everything is read and worked out before the first file is written.
+    const LineList knowledge_before = knowledge.rows;
+    MergeKnowledge(other.knowledge, knowledge.name, &knowledge.rows, &report);
+    const bool knowledge_changed = knowledge.rows != knowledge_before;
+    bool pool_changed[2] = {false, false};
+    for (int i = 0; i < 2; ++i) {
+      if (!pools[i]) continue;
+      const size_t before = pools[i]->rows.Count();
+      MergePool(*other.pools[i], pools[i]->name, &pools[i]->rows, &report);
+      pool_changed[i] = pools[i]->rows.Count() > before;
+    }
+    try {
+      if (knowledge_changed) {
+        folder.Save(&knowledge);
+        saved.push_back(Shown(knowledge.path));
+      }
+      for (int i = 0; i < 2; ++i) {
+        if (!pool_changed[i]) continue;
+        folder.Save(&*pools[i]);
+        saved.push_back(Shown(pools[i]->path));
+      }
+    } catch (Failure& failure) {
+      for (const std::string& path : saved) failure.message += "\n(" + path + " was saved merged)";
+      throw;
+    }
+  }
+  std::string summary = "Added " + std::to_string(report.rows) + " rows and " +
+                        std::to_string(report.answers) + " answers";
+  if (report.skipped > 0) summary += "; skipped " + std::to_string(report.skipped) + " bad rows";
+  Print(report.text + summary + "\n");
+  return kDone;
+}
+
+}  // namespace besedka

@@ -1,0 +1,62 @@
+// show and import: a line-list file for ordinary text tools, and back.
+#include <string>
+#include <vector>
+
+#include "cli/data/data_command.h"
+#include "cli/data/data_folder.h"
+#include "cli/data/text_input.h"
+#include "platform/cp1251.h"
+#include "platform/file_error.h"
+#include "platform/file_io.h"
+#include "platform/folder_lock.h"
+#include "platform/line_list_file.h"
+#include "platform/rtf.h"
+
+namespace besedka {
+namespace {
+
+std::string ReadFileOrFail(const std::string& path) {
+  std::string bytes;
+  if (!ReadWholeFile(path, &bytes)) throw Failure{FileError::CannotOpen(path).what()};
+  return bytes;
+}
+
+}  // namespace
+
+int ShowCommand(const Invocation& call) {
+  const std::string bytes = ReadFileOrFail(call.args[0]);
+  std::vector<std::string> rows;
+  if (!DecodeLineList(bytes, &rows)) throw Failure{FileError::FailedToLoadStream().what()};
+  std::string out;
+  for (const std::string& row : rows) {
+    out += Cp1251ToUtf8(row);
+    out += '\n';
+  }
+  Print(out);
+  return kDone;
+}
+
+int ImportCommand(const Invocation& call) {
+  const std::string& text_path = call.args[0];
+  const std::string& target = call.args[1];
+  const std::string bytes = ReadFileOrFail(text_path);
+  if (IsRtf(bytes)) {
+    // Its RTF source would become rows of the target.
+    throw Failure{text_path +
+                  " is an RTF document, not text; turn it into text with 'besedka-data show' "
+                  "first"};
+  }
+  const std::vector<std::string> rows = TextRows(bytes);
+  std::string rtf;
+  WriteRtf(rows, &rtf);
+  // The folder's lock, which a running Besedka takes around each turn: a turn
+  // that had read the file before must not write its copy over the import.
+  const size_t slash = target.rfind('/');
+  FolderLock lock(slash == std::string::npos ? "." : target.substr(0, slash + 1));
+  lock.Lock();
+  if (!WriteFileAtomically(target, rtf)) throw Failure{FileError::CannotCreate(target).what()};
+  Print(std::to_string(rows.size()) + " rows saved to " + target + "\n");
+  return kDone;
+}
+
+}  // namespace besedka

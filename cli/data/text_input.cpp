@@ -1,0 +1,53 @@
+#include "cli/data/text_input.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "cli/data/data_command.h"
+#include "platform/cp1251.h"
+#include "platform/file_error.h"
+#include "platform/line_list.h"
+
+namespace besedka {
+
+std::string DescribeCharacters(const std::vector<char32_t>& code_points) {
+  std::string out;
+  for (char32_t cp : code_points) {
+    if (!out.empty()) out += ' ';
+    AppendUtf8(cp, &out);
+    char name[16];
+    std::snprintf(name, sizeof name, " (U+%04X)", static_cast<unsigned>(cp));
+    out += name;
+  }
+  return out;
+}
+
+std::vector<std::string> TextRows(std::string_view bytes) {
+  if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
+    throw Failure{FileError::FailedToLoadStream().what()};
+  }
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  std::vector<std::string> rows;
+  SplitLines(bytes, &rows);
+  if (!LooksLikeUtf8(bytes)) return rows;
+  constexpr int kShown = 5;
+  std::string refused;
+  int refused_lines = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    Utf8Conversion converted = Utf8ToCp1251(rows[i]);
+    if (!converted.rejected.empty() && ++refused_lines <= kShown) {
+      refused +=
+          "\n  line " + std::to_string(i + 1) + ": " + DescribeCharacters(converted.rejected);
+    }
+    rows[i] = std::move(converted.text);
+  }
+  if (refused_lines > 0) {
+    if (refused_lines > kShown) {
+      refused += "\n  and " + std::to_string(refused_lines - kShown) + " more lines";
+    }
+    throw Failure{"Windows-1251 cannot hold these characters; nothing was saved:" + refused};
+  }
+  return rows;
+}
+
+}  // namespace besedka

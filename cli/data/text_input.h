@@ -1,0 +1,25 @@
+// Text that users give the tool (files they edited, arguments they typed),
+// turned into Windows-1251 rows, with a clear refusal for what the code page
+// cannot hold.
+#ifndef BESEDKA_CLI_DATA_TEXT_INPUT_H_
+#define BESEDKA_CLI_DATA_TEXT_INPUT_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace besedka {
+
+// "😀 (U+1F600) α (U+03B1)": the characters, each with its code point.
+std::string DescribeCharacters(const std::vector<char32_t>& code_points);
+
+// The rows of a text file in Windows-1251: well-formed UTF-8 is taken as
+// UTF-8 (a byte-order mark dropped), anything else as Windows-1251 bytes;
+// CR LF, CR and LF end a row and a final line break adds none. Throws Failure
+// for a text holding a NUL byte, and for characters Windows-1251 cannot hold,
+// naming the first few lines that hold them (numbered from 1).
+std::vector<std::string> TextRows(std::string_view bytes);
+
+}  // namespace besedka
+
+#endif  // BESEDKA_CLI_DATA_TEXT_INPUT_H_

@@ -1,0 +1,140 @@
+#include "conversation/conversation.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "conversation/log_block.h"
+#include "engine/data_files.h"
+#include "engine/word_lists.h"
+
+namespace besedka {
+namespace {
+
+// The exit command names the knowledge base with a small "d"; the name is
+// matched without regard to case, so it is the same file.
+constexpr char kKnowledgeBaseAtExit[] = "Base\\Words.dat";
+
+// The learned-phrase count: every row but the header.
+int64_t LearnedCount(const LineList& knowledge_base) {
+  return std::max<int64_t>(0, static_cast<int64_t>(knowledge_base.Count()) - 1);
+}
+
+}  // namespace
+
+void DialogueView::Append(const std::string& text, Rgb colour) {
+  LineList pieces;
+  pieces.Add(text);
+  for (auto& piece : pieces.lines()) {
+    lines_.push_back(ViewLine{std::move(piece), colour});
+    if (observer_) observer_->LineAppended(lines_.back());
+  }
+}
+
+void DialogueView::DeleteLast() {
+  if (lines_.empty()) return;
+  lines_.pop_back();
+  if (observer_) observer_->LastLineDeleted();
+}
+
+void DialogueView::Clear() {
+  lines_.clear();
+  if (observer_) observer_->Cleared();
+}
+
+std::string DialogueView::ComparisonLine() const {
+  return lines_.size() < 2 ? std::string() : lines_[lines_.size() - 2].text;
+}
+
+Conversation::Conversation(Disk* disk, Clock* clock, Random* random)
+    : disk_(disk),
+      clock_(clock),
+      random_(random),
+      engine_(disk, clock, random),
+      memo1_(BuiltInAbuseList()) {}
+
+bool Conversation::Send(const std::string& input_field) {
+  const std::string input = mode_ == Mode::kCpuCpu ? SelfDialogueText() : input_field;
+  // One turn's reads and writes of the data files, undisturbed by a second
+  // program on the same folder.
+  DataLock lock(disk_);
+  const std::string phrase = engine_.Answer(input, view_.ComparisonLine(), memo1_, &state_);
+  if (phrase.empty()) return false;  // no phrase, no turn
+
+  view_.Append(phrase, colours_.user);
+  transcript_.Add(kUserPrefix + phrase);
+  view_.Append(state_.current_reply, colours_.cpu);
+  transcript_.Add(kCpuPrefix + state_.current_reply);
+  if (mode_ == Mode::kCpuCpu) {
+    // The reply is the buffer's only line, even when empty: the file then
+    // holds a bare CR LF.
+    memo1_.lines().assign(1, state_.current_reply);
+    memo1_ends_with_line_break_ = false;
+    disk_->SaveText(exchange_path_, memo1_);
+  }
+
+  state_.previous_reply_raw = state_.current_reply;
+  state_.previous_reply_upper = state_.current_reply;
+  state_.idle_counter = 0;
+  return ReplyEngine::IsFarewell(state_.current_input);
+}
+
+void Conversation::Undo() {
+  view_.DeleteLast();
+  if (!transcript_.Empty()) transcript_.Delete(transcript_.Count() - 1);
+}
+
+void Conversation::NewDialogue() {
+  view_.Clear();
+  transcript_.Clear();
+}
+
+void Conversation::Exit() {
+  DataLock lock(disk_);
+  LineList& log = engine_.knowledge_buffer();
+  LineList& knowledge_base = engine_.pool_buffer();
+  disk_->Load(kConversationLogFile, &log);
+  disk_->Load(kKnowledgeBaseAtExit, &knowledge_base);
+  // One reading of the clock, so that date and time never straddle midnight.
+  AppendLogBlock(clock_->Now(), LearnedCount(knowledge_base), transcript_, &log);
+  disk_->SaveRtf(kConversationLogFile, log);
+}
+
+int64_t Conversation::LoadKnowledgeBase() {
+  LineList& knowledge_base = engine_.knowledge_buffer();
+  // The start-up load spells it as the reply turn does: its error box says so.
+  disk_->Load(kKnowledgeBaseFile, &knowledge_base);
+  return LearnedCount(knowledge_base);
+}
+
+bool Conversation::IdleTick() {
+  const int32_t threshold = DrawIdleThreshold(clock_, random_, clock_waiter_);
+  // While the remark file is missing the count keeps growing; it must not wrap.
+  if (state_.idle_counter < std::numeric_limits<int32_t>::max()) ++state_.idle_counter;
+  if (state_.idle_counter < threshold) return false;
+
+  LineList& remarks = engine_.knowledge_buffer();
+  disk_->Load(kRemarkFile, &remarks);
+  const int32_t row = random_->Draw(static_cast<int32_t>(remarks.Count()));
+  state_.current_reply = remarks.Empty() ? std::string() : remarks[static_cast<size_t>(row)];
+  view_.Append(state_.current_reply, colours_.general);
+  state_.idle_counter = 0;
+  return true;
+}
+
+std::string Conversation::SelfDialogueText() const {
+  std::string text;
+  for (size_t i = 0; i < memo1_.Count(); ++i) {
+    if (i > 0) text += "\r\n";
+    text += memo1_[i];
+  }
+  if (memo1_ends_with_line_break_ && !memo1_.Empty()) text += "\r\n";
+  return text;
+}
+
+void Conversation::SetSelfDialogueText(std::string_view text) {
+  memo1_.Clear();
+  SplitLines(text, &memo1_.lines());
+  memo1_ends_with_line_break_ = !text.empty() && (text.back() == '\n' || text.back() == '\r');
+}
+
+}  // namespace besedka

@@ -1,0 +1,61 @@
+// Helpers shared by the shell tests: a conversation on an in-memory disk
+// holding a small data folder.
+#ifndef BESEDKA_CONVERSATION_CONVERSATION_FIXTURE_H_
+#define BESEDKA_CONVERSATION_CONVERSATION_FIXTURE_H_
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "conversation/conversation.h"
+#include "platform/clock.h"
+#include "platform/cp1251.h"
+#include "platform/memory_disk.h"
+#include "platform/random.h"
+#include "testing/text.h"
+
+namespace besedka {
+
+// A data folder whose every answer is certain: each reply file and pool holds
+// one row, and the knowledge base answers "привет!" and "как дела?".
+class ConversationFixture {
+ public:
+  ConversationFixture() : conversation(&disk, &clock, &random) {
+    disk.Put("Base\\Words.Dat",
+             Rows({"База знаний", "ПРИВЕТ!^Здравствуйте!;", "КАК ДЕЛА?^Спасибо, хорошо.;"}));
+    disk.Put("Base\\W1.Dat", Rows({"Что вы имеете в виду?"}));
+    disk.Put("Base\\W2.Dat", Rows({"Понимаю."}));
+    disk.Put("Base\\Povtor.Dat", Rows({"Вы это уже говорили."}));
+    disk.Put("Base\\X.Dat", Rows({"Давайте без грубостей."}));
+    disk.Put("Base\\BigString.Dat", Rows({"Слишком длинно."}));
+    disk.Put("Base\\Pause.Dat", Rows({"Вы здесь?"}));
+    disk.Put("Base\\Log.Tavrin", LineList());
+    conversation.colours() = Colours{0x111111, 0x222222, 0x333333};
+    // Between draws of the idle threshold the clock moves on by itself.
+    conversation.set_clock_waiter([this] { clock.Advance(1); });
+  }
+
+  // One tick of the 1000 ms timer, a second after the last.
+  bool Tick() {
+    clock.Advance(1000);
+    return conversation.IdleTick();
+  }
+
+  // Ticks until a remark comes; returns how many ticks that took (0 when
+  // none came within `limit`).
+  int TicksUntilRemark(int limit = 200) {
+    for (int tick = 1; tick <= limit; ++tick) {
+      if (Tick()) return tick;
+    }
+    return 0;
+  }
+
+  MemoryDisk disk;
+  FakeClock clock;
+  Random random;
+  Conversation conversation;
+};
+
+}  // namespace besedka
+
+#endif  // BESEDKA_CONVERSATION_CONVERSATION_FIXTURE_H_

@@ -1,0 +1,69 @@
+#include "conversation/layout_converter.h"
+
+namespace besedka {
+namespace {
+
+constexpr std::array<LayoutPair, kLayoutPairCount> kTable = {{
+    {0x60, 0xB8}, {0x7E, 0xA8},  // ` ~  -> ё Ё
+    {0x71, 0xE9}, {0x51, 0xC9},  // q Q  -> й Й
+    {0x77, 0xF6}, {0x57, 0xD6},  // w W  -> ц Ц
+    {0x65, 0xF3}, {0x45, 0xD3},  // e E  -> у У
+    {0x72, 0xEA}, {0x52, 0xCA},  // r R  -> к К
+    {0x74, 0xE5}, {0x54, 0xC5},  // t T  -> е Е
+    {0x79, 0xED}, {0x59, 0xCD},  // y Y  -> н Н
+    {0x75, 0xE3}, {0x55, 0xC3},  // u U  -> г Г
+    {0x69, 0xF8}, {0x49, 0xD8},  // i I  -> ш Ш
+    {0x6F, 0xF9}, {0x4F, 0xD9},  // o O  -> щ Щ
+    {0x70, 0xE7}, {0x50, 0xC7},  // p P  -> з З
+    {0x5B, 0xF5}, {0x7B, 0xD5},  // [ {  -> х Х
+    {0x5D, 0xFA}, {0x7D, 0xDA},  // ] }  -> ъ Ъ
+    {0x61, 0xF4}, {0x41, 0xD4},  // a A  -> ф Ф
+    {0x73, 0xFB}, {0x53, 0xDB},  // s S  -> ы Ы
+    {0x64, 0xE2}, {0x44, 0xC2},  // d D  -> в В
+    {0x66, 0xE0}, {0x46, 0xC0},  // f F  -> а А
+    {0x67, 0xEF}, {0x47, 0xCF},  // g G  -> п П
+    {0x68, 0xF0}, {0x48, 0xD0},  // h H  -> р Р
+    {0x6A, 0xEE}, {0x4A, 0xCE},  // j J  -> о О
+    {0x6B, 0xEB}, {0x4B, 0xCB},  // k K  -> л Л
+    {0x6C, 0xE4}, {0x4C, 0xC4},  // l L  -> д Д
+    {0x3B, 0xE6}, {0x3A, 0xC6},  // ; :  -> ж Ж
+    {0x22, 0xFD},                // "    -> э
+    {0x7A, 0xFF}, {0x5A, 0xDF},  // z Z  -> я Я
+    {0x78, 0xF7}, {0x58, 0xD7},  // x X  -> ч Ч
+    {0x63, 0xF1}, {0x43, 0xD1},  // c C  -> с С
+    {0x76, 0xEC}, {0x56, 0xCC},  // v V  -> м М
+    {0x62, 0xE8}, {0x42, 0xC8},  // b B  -> и И
+    {0x6E, 0xF2}, {0x4E, 0xD2},  // n N  -> т Т
+    {0x6D, 0xFC}, {0x4D, 0xDC},  // m M  -> ь Ь
+    {0x3C, 0xE1}, {0x3E, 0xFE},  // < >  -> б ю
+    {0x2F, 0x2E},                // /    -> .
+    {0x40, 0x22},                // @    -> "
+    {0x23, 0xB9},                // #    -> №
+    {0x24, 0x3B},                // $    -> ;
+    {0x5E, 0x3A},                // ^    -> :
+    {0x26, 0x3F},                // &    -> ?
+    {0x7C, 0x2F},                // |    -> /
+}};
+
+// The table spread over all 256 bytes, so that the pass is one lookup a byte
+// and cannot chain one replacement into another.
+constexpr std::array<unsigned char, 256> MakeByteMap() {
+  std::array<unsigned char, 256> map{};
+  for (int b = 0; b < 256; ++b) map[b] = static_cast<unsigned char>(b);
+  for (const LayoutPair& pair : kTable) map[pair.typed] = pair.becomes;
+  return map;
+}
+
+constexpr std::array<unsigned char, 256> kByteMap = MakeByteMap();
+
+}  // namespace
+
+const std::array<LayoutPair, kLayoutPairCount>& LayoutTable() { return kTable; }
+
+std::string ConvertLayout(std::string_view cp1251) {
+  std::string out(cp1251);
+  for (char& c : out) c = static_cast<char>(kByteMap[static_cast<unsigned char>(c)]);
+  return out;
+}
+
+}  // namespace besedka

@@ -1,0 +1,28 @@
+// The block that the exit command appends to the conversation log
+// Base\Log.Tavrin.
+#ifndef BESEDKA_CONVERSATION_LOG_BLOCK_H_
+#define BESEDKA_CONVERSATION_LOG_BLOCK_H_
+
+#include <cstdint>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/line_list.h"
+
+namespace besedka {
+
+// The system's short date and long time, in the Russian formats: "15.12.2026"
+// and "9:05:07" (day and month with a leading zero, the hour without).
+std::string ShortDate(const LocalDateTime& when);
+std::string LongTime(const LocalDateTime& when);
+
+// Appends the block to `log`, all Windows-1251: an empty line; a rule of 80
+// "-"; 22 spaces and 30 "_"; 22 spaces, "Дата - ", the date, "   |   ",
+// "Время -", the time; 22 spaces and 30 "~"; "//Загружено фраз выученных
+// программой: " and `learned_count`; every line of `transcript`; 53 "=".
+void AppendLogBlock(const LocalDateTime& when, int64_t learned_count, const LineList& transcript,
+                    LineList* log);
+
+}  // namespace besedka
+
+#endif  // BESEDKA_CONVERSATION_LOG_BLOCK_H_

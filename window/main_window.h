@@ -1,0 +1,197 @@
+// The main window Form1: the dialogue view, the input field and its three
+// buttons, the status bar, the menu, and the timers that drive the program.
+// Controls and handlers keep their designer names. The conversation itself
+// (view lines, transcript, turn state, hidden buffers) is the toolkit-free
+// Conversation; this class only shows it and turns events into its commands.
+#ifndef BESEDKA_WINDOW_MAIN_WINDOW_H_
+#define BESEDKA_WINDOW_MAIN_WINDOW_H_
+
+#include <QMainWindow>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include "appearance/appearance.h"
+#include "conversation/conversation.h"
+#include "conversation/error_report.h"
+#include "conversation/farewell_sequence.h"
+#include "conversation/window_shake.h"
+#include "platform/clock.h"
+#include "platform/disk.h"
+#include "platform/random.h"
+#include "selfdialogue/self_dialogue.h"
+#include "window/qt_movable_window.h"
+
+class QAction;
+class QFrame;
+class QKeySequence;
+class QLineEdit;
+class QTimer;
+class QToolButton;
+
+namespace besedka {
+
+class DialogueViewModel;
+class DialogueViewWidget;
+class StatusBar;
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // The client area below the menu bar.
+  static constexpr int kClientWidth = 587;
+  static constexpr int kClientHeight = 361;
+  // Where every shake leaves the window.
+  static constexpr int kRestLeft = kShakeRestLeft;
+  static constexpr int kRestTop = kShakeRestTop;
+  // Paces of the timers whose 1 ms interval is ours to choose.
+  static constexpr int kPollerBackstopMs = 100;  // the poller also runs on every change
+  static constexpr int kStartupRetryMs = 50;     // retries of a failed start-up load
+  static constexpr int kFarewellStepMs = 25;     // 80 steps in two seconds
+  static constexpr int kFarewellRetryMs = 250;   // retries of a failed farewell exit
+  static constexpr int kFarewellSteps = besedka::kFarewellSteps;
+  static constexpr int kShakeJoltMs = 16;  // a jolt a frame, so that each is seen
+
+  // `disk`, `clock` and `errors` must outlive the window. Creating the window
+  // runs FormCreate (loads the knowledge base; a failure goes to `errors` and
+  // creation goes on) and arms the timers; they tick once the event loop runs.
+  TForm1(Disk* disk, Clock* clock, ErrorSink* errors, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  Conversation& conversation() { return conversation_; }
+  // The dialogue modes and the automatic turn; the editor dialog's fields
+  // are joined to it from outside (see selfdialogue/editor_wiring.h).
+  SelfDialogue& self_dialogue() { return self_dialogue_; }
+  const Appearance& appearance() const { return appearance_; }
+
+  // Handlers, named after their control and event. Each reports a failing
+  // file step to the error sink and keeps what it did before.
+  void FormCreate();
+  void Timer1Timer();        // state poller
+  void Timer2Timer();        // idle remarks
+  void Timer3Timer();        // start-up load; stops itself
+  void Timer4Timer();        // farewell sequence: 80 steps, then the exit command
+  void Timer6Timer();        // automatic turn of the Cpu\Cpu mode
+  void Timer7Timer();        // window shake, a jolt per tick; stops itself
+  void SpeedButton1Click();  // send
+  void SpeedButton2Click();  // undo
+  void SpeedButton3Click();  // keyboard layout converter
+  void N2Click();            // new dialogue
+  void N3Click();            // Insert: clicks SpeedButton1
+  void N4Click();            // exit: writes the log, then closes
+  void N15Click();           // Ctrl+Z: clicks SpeedButton2
+  void N6Click();
+  void N21Click();
+  void N9Click();
+  void N16Click();
+  void N17Click();
+  void User1Click();
+  void Cpu1Click();
+  void CpuUser1Click();
+  void Cpu31Click();
+  void N38Click();  // opens the editor dialog
+  void N40Click();
+
+  // Switches the state poller (Timer1) on or off; the editor dialog stops it
+  // while it is being edited. Setting the state it already has changes nothing.
+  void SetPollerRunning(bool running);
+
+  // Visible controls.
+  QFrame* TabControl1 = nullptr;
+  DialogueViewWidget* RichEdit1 = nullptr;
+  QFrame* TabControl2 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QToolButton* SpeedButton2 = nullptr;  // "<"
+  QToolButton* SpeedButton3 = nullptr;  // "E/R"
+  QToolButton* SpeedButton1 = nullptr;  // "Сказать"
+  StatusBar* StatusBar1 = nullptr;
+
+  // Menu items; a submenu is its menu's action (N1->menu()).
+  QAction* N1 = nullptr;  // "Система"
+  QAction* N2 = nullptr;
+  QAction* N3 = nullptr;  // separator: the Insert key's item
+  QAction* N4 = nullptr;
+  QAction* N5 = nullptr;  // "Настройки"
+  QAction* N6 = nullptr;
+  QAction* N21 = nullptr;
+  QAction* N9 = nullptr;
+  QAction* N16 = nullptr;
+  QAction* N17 = nullptr;
+  QAction* N15 = nullptr;  // separator: the Ctrl+Z key's item
+  QAction* N7 = nullptr;   // "Цвет шрифта"
+  QAction* User1 = nullptr;
+  QAction* Cpu1 = nullptr;
+  QAction* N36 = nullptr;
+  QAction* N37 = nullptr;  // "Режим"
+  QAction* CpuUser1 = nullptr;
+  QAction* Cpu31 = nullptr;
+  QAction* N38 = nullptr;
+  QAction* N39 = nullptr;
+  QAction* N40 = nullptr;
+
+  // Timers, all on the user-interface thread.
+  QTimer* Timer1 = nullptr;
+  QTimer* Timer2 = nullptr;
+  QTimer* Timer3 = nullptr;
+  QTimer* Timer4 = nullptr;
+  QTimer* Timer6 = nullptr;
+  QTimer* Timer7 = nullptr;
+
+  // The window's own tag: the farewell sequence's tick count.
+  int Tag = 0;
+
+ signals:
+  // N38Click asks for the editor dialog (which this window does not know).
+  void EditorRequested();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateControls();
+  void CreateMenu();
+  void CreateTimers();
+  // Binds `key` to `handler` for as long as `item` and `top_menu` are enabled.
+  void WindowKey(const QKeySequence& key, QAction* item, QAction* top_menu,
+                 void (TForm1::*handler)());
+  // The exit command's steps: throws FileError before closing.
+  void ExitNow();
+  // Runs the poller soon, once, when one of its inputs has changed.
+  void PokePoller();
+  void GiveFocusToField();
+  // The send command's steps, shared by the button and the automatic turn:
+  // throws FileError with the field left as it was.
+  void SendTurn();
+  // Shows the mode as the self-dialogue left it: status panel, check marks.
+  void ShowMode();
+
+  // The "Настройки" menu (main_window_appearance.cpp).
+  void RunColourCommand(ColourCommand command);
+  void Repaint(ColourTarget target);
+  void SwitchScreenLayout();
+  // What the full-screen layout lifts, to be put back by the normal one.
+  struct NormalWindow {
+    QRect geometry;
+    QSize min, max, client_min, client_max;
+  };
+
+  Random random_;
+  Conversation conversation_;
+  ErrorSink* errors_;
+  SelfDialogue self_dialogue_;
+  DialogueViewModel* model_ = nullptr;
+  FailureLatch startup_failures_;
+  FailureLatch idle_failures_;
+  Clock* clock_;
+  QtMovableWindow moving_window_{this};
+  WindowShake shake_;
+  FarewellSequence farewell_;
+  bool poke_pending_ = false;
+  Appearance appearance_;
+  NormalWindow normal_;
+};
+
+}  // namespace besedka
+
+#endif  // BESEDKA_WINDOW_MAIN_WINDOW_H_

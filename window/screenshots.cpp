@@ -1,0 +1,146 @@
+// Drives the main window through the "Настройки" menu and saves a picture of
+// the whole screen at each stage: normal, recoloured, a colour dialog open,
+// full screen, normal again. For looking at, not a test:
+//   Xvfb :9 -screen 0 800x600x24 & DISPLAY=:9 openbox &
+//   DISPLAY=:9 QT_QPA_PLATFORM=xcb build/bin/aids_screenshots OUT_DIR
+#include <QAction>
+#include <QApplication>
+#include <QColorDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <deque>
+#include <functional>
+
+#include "platform/clock.h"
+#include "platform/cp1251.h"
+#include "platform/memory_disk.h"
+#include "window/main_window.h"
+
+namespace besedka {
+namespace {
+
+LineList Rows(std::initializer_list<std::string_view> utf8_rows) {
+  LineList list;
+  for (std::string_view row : utf8_rows) list.lines().push_back(Utf8ToCp1251(row).text);
+  return list;
+}
+
+class PrintErrors : public ErrorSink {
+ public:
+  void Report(const std::string& message) override {
+    std::fprintf(stderr, "error: %s\n", Cp1251ToUtf8(message).c_str());
+  }
+};
+
+void Settle(int ms = 600) { QTest::qWait(ms); }
+
+void Shoot(const QString& dir, const QString& name) {
+  Settle();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+  screen->grabWindow(0).save(path);
+  std::printf("%s\n", qPrintable(path));
+}
+
+// Answers the colour dialogs in the order they open: each gets the next
+// colour, after its `before` (if any) has had a look at the open dialog.
+class DialogAnswers {
+ public:
+  struct Answer {
+    QColor colour;
+    std::function<void()> before;
+  };
+
+  DialogAnswers() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+    timer_.start(20);
+  }
+  void Add(const QColor& colour, std::function<void()> before = {}) {
+    answers_.push_back({colour, std::move(before)});
+  }
+
+ private:
+  void Look() {
+    auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+    if (busy_ || dialog == nullptr || !dialog->isVisible() || answers_.empty()) return;
+    busy_ = true;
+    Answer answer = answers_.front();
+    answers_.pop_front();
+    dialog->setCurrentColor(answer.colour);
+    if (answer.before) answer.before();
+    dialog->accept();
+    busy_ = false;
+  }
+
+  QTimer timer_;
+  std::deque<Answer> answers_;
+  bool busy_ = false;
+};
+
+}  // namespace
+}  // namespace besedka
+
+int main(int argc, char** argv) {
+  using namespace besedka;
+  QApplication app(argc, argv);
+  const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+
+  MemoryDisk disk;
+  disk.Put("Base\\Words.Dat", Rows({"База", "ПРИВЕТ^Здравствуйте! Как вас зовут?;"}));
+  disk.Put("Base\\W1.Dat", Rows({"А вы как думаете?"}));
+  disk.Put("Base\\W2.Dat", Rows({"Расскажите подробнее."}));
+  disk.Put("Base\\Povtor.Dat", Rows({"Вы это уже говорили."}));
+  disk.Put("Base\\X.Dat", Rows({"Давайте без грубостей."}));
+  disk.Put("Base\\BigString.Dat", Rows({"Слишком длинно."}));
+  disk.Put("Base\\Pause.Dat", Rows({"Вы здесь?"}));
+  disk.Put("Base\\Log.Tavrin", LineList());
+  FakeClock clock;
+  PrintErrors errors;
+  DialogAnswers answers;
+  TForm1 form(&disk, &clock, &errors);
+  form.show();
+  Settle(1500);  // start-up load and the shake
+
+  auto say = [&](const char* utf8) {
+    form.Edit1->setText(QString::fromUtf8(utf8));
+    form.SpeedButton1Click();
+  };
+  say("привет");
+  say("Меня зовут Анна");
+  form.Edit1->setText(QStringLiteral("Ghbdtn? rfr ltkf&"));
+  Shoot(dir, QStringLiteral("1-normal-typed-latin"));
+  form.SpeedButton3Click();
+  Shoot(dir, QStringLiteral("2-normal-after-er"));
+
+  // Recolour everything; the user's and the computer's later phrases too.
+  answers.Add(QColor(0, 0, 160));
+  form.User1->trigger();
+  answers.Add(QColor(160, 0, 0));
+  form.Cpu1->trigger();
+  say("привет");
+  answers.Add(QColor(255, 255, 200));
+  form.N21->trigger();
+  answers.Add(QColor(0, 128, 128));
+  form.N6->trigger();
+  answers.Add(QColor(255, 240, 220));
+  form.N16->trigger();
+  answers.Add(QColor(128, 0, 128));
+  form.N17->trigger();
+  answers.Add(QColor(0, 128, 0));
+  answers.Add(QColor(200, 0, 0), [&] { Shoot(dir, QStringLiteral("3-dialog-open-second-run")); });
+  answers.Add(QColor(0, 0, 255));
+  form.N9->trigger();
+  form.Edit1->setText(QStringLiteral("Ghbdtn"));
+  Shoot(dir, QStringLiteral("4-recoloured"));
+
+  form.N40->trigger();
+  Shoot(dir, QStringLiteral("5-full-screen"));
+  form.N40->trigger();
+  Shoot(dir, QStringLiteral("6-normal-again"));
+  return 0;
+}
