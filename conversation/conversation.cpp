@@ -10,8 +10,9 @@
 namespace besedka {
 namespace {
 
-// The exit command names the knowledge base with a small "d"; the name is
-// matched without regard to case, so it is the same file.
+// The exit step names the knowledge base with a small "d", and its error
+// message shows that spelling; the name is matched without regard to case,
+// so it is the same file.
 constexpr char kKnowledgeBaseAtExit[] = "Base\\Words.dat";
 
 // The learned-phrase count: every row but the header.
@@ -90,6 +91,10 @@ void Conversation::NewDialogue() {
 
 void Conversation::Exit() {
   DataLock lock(disk_);
+  // The exit step borrows the engine's two working buffers instead of
+  // holding copies of its own: every turn loads them afresh from the files,
+  // so nothing is lost by overwriting them, and a million-row knowledge base
+  // is not held twice while the log is written.
   LineList& log = engine_.knowledge_buffer();
   LineList& knowledge_base = engine_.pool_buffer();
   disk_->Load(kConversationLogFile, &log);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "conversation/idle_remarks.h"
+#include "engine/data_files.h"
 #include "engine/reply_engine.h"
 #include "platform/clock.h"
 #include "platform/disk.h"
@@ -26,10 +27,6 @@ inline constexpr Rgb kTeal = 0x008080;
 // The speaker labels of the transcript: a colon and five spaces each.
 inline constexpr char kUserPrefix[] = "USER:     ";
 inline constexpr char kCpuPrefix[] = "CPU:     ";
-
-// The files the conversation itself reads and writes.
-inline constexpr char kConversationLogFile[] = "Base\\Log.Tavrin";
-inline constexpr char kRemarkFile[] = "Base\\Pause.Dat";
 
 struct ViewLine {
   std::string text;  // Windows-1251, no line break

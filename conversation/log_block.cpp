@@ -8,8 +8,20 @@ namespace besedka {
 namespace {
 
 constexpr size_t kFrameIndent = 22;
+constexpr size_t kRuleWidth = 80;
 
 std::string Frame(char c) { return std::string(kFrameIndent, ' ') + std::string(30, c); }
+
+// Our own literals: every character is in the code page.
+const std::string& DateLabel() {
+  static const std::string* const kLabel = new std::string(Utf8ToCp1251("Дата - ").text);
+  return *kLabel;
+}
+const std::string& TimeLabel() {
+  static const std::string* const kLabel = new std::string(Utf8ToCp1251("Время -").text);
+  return *kLabel;
+}
+constexpr char kDateTimeBar[] = "   |   ";
 
 }  // namespace
 
@@ -27,21 +39,39 @@ std::string LongTime(const LocalDateTime& when) {
 
 void AppendLogBlock(const LocalDateTime& when, int64_t learned_count, const LineList& transcript,
                     LineList* log) {
-  // Our own literals: every character is in the code page.
-  static const std::string kDate = Utf8ToCp1251("Дата - ").text;
-  static const std::string kTime = Utf8ToCp1251("Время -").text;
   static const std::string kCount = Utf8ToCp1251("//Загружено фраз выученных программой: ").text;
 
   std::vector<std::string>& lines = log->lines();
   lines.emplace_back();
-  lines.emplace_back(80, '-');
+  lines.emplace_back(kRuleWidth, '-');
   lines.push_back(Frame('_'));
-  lines.push_back(std::string(kFrameIndent, ' ') + kDate + ShortDate(when) + "   |   " + kTime +
-                  LongTime(when));
+  lines.push_back(std::string(kFrameIndent, ' ') + DateLabel() + ShortDate(when) + kDateTimeBar +
+                  TimeLabel() + LongTime(when));
   lines.push_back(Frame('~'));
   lines.push_back(kCount + std::to_string(learned_count));
   lines.insert(lines.end(), transcript.lines().begin(), transcript.lines().end());
   lines.emplace_back(53, '=');
+}
+
+std::vector<std::string> LogBlockTimes(const LineList& log) {
+  static const std::string kRule(kRuleWidth, '-');
+  static const std::string kUpper = Frame('_');
+  static const std::string kLower = Frame('~');
+  static const std::string kDate = std::string(kFrameIndent, ' ') + DateLabel();
+  static const std::string kTime = kDateTimeBar + TimeLabel();
+  std::vector<std::string> times;
+  for (size_t i = 0; i + 4 < log.Count(); ++i) {
+    if (!log[i].empty() || log[i + 1] != kRule || log[i + 2] != kUpper || log[i + 4] != kLower ||
+        !log[i + 3].starts_with(kDate)) {
+      continue;
+    }
+    std::string when = log[i + 3].substr(kDate.size());
+    const size_t bar = when.find(kTime);
+    if (bar != std::string::npos) when.replace(bar, kTime.size(), " ");
+    times.push_back(std::move(when));
+    i += 4;
+  }
+  return times;
 }
 
 }  // namespace besedka

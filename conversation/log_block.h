@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/line_list.h"
@@ -22,6 +23,11 @@ std::string LongTime(const LocalDateTime& when);
 // программой: " and `learned_count`; every line of `transcript`; 53 "=".
 void AppendLogBlock(const LocalDateTime& when, int64_t learned_count, const LineList& transcript,
                     LineList* log);
+
+// The blocks AppendLogBlock left in `log`, each told by its date-and-time
+// line ("15.12.2026   |   Время -9:05:07" reads "15.12.2026 9:05:07"). A
+// transcript line that merely looks like a rule starts no block.
+std::vector<std::string> LogBlockTimes(const LineList& log);
 
 }  // namespace besedka
 

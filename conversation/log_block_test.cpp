@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/text.h"
+
 namespace besedka {
 namespace {
 
@@ -19,6 +21,17 @@ TEST(LogBlockTest, DateAndTimeInTheRussianFormats) {
     EXPECT_EQ(ShortDate(test.when), test.date);
     EXPECT_EQ(LongTime(test.when), test.time);
   }
+}
+
+TEST(LogBlockTest, CountsTheBlocksThatExitsAppendToTheLog) {
+  LineList log{"old text", "", std::string(80, '-')};
+  AppendLogBlock({2026, 12, 15, 9, 5, 7}, 50, LineList{}, &log);
+  // A transcript line that looks like a rule does not start a block.
+  AppendLogBlock({2027, 1, 2, 23, 59, 0}, 51,
+                 LineList{W("USER:     Привет!"), "", std::string(80, '-')}, &log);
+  EXPECT_EQ(LogBlockTimes(log),
+            (std::vector<std::string>{"15.12.2026 9:05:07", "02.01.2027 23:59:00"}));
+  EXPECT_TRUE(LogBlockTimes(LineList{}).empty());
 }
 
 }  // namespace

@@ -48,9 +48,9 @@ std::vector<std::string> Lines(const std::string& text) {
 // No row of any data file holds a control character (below 0x20, DEL, or
 // 0x98 for U+0098) or a line break, which no phrase let in may carry.
 void ExpectNoControlBytes(const DataFolder& folder) {
-  for (const std::string& name : kDataFileNames) {
+  for (const std::string_view name : kDataFileNames) {
     Rows rows;
-    ASSERT_EQ(LoadRows(folder.Read("Base/" + name), &rows), "") << name;
+    ASSERT_EQ(LoadRows(folder.Read("Base/" + std::string(name)), &rows), "") << name;
     for (const std::string& row : rows) {
       EXPECT_TRUE(std::none_of(row.begin(), row.end(), [](char c) {
         const unsigned char code = static_cast<unsigned char>(c);

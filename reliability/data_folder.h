@@ -7,12 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace besedka {
+#include "engine/data_files.h"
 
-// The data files a Base/ holds, by their file names on disk.
-inline const std::vector<std::string> kDataFileNames = {"Words.Dat",  "W1.Dat",    "W2.Dat",
-                                                        "Povtor.Dat", "X.Dat",     "BigString.Dat",
-                                                        "Pause.Dat",  "Log.Tavrin"};
+namespace besedka {
 
 class DataFolder {
  public:

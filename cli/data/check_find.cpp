@@ -4,6 +4,7 @@
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
 #include "cli/data/knowledge_rows.h"
+#include "engine/data_files.h"
 #include "platform/cp1251.h"
 #include "platform/disk.h"
 
@@ -29,7 +30,7 @@ size_t FindIn(const DataFile& file, size_t first, const std::string& folded_text
 }  // namespace
 
 int CheckCommand(const Invocation& call) {
-  const DataFile file = call.args.empty() ? DataFolder::Find(call.dir).Load("Words.Dat")
+  const DataFile file = call.args.empty() ? DataFolder::Find(call.dir).Load(kKnowledgeBaseName)
                                           : LoadLineListFile(call.args[0]);
   std::string out;
   size_t bad = 0;
@@ -70,8 +71,8 @@ int FindCommand(const Invocation& call) {
   {
     DataLock lock(folder.disk());
     // Row 0 of the knowledge base is its header; the pools have none.
-    found += FindIn(folder.Load("Words.Dat"), 1, folded, &out);
-    for (const char* pool : {"W1.Dat", "W2.Dat"}) {
+    found += FindIn(folder.Load(kKnowledgeBaseName), 1, folded, &out);
+    for (std::string_view pool : {kQuestionPoolName, kStatementPoolName}) {
       if (folder.Has(pool)) found += FindIn(folder.Load(pool), 0, folded, &out);
     }
   }

@@ -10,6 +10,7 @@
 
 #include "cli/data/data_command.h"
 #include "cli/data/text_input.h"
+#include "engine/data_files.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "platform/line_list_file.h"
@@ -17,11 +18,6 @@
 #include "platform/rtf.h"
 
 namespace besedka {
-
-const std::vector<std::string_view> kProgramFiles = {
-    "Words.Dat", "W1.Dat",        "W2.Dat",    "Povtor.Dat",
-    "X.Dat",     "BigString.Dat", "Pause.Dat", "Log.Tavrin",
-};
 
 namespace {
 
@@ -35,19 +31,19 @@ size_t ProgramFileRank(const std::string& name) {
   std::string folded = name;
   std::transform(folded.begin(), folded.end(), folded.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  for (size_t i = 0; i < kProgramFiles.size(); ++i) {
-    std::string known(kProgramFiles[i]);
+  for (size_t i = 0; i < kDataFileNames.size(); ++i) {
+    std::string known(kDataFileNames[i]);
     std::transform(known.begin(), known.end(), known.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (known == folded) return i;
   }
-  return kProgramFiles.size();
+  return kDataFileNames.size();
 }
 
 }  // namespace
 
 bool IsProgramFile(std::string_view name) {
-  return ProgramFileRank(std::string(name)) < kProgramFiles.size();
+  return ProgramFileRank(std::string(name)) < kDataFileNames.size();
 }
 
 std::string AbsolutePath(const std::string& path) {
@@ -142,7 +138,8 @@ bool DataFolder::Has(std::string_view name) const { return IsRegularFile(PathOf(
 DataFile DataFolder::Load(std::string_view name) const { return LoadLineListFile(PathOf(name)); }
 
 void DataFolder::Save(DataFile* file) const {
-  for (std::string_view saved_as_rtf : {"Words.Dat", "W1.Dat", "W2.Dat", "Log.Tavrin"}) {
+  for (std::string_view saved_as_rtf :
+       {kKnowledgeBaseName, kQuestionPoolName, kStatementPoolName, kConversationLogName}) {
     if (ProgramFileRank(file->name) == ProgramFileRank(std::string(saved_as_rtf))) file->rtf = true;
   }
   SaveLineListFile(*file);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/data_files.h"
 #include "platform/line_list.h"
 #include "platform/real_disk.h"
 
@@ -84,10 +85,8 @@ class DataFolder {
   std::unique_ptr<RealDisk> disk_;
 };
 
-// The program's own data files in Base/, in the order shown and backed up.
-extern const std::vector<std::string_view> kProgramFiles;
-
-// True when `name` is one of kProgramFiles, without regard to letter case.
+// True when `name` is one of the program's data files in Base/
+// (kDataFileNames), without regard to letter case.
 bool IsProgramFile(std::string_view name);
 
 // `path` made absolute, for messages (as it is when that fails).

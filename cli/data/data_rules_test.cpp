@@ -5,6 +5,7 @@
 #include "cli/data/data_command.h"
 #include "cli/data/knowledge_rows.h"
 #include "conversation/log_block.h"
+#include "engine/knowledge_base.h"
 #include "platform/cp1251.h"
 #include "testing/text.h"
 
@@ -58,22 +59,11 @@ TEST(KnowledgeRowsTest, FoldsCyrillicAndLatinLettersOnly) {
   }
 }
 
-TEST(KnowledgeRowsTest, FindsTheFirstRowAskingAQuestion) {
+TEST(KnowledgeRowsTest, FindsTheFindQuestionRowAQuestion) {
   const LineList knowledge{"A.^header;", "B.^x;", "A.^", "A.^y;"};
-  EXPECT_EQ(FirstRowAsking(knowledge, "A."), 2u);  // never the header
-  EXPECT_EQ(FirstRowAsking(knowledge, "B."), 1u);
-  EXPECT_EQ(FirstRowAsking(knowledge, "C."), 0u);
-}
-
-TEST(KnowledgeRowsTest, CountsTheBlocksThatExitsAppendToTheLog) {
-  LineList log{"old text", "", std::string(80, '-')};
-  AppendLogBlock({2026, 12, 15, 9, 5, 7}, 50, LineList{}, &log);
-  // A transcript line that looks like a rule does not start a block.
-  AppendLogBlock({2027, 1, 2, 23, 59, 0}, 51,
-                 LineList{W("USER:     Привет!"), "", std::string(80, '-')}, &log);
-  EXPECT_EQ(LogBlockTimes(log),
-            (std::vector<std::string>{"15.12.2026 9:05:07", "02.01.2027 23:59:00"}));
-  EXPECT_TRUE(LogBlockTimes(LineList{}).empty());
+  EXPECT_EQ(FindQuestionRow(knowledge, "A."), 2u);  // never the header
+  EXPECT_EQ(FindQuestionRow(knowledge, "B."), 1u);
+  EXPECT_EQ(FindQuestionRow(knowledge, "C."), 0u);
 }
 
 std::vector<BackupSection> Sample() {

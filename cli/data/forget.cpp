@@ -9,13 +9,12 @@
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
 #include "cli/data/knowledge_rows.h"
+#include "engine/data_files.h"
 #include "platform/cp1251.h"
 #include "platform/disk.h"
 
 namespace besedka {
 namespace {
-
-constexpr std::string_view kKnowledgeBase = "Words.Dat";
 
 bool IsNumber(std::string_view text) {
   return !text.empty() && text.size() < 10 &&
@@ -37,7 +36,7 @@ void CheckRowExists(const DataFile& file, size_t row, size_t first) {
 
 bool SameFolded(std::string_view a, std::string_view b) { return FoldCase(a) == FoldCase(b); }
 
-bool IsKnowledgeBase(std::string_view name) { return SameFolded(name, kKnowledgeBase); }
+bool IsKnowledgeBase(std::string_view name) { return SameFolded(name, kKnowledgeBaseName); }
 
 // The answer of `row` that `text` names: the first one equal to it, else the
 // first one equal to it without regard to letter case.
@@ -69,7 +68,7 @@ int ForgetAnswerCommand(const Invocation& call) {
   std::string out;
   {
     DataLock lock(folder.disk());
-    DataFile file = folder.Load(kKnowledgeBase);
+    DataFile file = folder.Load(kKnowledgeBaseName);
     CheckRowExists(file, row, 1);
     std::string& line = file.rows.lines()[row];
     const RowParts parts = PartsOf(line);
@@ -104,9 +103,9 @@ int ForgetRowCommand(const Invocation& call) {
   // [FILE] ROW [GUARD]: a file name cannot be a number, so the first
   // argument tells which form this is.
   const bool file_given = !IsNumber(call.args[0]);
-  const std::string name = file_given ? call.args[0] : std::string(kKnowledgeBase);
+  const std::string name = file_given ? call.args[0] : std::string(kKnowledgeBaseName);
   if (name.find('/') != std::string::npos || !IsProgramFile(name) ||
-      SameFolded(name, "Log.Tavrin")) {
+      SameFolded(name, kConversationLogName)) {
     throw Failure{"'" + name +
                   "' is not a data file of Base/ to forget rows of (Words.Dat, W1.Dat, W2.Dat, "
                   "Povtor.Dat, X.Dat, BigString.Dat, Pause.Dat)"};

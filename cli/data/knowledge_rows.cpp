@@ -55,13 +55,6 @@ std::vector<RowProblem> ProblemsOf(std::string_view row) {
   return problems;
 }
 
-size_t FirstRowAsking(const LineList& knowledge, std::string_view question) {
-  for (size_t row = 1; row < knowledge.Count(); ++row) {
-    if (QuestionOf(knowledge[row]) == question) return row;
-  }
-  return 0;
-}
-
 namespace {
 
 std::array<char, 256> MakeFoldTable() {
@@ -84,28 +77,6 @@ std::string FoldCase(std::string_view cp1251) {
   std::string folded(cp1251);
   for (char& c : folded) c = kTable[static_cast<unsigned char>(c)];
   return folded;
-}
-
-std::vector<std::string> LogBlockTimes(const LineList& log) {
-  static const std::string kIndent(22, ' ');
-  static const std::string kRule(80, '-');
-  static const std::string kUpper = kIndent + std::string(30, '_');
-  static const std::string kLower = kIndent + std::string(30, '~');
-  static const std::string kDate = kIndent + Utf8ToCp1251("Дата - ").text;
-  static const std::string kTime = Utf8ToCp1251("   |   Время -").text;
-  std::vector<std::string> times;
-  for (size_t i = 0; i + 4 < log.Count(); ++i) {
-    if (!log[i].empty() || log[i + 1] != kRule || log[i + 2] != kUpper || log[i + 4] != kLower ||
-        !log[i + 3].starts_with(kDate)) {
-      continue;
-    }
-    std::string when = log[i + 3].substr(kDate.size());
-    const size_t bar = when.find(kTime);
-    if (bar != std::string::npos) when.replace(bar, kTime.size(), " ");
-    times.push_back(std::move(when));
-    i += 4;
-  }
-  return times;
 }
 
 }  // namespace besedka

@@ -43,17 +43,10 @@ std::string_view Describe(RowProblem problem);
 // What is wrong with a question row; empty for a well-formed one.
 std::vector<RowProblem> ProblemsOf(std::string_view row);
 
-// The first row from row 1 on whose question is `question`, or 0.
-size_t FirstRowAsking(const LineList& knowledge, std::string_view question);
-
 // Case folding for searches: Latin and Cyrillic small letters become capitals
 // (ё too, and the other Cyrillic letters of the code page); every other byte
 // stays.
 std::string FoldCase(std::string_view cp1251);
-
-// The blocks that exits appended to the conversation log, each told by its
-// date-and-time line ("15.12.2026   |   Время -9:05:07" reads "15.12.2026 9:05:07").
-std::vector<std::string> LogBlockTimes(const LineList& log);
 
 }  // namespace besedka
 

@@ -7,6 +7,8 @@
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
 #include "cli/data/knowledge_rows.h"
+#include "engine/data_files.h"
+#include "engine/knowledge_base.h"
 #include "platform/cp1251.h"
 #include "platform/disk.h"
 #include "platform/file_io.h"
@@ -15,7 +17,7 @@
 namespace besedka {
 namespace {
 
-constexpr std::string_view kPools[] = {"W1.Dat", "W2.Dat"};
+constexpr std::string_view kPools[] = {kQuestionPoolName, kStatementPoolName};
 
 // The knowledge base and pools of the other installation; a pool it lacks
 // is nothing.
@@ -33,7 +35,7 @@ std::optional<LineList> LoadIfThere(const std::string& base, std::string_view na
 // `base` is a Base folder.
 Other FromBaseFolder(const std::string& base) {
   Other other;
-  const std::string words = ResolvePath("Words.Dat", base);
+  const std::string words = ResolvePath(std::string(kKnowledgeBaseName), base);
   other.knowledge = LoadLineListFile(words).rows;
   for (int i = 0; i < 2; ++i) other.pools[i] = LoadIfThere(base, kPools[i]);
   return other;
@@ -44,7 +46,7 @@ Other FromBackup(const std::string& path, const std::string& bytes) {
   bool has_knowledge = false;
   for (BackupSection& section : ReadBackupText(bytes)) {
     const std::string folded = FoldCase(Utf8ToCp1251(section.name).text);
-    if (folded == FoldCase("Base/Words.Dat")) {
+    if (folded == FoldCase("Base/" + std::string(kKnowledgeBaseName))) {
       other.knowledge = LineList(std::move(section.rows));
       has_knowledge = true;
     }
@@ -64,7 +66,8 @@ Other LoadOther(const std::string& path) {
   if (IsFolder(path)) {
     const std::string base = ResolvePath("Base", path);
     if (IsFolder(base)) return FromBaseFolder(base);
-    if (IsRegularFile(ResolvePath("Words.Dat", path))) return FromBaseFolder(path);
+    if (IsRegularFile(ResolvePath(std::string(kKnowledgeBaseName), path)))
+      return FromBaseFolder(path);
     throw Failure{path + " holds neither a Base folder nor a Words.Dat"};
   }
   if (!IsRegularFile(path)) throw Failure{Shown(path) + " does not exist"};
@@ -100,7 +103,7 @@ void MergeKnowledge(const LineList& theirs, const std::string& ours_name, LineLi
       continue;
     }
     const RowParts parts = PartsOf(row);
-    const size_t here = FirstRowAsking(*ours, *parts.question);
+    const size_t here = FindQuestionRow(*ours, *parts.question);
     if (here == 0) {
       ours->lines().push_back(row);
       ++report->rows;
@@ -147,7 +150,7 @@ int MergeCommand(const Invocation& call) {
   std::vector<std::string> saved;
   {
     DataLock lock(folder.disk());
-    DataFile knowledge = folder.Load("Words.Dat");
+    DataFile knowledge = folder.Load(kKnowledgeBaseName);
     std::optional<DataFile> pools[2];
     for (int i = 0; i < 2; ++i) {
       if (!other.pools[i]) continue;

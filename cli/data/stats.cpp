@@ -6,6 +6,8 @@
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
 #include "cli/data/knowledge_rows.h"
+#include "conversation/log_block.h"
+#include "engine/data_files.h"
 #include "platform/cp1251.h"
 #include "platform/disk.h"
 
@@ -63,10 +65,10 @@ int StatsCommand(const Invocation& call) {
   {
     // One consistent picture: no turn of a running Besedka half-way through.
     DataLock lock(folder.disk());
-    out += "Knowledge base " + Shown(folder.PathOf("Words.Dat")) + "\n";
-    out += KnowledgeStats(folder.Load("Words.Dat").rows);
+    out += "Knowledge base " + Shown(folder.PathOf(kKnowledgeBaseName)) + "\n";
+    out += KnowledgeStats(folder.Load(kKnowledgeBaseName).rows);
     out += "Answer pools\n";
-    for (const char* pool : {"W1.Dat", "W2.Dat"}) {
+    for (std::string_view pool : {kQuestionPoolName, kStatementPoolName}) {
       if (folder.Has(pool)) {
         out += Line(pool, folder.Load(pool).rows.Count(), "rows");
       } else {
@@ -74,8 +76,8 @@ int StatsCommand(const Invocation& call) {
       }
     }
     out += "Conversation log\n";
-    if (folder.Has("Log.Tavrin")) {
-      out += LogStats(folder.Load("Log.Tavrin").rows);
+    if (folder.Has(kConversationLogName)) {
+      out += LogStats(folder.Load(kConversationLogName).rows);
     } else {
       out += "  Log.Tavrin is missing (the program cannot write its log without it)\n";
     }
