@@ -74,9 +74,10 @@ TEST(TerminalInputTest, EveryByteValueGetsAReplyOrAReason) {
   EXPECT_EQ(run.status, 0);
   const std::vector<std::string> reasons = Lines(run.err);
   EXPECT_EQ(run.out.size() + reasons.size(), 255u);
-  // A lone byte from 0x80 up is no UTF-8; the control characters are named.
+  // A lone byte from 0x80 up is no UTF-8; the control characters are named
+  // (a tab or a lone CR becomes a blank, as when pasted into the window).
   EXPECT_EQ(std::count(reasons.begin(), reasons.end(), kNotUtf8), 128);
-  for (int byte : {0x00, 0x01, 0x0D, 0x1B, 0x1F, 0x7F}) {
+  for (int byte : {0x00, 0x01, 0x1B, 0x1F, 0x7F}) {
     char code[8];
     std::snprintf(code, sizeof code, "U+%04X", byte);
     EXPECT_EQ(std::count(reasons.begin(), reasons.end(),

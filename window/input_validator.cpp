@@ -1,6 +1,6 @@
 #include "window/input_validator.h"
 
-#include "window/qt_text.h"
+#include "conversation/input_rule.h"
 
 namespace besedka {
 
@@ -18,10 +18,16 @@ QValidator::State Cp1251Validator::validate(QString& input, int& pos) const {
     }
     ++i;
     QString piece;
-    if (c == u'\t' || c == u'\n' || c == u'\r') {
-      piece = QStringLiteral(" ");
-    } else if (c >= 0x20 && FitsCp1251(c)) {
-      piece = QChar(static_cast<char16_t>(c));  // the code page lies in the BMP
+    switch (ClassifyInputCharacter(c)) {
+      case InputCharacter::kKept:
+        piece = QChar(static_cast<char16_t>(c));  // the code page lies in the BMP
+        break;
+      case InputCharacter::kBlank:
+        piece = QStringLiteral(" ");
+        break;
+      case InputCharacter::kControl:
+      case InputCharacter::kForeign:
+        break;
     }
     kept += piece;
     if (start < pos) new_pos += static_cast<int>(piece.size());

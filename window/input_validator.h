@@ -13,8 +13,9 @@ class Cp1251Validator : public QValidator {
  public:
   using QValidator::QValidator;
 
-  // Drops from `input` every character the code page cannot hold; a line
-  // break or tab (pasted text) becomes a space, other control characters go.
+  // Lets in what the input rule lets in (conversation/input_rule.h): a
+  // line break or tab (pasted text) becomes a space, control characters and
+  // characters the code page cannot hold go.
   // The rest is always acceptable; `pos` follows the characters removed.
   State validate(QString& input, int& pos) const override;
 };

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "conversation/input_rule.h"
 #include "window/dialogue_view_model.h"
 #include "window/dialogue_view_widget.h"
 #include "window/input_validator.h"
@@ -20,7 +21,6 @@ namespace besedka {
 namespace {
 
 constexpr QColor kSilver(192, 192, 192);
-constexpr int kFieldMaxLength = 255;
 
 // "MS Sans Serif" and "MS Serif" are rarely installed on Linux; DejaVu Sans
 // holds Cyrillic and stands in for both. 8 points are 11 pixels.
@@ -97,7 +97,7 @@ void TForm1::CreateControls() {
   TabControl2->setCursor(Qt::ForbiddenCursor);
   Edit1 = new QLineEdit(TabControl2);
   Edit1->setGeometry(3, 5, 422, 19);
-  Edit1->setMaxLength(kFieldMaxLength);
+  Edit1->setMaxLength(static_cast<int>(kMaxPhraseLength));
   Edit1->setValidator(new Cp1251Validator(Edit1));
   Edit1->setFont(DesignFont(QStringLiteral("MS Serif"), /*bold=*/true));
   Edit1->setCursor(Qt::IBeamCursor);

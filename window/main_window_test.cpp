@@ -284,6 +284,11 @@ class TForm1Test : public QObject {
     auto form = Started(folder);
     form->Edit1->insert(QStringLiteral("Цена 5 € — «да» 世界 \U0001F600!"));
     QCOMPARE(form->Edit1->text(), QStringLiteral("Цена 5 € — «да»  !"));
+    // Controls go, DEL and U+0098 too, as the terminal refuses them; pasted
+    // breaks and tabs become blanks.
+    form->Edit1->clear();
+    form->Edit1->insert(QStringLiteral("а\u007Fб\u0098в\u001Fг\tд\nе"));
+    QCOMPARE(form->Edit1->text(), QStringLiteral("абвг д е"));
     form->Edit1->clear();
     form->Edit1->insert(QString(300, QChar(u'ж')));
     QCOMPARE(form->Edit1->text(), QString(255, QChar(u'ж')));

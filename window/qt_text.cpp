@@ -26,6 +26,4 @@ std::string ToCp1251(const QString& text) {
   return out;
 }
 
-bool FitsCp1251(char32_t c) { return UnicodeToCp1251(c).has_value(); }
-
 }  // namespace besedka

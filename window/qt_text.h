@@ -16,9 +16,6 @@ QString FromCp1251(std::string_view cp1251);
 // becomes '?'. The input field lets in none, so for its text nothing is lost.
 std::string ToCp1251(const QString& text);
 
-// True when the code page can hold `c`.
-bool FitsCp1251(char32_t c);
-
 }  // namespace besedka
 
 #endif  // BESEDKA_WINDOW_QT_TEXT_H_

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "conversation/input_rule.h"
 #include "conversation/layout_converter.h"
 #include "platform/cp1251.h"
 
@@ -58,37 +59,29 @@ CliSession::Next CliSession::HandleLine(std::string_view utf8_line) {
 }
 
 std::string CliSession::Refusal(std::string_view utf8_line, std::string* cp1251) {
-  const Utf8Conversion converted = Utf8ToCp1251(utf8_line);
-  if (converted.invalid_utf8) return "Строка не отправлена: это не текст в UTF-8.";
-  if (!converted.rejected.empty()) {
-    std::vector<char32_t> shown;
-    for (char32_t c : converted.rejected) {
-      if (std::find(shown.begin(), shown.end(), c) == shown.end()) shown.push_back(c);
+  using Verdict = PhraseCheck::Verdict;
+  PhraseCheck check = CheckPhrase(utf8_line);
+  switch (check.verdict) {
+    case Verdict::kSent:
+      *cp1251 = std::move(check.phrase);
+      return std::string();
+    case Verdict::kNotUtf8:
+      return "Строка не отправлена: это не текст в UTF-8.";
+    case Verdict::kForeign: {
+      std::string names;
+      for (char32_t c : check.characters) names += (names.empty() ? "" : ", ") + CharacterName(c);
+      return check.characters.size() == 1
+                 ? "Строка не отправлена: символа " + names + " нет в кодировке Windows-1251."
+                 : "Строка не отправлена: символов " + names + " нет в кодировке Windows-1251.";
     }
-    std::string names;
-    for (char32_t c : shown) names += (names.empty() ? "" : ", ") + CharacterName(c);
-    return shown.size() == 1
-               ? "Строка не отправлена: символа " + names + " нет в кодировке Windows-1251."
-               : "Строка не отправлена: символов " + names + " нет в кодировке Windows-1251.";
-  }
-  // As in the window's input field, a tab becomes a space and no other
-  // control character gets in.
-  std::string text = converted.text;
-  for (char& byte : text) {
-    if (byte == '\t') byte = ' ';
-    const unsigned char code = static_cast<unsigned char>(byte);
-    // DEL, and 0x98, which stands for the C1 control U+0098, are controls too.
-    if (code < 0x20 || code == 0x7F || code == 0x98) {
-      return "Строка не отправлена: управляющий символ " + CharacterName(code) +
+    case Verdict::kControl:
+      return "Строка не отправлена: управляющий символ " + CharacterName(check.characters[0]) +
              " в поле ввода не попадает.";
-    }
+    case Verdict::kTooLong:
+      break;
   }
-  if (text.size() > kMaxPhraseLength) {
-    return "Строка не отправлена: в поле ввода помещается не больше " +
-           std::to_string(kMaxPhraseLength) + " знаков.";
-  }
-  *cp1251 = std::move(text);
-  return std::string();
+  return "Строка не отправлена: в поле ввода помещается не больше " +
+         std::to_string(kMaxPhraseLength) + " знаков.";
 }
 
 CliSession::Next CliSession::SendPhrase(std::string_view utf8_line) {

@@ -22,9 +22,6 @@ class CliOutput {
   virtual void Warn(const std::string& utf8_line) = 0;
 };
 
-// The input field's length limit: the window takes no longer phrase.
-inline constexpr size_t kMaxPhraseLength = 255;
-
 class CliSession : private ErrorSink {
  public:
   enum class Next { kGoOn, kEnd };

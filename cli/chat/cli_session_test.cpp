@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "conversation/conversation_fixture.h"
+#include "conversation/input_rule.h"
 
 namespace besedka {
 namespace {

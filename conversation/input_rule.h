@@ -1,0 +1,43 @@
+// The one rule for what a phrase may hold, shared by the window's input
+// field and the terminal, so that both send exactly the same phrases.
+#ifndef BESEDKA_CONVERSATION_INPUT_RULE_H_
+#define BESEDKA_CONVERSATION_INPUT_RULE_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace besedka {
+
+// The input field's length limit, in characters (each one byte of
+// Windows-1251).
+inline constexpr size_t kMaxPhraseLength = 255;
+
+// What becomes of one character typed or pasted into the field.
+enum class InputCharacter {
+  kKept,
+  kBlank,    // a tab or line break (pasted text) becomes a space
+  kControl,  // any other control character, C0 or C1, and DEL: not let in
+  kForeign,  // not in Windows-1251: not let in
+};
+InputCharacter ClassifyInputCharacter(char32_t c);
+
+// Whether a line may be sent as a phrase, and why not.
+struct PhraseCheck {
+  enum class Verdict { kSent, kNotUtf8, kForeign, kControl, kTooLong };
+  Verdict verdict = Verdict::kSent;
+  // kSent: the phrase, Windows-1251, blanks in place of tabs and breaks.
+  std::string phrase;
+  // kForeign: each character the code page lacks, once, in order of first
+  // appearance; kControl: the first control character.
+  std::vector<char32_t> characters;
+};
+
+// Checks a line of UTF-8 as the field would take it, character by
+// character, then its length.
+PhraseCheck CheckPhrase(std::string_view utf8_line);
+
+}  // namespace besedka
+
+#endif  // BESEDKA_CONVERSATION_INPUT_RULE_H_

@@ -1,0 +1,55 @@
+#include "conversation/input_rule.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/text.h"
+
+namespace besedka {
+namespace {
+
+using Verdict = PhraseCheck::Verdict;
+
+TEST(InputRuleTest, OneRuleForEveryCharacterAndTheLength) {
+  const std::string longest(kMaxPhraseLength - 1, 'a');
+  const struct {
+    std::string line;  // UTF-8
+    Verdict verdict;
+    const char* phrase;  // UTF-8, when sent
+    char32_t character;  // the one named, when refused for it
+  } cases[] = {
+      {"а\tб", Verdict::kSent, "а б", 0},
+      {"а\nб", Verdict::kSent, "а б", 0},
+      {"а\x1F", Verdict::kControl, nullptr, 0x1F},
+      {"а\x7F", Verdict::kControl, nullptr, 0x7F},
+      {"а\xC2\x98", Verdict::kControl, nullptr, 0x98},
+      {"€ и №", Verdict::kSent, "€ и №", 0},
+      {"привет 😀", Verdict::kForeign, nullptr, 0x1F600},
+      {"\xFF", Verdict::kNotUtf8, nullptr, 0},
+      {longest + "ж", Verdict::kSent, nullptr, 0},
+      {longest + "жж", Verdict::kTooLong, nullptr, 0},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.line);
+    const PhraseCheck check = CheckPhrase(test.line);
+    EXPECT_EQ(check.verdict, test.verdict);
+    if (test.phrase != nullptr) {
+      EXPECT_EQ(check.phrase, W(test.phrase));
+    }
+    if (test.verdict == Verdict::kSent) {
+      EXPECT_EQ(check.phrase.size(), Utf8ToCp1251(test.line).text.size());
+    }
+    if (test.character != 0) {
+      EXPECT_EQ(check.characters, std::vector<char32_t>{test.character});
+    }
+    // The field lets in, character by character, exactly what may be sent.
+    if (test.verdict == Verdict::kControl) {
+      EXPECT_EQ(ClassifyInputCharacter(test.character), InputCharacter::kControl);
+    }
+    if (test.verdict == Verdict::kForeign) {
+      EXPECT_EQ(ClassifyInputCharacter(test.character), InputCharacter::kForeign);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace besedka
