@@ -54,7 +54,11 @@ Conversation::Conversation(Disk* disk, Clock* clock, Random* random)
       memo1_(BuiltInAbuseList()) {}
 
 bool Conversation::Send(const std::string& input_field) {
-  const std::string input = mode_ == Mode::kCpuCpu ? SelfDialogueText() : input_field;
+  if (!Reply(input_field)) return false;
+  return EndTurn();
+}
+
+bool Conversation::Reply(const std::string& input) {
   // One turn's reads and writes of the data files, undisturbed by a second
   // program on the same folder.
   DataLock lock(disk_);
@@ -65,14 +69,10 @@ bool Conversation::Send(const std::string& input_field) {
   transcript_.Add(kUserPrefix + phrase);
   view_.Append(state_.current_reply, colours_.cpu);
   transcript_.Add(kCpuPrefix + state_.current_reply);
-  if (mode_ == Mode::kCpuCpu) {
-    // The reply is the buffer's only line, even when empty: the file then
-    // holds a bare CR LF.
-    memo1_.lines().assign(1, state_.current_reply);
-    memo1_ends_with_line_break_ = false;
-    disk_->SaveText(exchange_path_, memo1_);
-  }
+  return true;
+}
 
+bool Conversation::EndTurn() {
   state_.previous_reply_raw = state_.current_reply;
   state_.previous_reply_upper = state_.current_reply;
   state_.idle_counter = 0;
@@ -134,6 +134,11 @@ std::string Conversation::SelfDialogueText() const {
   }
   if (memo1_ends_with_line_break_ && !memo1_.Empty()) text += "\r\n";
   return text;
+}
+
+void Conversation::SetSelfDialogueLine(std::string line) {
+  memo1_.lines().assign(1, std::move(line));
+  memo1_ends_with_line_break_ = false;
 }
 
 void Conversation::SetSelfDialogueText(std::string_view text) {

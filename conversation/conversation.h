@@ -77,25 +77,30 @@ class Conversation {
   // The three must outlive the conversation.
   Conversation(Disk* disk, Clock* clock, Random* random);
 
-  // The send command (one reply turn). `input_field` is the text of the input
-  // field (Windows-1251); in the Cpu\Cpu mode the input is the self-dialogue
-  // buffer's whole text instead. Appends the formatted phrase (colours().user)
-  // and the reply (colours().cpu) to the view and "USER:     "/"CPU:     "
-  // lines to the transcript; in the Cpu\Cpu mode the buffer then holds only
-  // the reply and is saved as plain text to exchange_path(). Then both
-  // previous-reply copies become the reply and the idle counter 0. Returns
-  // true when the phrase was a farewell (the front-end starts the farewell
-  // sequence). On return the input field is to be cleared.
+  // The send command (one reply turn) in the Cpu\User mode: Reply, then
+  // EndTurn. `input_field` is the text of the input field (Windows-1251).
+  // Returns true when the phrase was a farewell (the front-end starts the
+  // farewell sequence). On return the input field is to be cleared. The
+  // Cpu\Cpu mode's send, which also writes the exchange file between the
+  // two steps, is SelfDialogue::Send.
   //
   // An input that is no phrase (empty, or only line breaks: an empty
   // exchange file) makes no turn at all: nothing changes and false is
   // returned; the front-end may clear the field as usual.
   //
   // Throws FileError where a step fails: the field then keeps its text and
-  // what was done before stays. Before the output nothing is appended; when
-  // only the exchange file cannot be written, the view, transcript and
-  // buffer already hold the turn but the state update does not happen.
+  // what was done before stays. Before the output nothing is appended.
   bool Send(const std::string& input_field);
+
+  // The turn up to its output: answers `input` (Windows-1251) under the
+  // folder lock and appends the formatted phrase (colours().user) and the
+  // reply (colours().cpu) to the view and "USER:     "/"CPU:     " lines to
+  // the transcript. False, with nothing changed, when `input` is no phrase.
+  // Throws FileError as Send does.
+  bool Reply(const std::string& input);
+  // The turn's last step: both previous-reply copies become the reply and
+  // the idle counter 0. Returns true when the phrase was a farewell.
+  bool EndTurn();
 
   // Undo: removes the last line of the view and of the transcript (nothing
   // from an empty one). The front-end then shakes the window.
@@ -145,8 +150,9 @@ class Conversation {
   // self_dialogue_buffer() keeps the flag as it was.
   std::string SelfDialogueText() const;
   void SetSelfDialogueText(std::string_view text);
-  // The editor dialog's path field: where the Cpu\Cpu mode writes its replies.
-  std::string& exchange_path() { return exchange_path_; }
+  // The buffer after a Cpu\Cpu reply: `line` (Windows-1251) as its only
+  // row, even when empty, with no final line break.
+  void SetSelfDialogueLine(std::string line);
   ReplyEngine& engine() { return engine_; }
 
  private:
@@ -161,7 +167,6 @@ class Conversation {
   Mode mode_ = Mode::kCpuUser;
   LineList memo1_;
   bool memo1_ends_with_line_break_ = false;
-  std::string exchange_path_ = "D:\\Txt.Dat";
   ClockWaiter clock_waiter_ = SleepOneMillisecond;
 };
 

@@ -1,8 +1,9 @@
-// Helpers shared by the shell tests: a conversation on an in-memory disk
-// holding a small data folder.
+// Helpers shared by the conversation tests and those above them: a conversation on an in-memory
+// disk holding a small data folder.
 #ifndef BESEDKA_CONVERSATION_CONVERSATION_FIXTURE_H_
 #define BESEDKA_CONVERSATION_CONVERSATION_FIXTURE_H_
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -10,11 +11,34 @@
 #include "conversation/conversation.h"
 #include "platform/clock.h"
 #include "platform/cp1251.h"
+#include "platform/file_error.h"
 #include "platform/memory_disk.h"
 #include "platform/random.h"
 #include "testing/text.h"
 
 namespace besedka {
+
+// The fixture's colours of the user's and the computer's lines.
+inline constexpr Rgb kUser = 0x222222;
+inline constexpr Rgb kCpu = 0x333333;
+
+inline std::vector<ViewLine> ViewOf(Conversation& conversation) {
+  std::vector<ViewLine> lines;
+  for (size_t i = 0; i < conversation.view().Count(); ++i) {
+    lines.push_back(conversation.view().Line(i));
+  }
+  return lines;
+}
+
+// The message of the FileError `command` throws, or "(no error)".
+inline std::string FileErrorOf(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const FileError& error) {
+    return error.what();
+  }
+  return "(no error)";
+}
 
 // A data folder whose every answer is certain: each reply file and pool holds
 // one row, and the knowledge base answers "привет!" and "как дела?".

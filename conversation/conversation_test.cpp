@@ -2,33 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "conversation/conversation_fixture.h"
-#include "platform/file_error.h"
 
 namespace besedka {
 namespace {
-
-constexpr Rgb kUser = 0x222222;
-constexpr Rgb kCpu = 0x333333;
-
-std::vector<ViewLine> ViewOf(Conversation& conversation) {
-  std::vector<ViewLine> lines;
-  for (size_t i = 0; i < conversation.view().Count(); ++i) {
-    lines.push_back(conversation.view().Line(i));
-  }
-  return lines;
-}
-
-std::string FileErrorOf(const std::function<void()>& command) {
-  try {
-    command();
-  } catch (const FileError& error) {
-    return error.what();
-  }
-  return "(no error)";
-}
 
 TEST(DialogueViewTest, ComparisonLineIsTwoBeforeTheEnd) {
   DialogueView view;
@@ -107,64 +84,6 @@ TEST_F(ConversationTest, BuiltInAbuseListIsTheSelfDialogueBuffer) {
   EXPECT_EQ(c.state().current_reply, W("Давайте без грубостей."));
 }
 
-TEST_F(ConversationTest, SelfDialogueTurnTakesTheBufferAndWritesTheExchangeFile) {
-  c.set_mode(Mode::kCpuCpu);
-  c.SetSelfDialogueText(W("привет!\r\n"));
-  c.state().idle_counter = 3;
-  EXPECT_FALSE(c.Send(W("не это")));
-  // The echo's final line break stays in the phrase: it ends on a line of its own.
-  EXPECT_EQ(ViewOf(c), (std::vector<ViewLine>{
-                           {W("Привет!"), kUser}, {".", kUser}, {W("Здравствуйте!"), kCpu}}));
-  EXPECT_EQ(c.transcript(), Rows({"USER:     Привет!", ".", "CPU:     Здравствуйте!"}));
-  EXPECT_EQ(disk.Get("D:\\Txt.Dat"), Rows({"Здравствуйте!"}));
-  EXPECT_FALSE(disk.SavedAsRtf("D:\\Txt.Dat"));
-  EXPECT_EQ(c.self_dialogue_buffer(), Rows({"Здравствуйте!"}));
-  EXPECT_EQ(c.state().idle_counter, 0);
-
-  // The replies go wherever the editor's path says; back in the Cpu\User
-  // mode the abuse list is gone for good.
-  c.exchange_path() = "Base\\Echo.Dat";
-  c.SetSelfDialogueText(W("как дела?"));
-  c.Send("");
-  EXPECT_EQ(disk.Get("Base\\Echo.Dat"), Rows({"Спасибо, хорошо."}));
-  c.set_mode(Mode::kCpuUser);
-  c.Send(W("ты болван"));
-  EXPECT_EQ(c.state().current_reply, W("Понимаю."));
-}
-
-TEST_F(ConversationTest, EmptyReplyIsWrittenAsABareLineBreak) {
-  disk.Put("Base\\W2.Dat", LineList());
-  c.set_mode(Mode::kCpuCpu);
-  c.SetSelfDialogueText(W("ну"));
-  c.Send("");
-  EXPECT_EQ(c.view().Line(1).text, "");
-  EXPECT_EQ(c.transcript()[1], "CPU:     ");
-  EXPECT_EQ(disk.Get("D:\\Txt.Dat"), LineList{""});
-}
-
-TEST_F(ConversationTest, UnwritableExchangeFileStopsTheTurnAfterItsOutput) {
-  c.set_mode(Mode::kCpuCpu);
-  c.SetSelfDialogueText(W("привет!"));
-  c.state().idle_counter = 5;
-  disk.FailSaves("D:\\Txt.Dat");
-  EXPECT_EQ(FileErrorOf([&] { c.Send(""); }), "Cannot create file D:\\Txt.Dat");
-  EXPECT_EQ(c.view().Count(), 2u);
-  EXPECT_EQ(c.transcript().Count(), 2u);
-  EXPECT_EQ(c.self_dialogue_buffer(), Rows({"Здравствуйте!"}));
-  EXPECT_EQ(c.state().previous_reply_raw, "");
-  EXPECT_EQ(c.state().idle_counter, 5);
-}
-
-TEST_F(ConversationTest, EmptyExchangeTextMakesNoTurn) {
-  c.set_mode(Mode::kCpuCpu);
-  c.SetSelfDialogueText("");
-  disk.log().clear();
-  EXPECT_FALSE(c.Send(W("привет!")));
-  EXPECT_EQ(c.view().Count(), 0u);
-  EXPECT_EQ(c.transcript().Count(), 0u);
-  EXPECT_TRUE(disk.log().empty());
-}
-
 TEST_F(ConversationTest, SelfDialogueTextKeepsItsFinalLineBreak) {
   const struct {
     const char* set;
@@ -217,8 +136,7 @@ TEST_F(ConversationTest, UndoAfterARemarkTakesTheRemarkAndTheLastReply) {
 
 TEST_F(ConversationTest, NewDialogueClearsViewAndTranscriptOnly) {
   c.set_mode(Mode::kCpuCpu);
-  c.SetSelfDialogueText(W("привет!"));
-  c.Send("");
+  c.Send(W("привет!"));
   c.NewDialogue();
   EXPECT_EQ(c.view().Count(), 0u);
   EXPECT_EQ(c.transcript().Count(), 0u);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "conversation/conversation.h"
+#include "conversation/error_report.h"
 #include "platform/clock.h"
 #include "platform/file_error.h"
 #include "platform/file_io.h"
@@ -25,6 +26,7 @@
 #include "reliability/cli_process.h"
 #include "reliability/data_check.h"
 #include "reliability/data_folder.h"
+#include "selfdialogue/self_dialogue.h"
 
 namespace besedka {
 namespace {
@@ -302,16 +304,19 @@ TEST(MalformedRowsTest, LookupAnswersWhatTheRowsHoldAndLosesNothing) {
 // exchange.
 class ConversationOnDiskTest : public ::testing::Test {
  protected:
-  ConversationOnDiskTest() : disk_(folder_.path()), conversation_(&disk_, &clock_, &random_) {
+  ConversationOnDiskTest()
+      : disk_(folder_.path()),
+        conversation_(&disk_, &clock_, &random_),
+        self_dialogue_(&conversation_, &disk_, &errors_) {
     folder_.Fill(20);
-    conversation_.set_mode(Mode::kCpuCpu);
+    self_dialogue_.SwitchToCpuCpu();
   }
 
   // Sends `utf8_text` (in the Cpu\Cpu mode the exchange text is sent
   // instead); the error, or "".
   std::string SendError(const std::string& utf8_text = "") {
     try {
-      conversation_.Send(W(utf8_text));
+      self_dialogue_.Send(W(utf8_text));
     } catch (const FileError& error) {
       return error.what();
     }
@@ -323,13 +328,15 @@ class ConversationOnDiskTest : public ::testing::Test {
   FakeClock clock_;
   Random random_;
   Conversation conversation_;
+  RecordingErrorSink errors_;
+  SelfDialogue self_dialogue_;
 };
 
 // A save that fails at any of its steps, as on a failing or full disk:
 // the turn stops with the error, the file keeps every byte, no temporary
 // file stays, and the next turn learns as if nothing had happened.
 TEST_F(ConversationOnDiskTest, SaveFailingAtEachStepLeavesTheOldFile) {
-  conversation_.set_mode(Mode::kCpuUser);
+  self_dialogue_.SwitchToCpuUser();
   folder_.Write("Base/W2.Dat", W("Ясно.\r\n"));
   ASSERT_EQ(SendError("привет мир"), "");  // the first turn learns nothing
   for (WriteStep step :

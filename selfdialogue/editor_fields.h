@@ -12,8 +12,12 @@
 
 namespace besedka {
 
+// The exchange file: every automatic turn reads its input from it, and
+// replies go to it until the path field names another file.
+inline constexpr char kExchangeFile[] = "D:\\Txt.Dat";
+
 // The fields' texts at start.
-inline constexpr char kDefaultExchangePath[] = "D:\\Txt.Dat";
+inline constexpr const char* kDefaultExchangePath = kExchangeFile;
 inline constexpr int kDefaultIntervalMs = 1000;
 // The interval field's range. Its caption says seconds; its value is used as
 // milliseconds.

@@ -16,6 +16,7 @@
 
 #include "conversation/conversation.h"
 #include "conversation/error_report.h"
+#include "engine/text.h"
 #include "platform/clock.h"
 #include "platform/cp1251.h"
 #include "platform/random.h"
@@ -27,6 +28,13 @@ namespace besedka {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A turn's input as the engine keeps it: its Russian letters upper-cased,
+// every other byte (line breaks included) as it came.
+std::string Upper(std::string text) {
+  UpperCase(&text);
+  return text;
+}
 
 struct FakeEditor : EditorFields {
   std::string PathField() const override { return path; }
@@ -52,16 +60,15 @@ class Instance {
   }
   ~Instance() { std::system(("chmod -R u+w " + dir + "; rm -rf " + dir).c_str()); }
 
-  // A tick of Timer6; `inputs` gets the buffer's text as the send found it.
-  // Returns whether a turn was shown.
+  // A tick of Timer6; `inputs` gets the turn's input as the engine took it
+  // (upper-cased: see Upper). Returns whether a turn was shown.
   bool Tick() {
     clock.Advance(1000);
     const size_t lines = conversation->transcript().Count();
-    self_dialogue->AutomaticTurn([this] {
-      inputs.push_back(conversation->SelfDialogueText());
-      conversation->Send("");
-    });
-    return conversation->transcript().Count() > lines;
+    self_dialogue->AutomaticTurn("");
+    const bool shown = conversation->transcript().Count() > lines;
+    if (shown) inputs.push_back(conversation->state().current_input);
+    return shown;
   }
   std::string Read(const std::string& name) const {
     std::ifstream in(dir + "/" + name, std::ios::binary);
@@ -120,16 +127,17 @@ TEST(ExchangeFileTest, FilesOfOtherProgramsBecomeTheInputWithCrLfLineEnds) {
     SCOPED_TRACE(test.name);
     Instance program;
     program.Write("D/Txt.Dat", test.bytes);
+    // In the Cpu\User mode the tick loads the file and sends the empty
+    // field, which is no turn: the buffer keeps what a Cpu\Cpu send takes.
+    program.self_dialogue->SwitchToCpuUser();
     const std::string built_in_list = program.conversation->SelfDialogueText();
-    program.self_dialogue->AutomaticTurn(
-        [&] { program.inputs.push_back(program.conversation->SelfDialogueText()); });
+    program.self_dialogue->AutomaticTurn("");
     if (test.error) {
       EXPECT_EQ(program.errors.messages, std::vector<std::string>{test.input});
-      EXPECT_TRUE(program.inputs.empty());
       EXPECT_EQ(program.conversation->SelfDialogueText(), built_in_list);
     } else {
       EXPECT_TRUE(program.errors.messages.empty());
-      EXPECT_EQ(program.inputs, std::vector<std::string>{test.input});
+      EXPECT_EQ(program.conversation->SelfDialogueText(), test.input);
     }
   }
 }
@@ -192,7 +200,7 @@ TEST(ExchangeFileTest, TwoProgramsConverseThroughEachOthersFiles) {
       ASSERT_TRUE(self->Tick());
       // The input was exactly what the other side wrote; the reply, plus
       // CR LF, is now the other side's next input.
-      EXPECT_EQ(self->inputs.back(), waiting);
+      EXPECT_EQ(self->inputs.back(), Upper(waiting));
       EXPECT_EQ(other->Read("D/Txt.Dat"), self->reply() + "\r\n");
       EXPECT_EQ(self->Read("D/Txt.Dat"), waiting);
     }
@@ -217,7 +225,7 @@ TEST(ExchangeFileTest, AShellLoopWritingTheFileGetsAnswers) {
     SCOPED_TRACE(p);
     program.Shell("rm -f D/Reply.Dat; echo '" + p + "' > D/Txt.Dat");
     ASSERT_TRUE(program.Tick());
-    EXPECT_EQ(program.inputs.back(), W(p) + "\r\n");
+    EXPECT_EQ(program.inputs.back(), Upper(W(p) + "\r\n"));
     program.Shell("[ -s D/Reply.Dat ] && : > D/Txt.Dat");
     const std::string answer = program.Shell("iconv -f CP1251 -t UTF-8 D/Reply.Dat");
     EXPECT_EQ(answer, Cp1251ToUtf8(program.reply()) + "\r\n");

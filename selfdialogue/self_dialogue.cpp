@@ -53,15 +53,27 @@ void SelfDialogue::SwitchToCpuCpu() {
   conversation_->set_mode(Mode::kCpuCpu);
 }
 
-void SelfDialogue::AutomaticTurn(const std::function<void()>& send) {
+bool SelfDialogue::Send(const std::string& input_field) {
+  if (conversation_->mode() != Mode::kCpuCpu) return conversation_->Send(input_field);
+  if (!conversation_->Reply(conversation_->SelfDialogueText())) return false;
+  // The reply is the buffer's only line, even when empty: the file then
+  // holds a bare CR LF.
+  conversation_->SetSelfDialogueLine(conversation_->state().current_reply);
+  disk_->SaveText(exchange_path_, conversation_->self_dialogue_buffer());
+  return conversation_->EndTurn();
+}
+
+std::optional<bool> SelfDialogue::AutomaticTurn(const std::string& input_field) {
   std::string text;
   const bool loaded = load_failures_.Run(
       errors_, [&] { disk_->LoadText(kExchangeReadPath, kMaxExchangeBytes, &text); });
-  if (!loaded) return;
+  if (!loaded) return std::nullopt;
   conversation_->SetSelfDialogueText(text);
   SetInterval(editor_->IntervalField());
-  conversation_->exchange_path() = editor_->PathField();
-  turn_failures_.Run(errors_, send);
+  exchange_path_ = editor_->PathField();
+  bool farewell = false;
+  if (!turn_failures_.Run(errors_, [&] { farewell = Send(input_field); })) return std::nullopt;
+  return farewell;
 }
 
 void SelfDialogue::TimerDisabled() {

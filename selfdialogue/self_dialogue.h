@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "conversation/conversation.h"
@@ -23,7 +24,7 @@ namespace besedka {
 
 // Every automatic turn reads its input from here, whatever the path field
 // says: the path field names only where replies go.
-inline constexpr char kExchangeReadPath[] = "D:\\Txt.Dat";
+inline constexpr const char* kExchangeReadPath = kExchangeFile;
 // Timer6's interval until the first tick that loads the file.
 inline constexpr int kFirstIntervalMs = 3000;
 // An exchange file larger than this is refused ("... too large"): every
@@ -66,6 +67,22 @@ class SelfDialogue {
     interval_observer_ = std::move(observer);
   }
 
+  // The send command as the send button and the automatic turn run it, in
+  // either mode. In the Cpu\User mode it is Conversation::Send of
+  // `input_field`. In the Cpu\Cpu mode the input is the self-dialogue
+  // buffer's whole text; after the reply the buffer holds only the reply,
+  // which is written with CR LF as plain text to exchange_path(), and only
+  // then does the turn end (Conversation::EndTurn). Returns true for a
+  // farewell. Throws FileError: an exchange file that cannot be written
+  // leaves the view, transcript and buffer holding the turn but skips its
+  // end, so the next phrase is still compared with the previous reply.
+  bool Send(const std::string& input_field);
+
+  // The editor dialog's path field as it is typed (Windows-1251): where the
+  // Cpu\Cpu mode writes its replies.
+  const std::string& exchange_path() const { return exchange_path_; }
+  void set_exchange_path(std::string path) { exchange_path_ = std::move(path); }
+
   // One tick of Timer6 (Timer6Timer), in this order:
   //  1. Loads "D:\Txt.Dat" into the self-dialogue buffer, every line break
   //     made CR LF and a final one kept: that text, byte for byte, is the
@@ -74,16 +91,14 @@ class SelfDialogue {
   //     "Failed to Load Stream" for a file holding NUL bytes, "... too
   //     large") skips the rest of the tick: interval and buffer stay.
   //  2. Takes the interval field's value as interval().
-  //  3. Runs `send`, which is the send command exactly as the send button
-  //     runs it, even while that button is disabled: in the Cpu\Cpu mode
-  //     it takes the buffer as its input and writes the reply plus CR LF to
-  //     the path field's text (read now); it may throw FileError, and an
-  //     exchange file that cannot be written leaves out the turn's state
-  //     update (see Conversation::Send).
+  //  3. Takes the path field's text as exchange_path() and runs Send with
+  //     `input_field`, even while the send button is disabled.
   // Failures go to the error sink once per run of failing ticks: load
   // failures and turn failures each run until a tick gets through that
-  // step, or until TimerDisabled().
-  void AutomaticTurn(const std::function<void()>& send);
+  // step, or until TimerDisabled(). Returns whether the turn's phrase was a
+  // farewell when Send ran to its end (the window then clears its field, as
+  // after the button), nothing when the tick stopped at a failure.
+  std::optional<bool> AutomaticTurn(const std::string& input_field);
 
   // Timer6 has been disabled: the runs of failures end, and the next failure
   // is reported again.
@@ -100,6 +115,7 @@ class SelfDialogue {
   ModeIndicator indicator_;
   int interval_ = kFirstIntervalMs;
   std::function<void(int)> interval_observer_;
+  std::string exchange_path_ = kDefaultExchangePath;
   FailureLatch load_failures_;
   FailureLatch turn_failures_;
 };

@@ -29,13 +29,14 @@ class SelfDialogueTest : public ConversationFixture, public ::testing::Test {
 
   // The send command as the send button runs it: the turn, then the input
   // field emptied, unless a step failed.
-  void Send() {
-    if (conversation.Send(field)) ++farewells;
+  void Send() { Sent(self_dialogue.Send(field)); }
+  void Sent(bool farewell) {
+    if (farewell) ++farewells;
     field.clear();
   }
-  // Timer6's tick.
+  // Timer6's tick, as the window runs it.
   void Tick() {
-    self_dialogue.AutomaticTurn([this] { Send(); });
+    if (const std::optional<bool> farewell = self_dialogue.AutomaticTurn(field)) Sent(*farewell);
   }
   // The user's own send: every failure is reported.
   void UserSend(std::string_view utf8) {
@@ -58,6 +59,66 @@ class SelfDialogueTest : public ConversationFixture, public ::testing::Test {
   int farewells = 0;
   std::vector<int> intervals_set;
 };
+
+// The send command in the Cpu\\Cpu mode, by itself.
+TEST_F(SelfDialogueTest, SelfDialogueTurnTakesTheBufferAndWritesTheExchangeFile) {
+  conversation.set_mode(Mode::kCpuCpu);
+  conversation.SetSelfDialogueText(W("привет!\r\n"));
+  conversation.state().idle_counter = 3;
+  EXPECT_FALSE(self_dialogue.Send(W("не это")));
+  // The echo's final line break stays in the phrase: it ends on a line of its own.
+  EXPECT_EQ(
+      ViewOf(conversation),
+      (std::vector<ViewLine>{{W("Привет!"), kUser}, {".", kUser}, {W("Здравствуйте!"), kCpu}}));
+  EXPECT_EQ(conversation.transcript(), Rows({"USER:     Привет!", ".", "CPU:     Здравствуйте!"}));
+  EXPECT_EQ(disk.Get("D:\\Txt.Dat"), Rows({"Здравствуйте!"}));
+  EXPECT_FALSE(disk.SavedAsRtf("D:\\Txt.Dat"));
+  EXPECT_EQ(conversation.self_dialogue_buffer(), Rows({"Здравствуйте!"}));
+  EXPECT_EQ(conversation.state().idle_counter, 0);
+
+  // The replies go wherever the editor's path says; back in the Cpu\User
+  // mode the abuse list is gone for good.
+  self_dialogue.set_exchange_path("Base\\Echo.Dat");
+  conversation.SetSelfDialogueText(W("как дела?"));
+  self_dialogue.Send("");
+  EXPECT_EQ(disk.Get("Base\\Echo.Dat"), Rows({"Спасибо, хорошо."}));
+  conversation.set_mode(Mode::kCpuUser);
+  self_dialogue.Send(W("ты болван"));
+  EXPECT_EQ(conversation.state().current_reply, W("Понимаю."));
+}
+
+TEST_F(SelfDialogueTest, EmptyReplyIsWrittenAsABareLineBreak) {
+  disk.Put("Base\\W2.Dat", LineList());
+  conversation.set_mode(Mode::kCpuCpu);
+  conversation.SetSelfDialogueText(W("ну"));
+  self_dialogue.Send("");
+  EXPECT_EQ(conversation.view().Line(1).text, "");
+  EXPECT_EQ(conversation.transcript()[1], "CPU:     ");
+  EXPECT_EQ(disk.Get("D:\\Txt.Dat"), LineList{""});
+}
+
+TEST_F(SelfDialogueTest, UnwritableExchangeFileStopsTheTurnAfterItsOutput) {
+  conversation.set_mode(Mode::kCpuCpu);
+  conversation.SetSelfDialogueText(W("привет!"));
+  conversation.state().idle_counter = 5;
+  disk.FailSaves("D:\\Txt.Dat");
+  EXPECT_EQ(FileErrorOf([&] { self_dialogue.Send(""); }), "Cannot create file D:\\Txt.Dat");
+  EXPECT_EQ(conversation.view().Count(), 2u);
+  EXPECT_EQ(conversation.transcript().Count(), 2u);
+  EXPECT_EQ(conversation.self_dialogue_buffer(), Rows({"Здравствуйте!"}));
+  EXPECT_EQ(conversation.state().previous_reply_raw, "");
+  EXPECT_EQ(conversation.state().idle_counter, 5);
+}
+
+TEST_F(SelfDialogueTest, EmptyExchangeTextMakesNoTurn) {
+  conversation.set_mode(Mode::kCpuCpu);
+  conversation.SetSelfDialogueText("");
+  disk.log().clear();
+  EXPECT_FALSE(self_dialogue.Send(W("привет!")));
+  EXPECT_EQ(conversation.view().Count(), 0u);
+  EXPECT_EQ(conversation.transcript().Count(), 0u);
+  EXPECT_TRUE(disk.log().empty());
+}
 
 TEST_F(SelfDialogueTest, ModeCommandsAppendTheirServiceLinesWhateverTheModeIs) {
   EXPECT_EQ(self_dialogue.indicator().status, W("Режим Cpu\\User"));

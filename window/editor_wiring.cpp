@@ -10,11 +10,11 @@ namespace besedka {
 
 void ConnectEditor(TForm1* form1, TForm2* form2) {
   form1->self_dialogue().set_editor(form2);
-  // The send command writes to the conversation's path: keep it the field's
+  // The send command writes to the self-dialogue's path: keep it the field's
   // text as it is typed, so that a user's send reads the field too.
-  form1->conversation().exchange_path() = form2->PathField();
+  form1->self_dialogue().set_exchange_path(form2->PathField());
   QObject::connect(form2->Edit1, &QLineEdit::textChanged, form1, [form1](const QString& path) {
-    form1->conversation().exchange_path() = ToCp1251(path);
+    form1->self_dialogue().set_exchange_path(ToCp1251(path));
   });
   QObject::connect(form1, &TForm1::EditorRequested, form2, [form2] { form2->Open(); });
   QObject::connect(form2, &TForm2::EditingEnded, form1, [form1] {

@@ -145,8 +145,9 @@ void TForm1::SpeedButton1Click() {
   RunCommand(errors_, [this] { SendTurn(); });
 }
 
-void TForm1::SendTurn() {
-  const bool farewell = conversation_.Send(ToCp1251(Edit1->text()));
+void TForm1::SendTurn() { TurnSent(self_dialogue_.Send(ToCp1251(Edit1->text()))); }
+
+void TForm1::TurnSent(bool farewell) {
   Edit1->clear();
   if (farewell) SetTimerEnabled(Timer4, true);
 }
@@ -239,7 +240,9 @@ void TForm1::N38Click() {
 
 void TForm1::Timer6Timer() {
   // The send runs even while its button is disabled (an empty field).
-  self_dialogue_.AutomaticTurn([this] { SendTurn(); });
+  if (const std::optional<bool> farewell = self_dialogue_.AutomaticTurn(ToCp1251(Edit1->text()))) {
+    TurnSent(*farewell);
+  }
 }
 void TForm1::SpeedButton3Click() {
   // One step, so the field sees one change; the caret stays where it was.

@@ -160,9 +160,11 @@ class TForm1 : public QMainWindow {
   // Runs the poller soon, once, when one of its inputs has changed.
   void PokePoller();
   void GiveFocusToField();
-  // The send command's steps, shared by the button and the automatic turn:
-  // throws FileError with the field left as it was.
+  // The send command's steps: throws FileError with the field left as it was.
   void SendTurn();
+  // After a send that ran to its end, by the button or the automatic turn:
+  // clears the field and starts the farewell for a farewell phrase.
+  void TurnSent(bool farewell);
   // Shows the mode as the self-dialogue left it: status panel, check marks.
   void ShowMode();
 
