@@ -2,6 +2,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "cli/data/backup_text.h"
 #include "cli/data/data_command.h"
@@ -94,6 +95,13 @@ void MergeKnowledge(const LineList& theirs, const std::string& ours_name, LineLi
     ours->Add(theirs[0]);
     report->text += ours_name + " was empty: took the other's header row\n";
   }
+  // Each question's first row, as FindQuestionRow finds it, kept up to date
+  // as rows are added: one look-up per row of theirs, never a scan.
+  std::unordered_map<std::string, size_t> first_row_of;
+  first_row_of.reserve(ours->Count() + theirs.Count());
+  for (size_t i = 1; i < ours->Count(); ++i) {
+    if (const auto question = QuestionOf((*ours)[i])) first_row_of.emplace(*question, i);
+  }
   for (size_t i = 1; i < theirs.Count(); ++i) {
     const std::string& row = theirs[i];
     if (!ProblemsOf(row).empty()) {
@@ -103,8 +111,9 @@ void MergeKnowledge(const LineList& theirs, const std::string& ours_name, LineLi
       continue;
     }
     const RowParts parts = PartsOf(row);
-    const size_t here = FindQuestionRow(*ours, *parts.question);
-    if (here == 0) {
+    const auto [found, added] = first_row_of.emplace(*parts.question, ours->Count());
+    const size_t here = found->second;
+    if (added) {
       ours->lines().push_back(row);
       ++report->rows;
       report->text += ours_name + " row " + std::to_string(ours->Count() - 1) +
