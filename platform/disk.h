@@ -46,6 +46,11 @@ class Disk {
     *text = std::move(joined);
   }
 
+  // True when the program paths `a` and `b` name the same file, so that a
+  // write can be kept off a file it must not replace. This default compares
+  // the spellings; the real disk compares the files they resolve to.
+  virtual bool SameFile(const std::string& a, const std::string& b) { return a == b; }
+
   // Takes and drops the data folder's exclusive lock (re-entrant). Each
   // command's read-modify-write runs inside it, so that a second program on
   // the same folder waits for it instead of overwriting what it learned.

@@ -17,6 +17,7 @@ class MemoryDisk : public Disk {
   void Load(const std::string& path, LineList* lines) override;
   void SaveRtf(const std::string& path, const LineList& lines) override;
   void SaveText(const std::string& path, const LineList& lines) override;
+  bool SameFile(const std::string& a, const std::string& b) override { return Key(a) == Key(b); }
 
   // Test helpers. Paths are program paths, matched as the real disk does.
   void Put(const std::string& path, LineList lines);

@@ -189,6 +189,16 @@ void RealDisk::SaveText(const std::string& path, const LineList& lines) {
   Saved(file, written, lines, false);
 }
 
+bool RealDisk::SameFile(const std::string& a, const std::string& b) {
+  const std::string file_a = ResolvePath(a, working_dir_);
+  const std::string file_b = ResolvePath(b, working_dir_);
+  struct stat status_a, status_b;
+  if (stat(file_a.c_str(), &status_a) == 0 && stat(file_b.c_str(), &status_b) == 0) {
+    return status_a.st_dev == status_b.st_dev && status_a.st_ino == status_b.st_ino;
+  }
+  return file_a == file_b;
+}
+
 void RealDisk::LockData() {
   if (!lock_ || !lock_->held()) {
     std::string folder = ResolvePath("Base", working_dir_);

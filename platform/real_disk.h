@@ -31,6 +31,9 @@ class RealDisk : public Disk {
   void SaveText(const std::string& path, const LineList& lines) override;
   // Reads the file afresh every time (never from the rows kept of it).
   void LoadText(const std::string& path, size_t max_bytes, std::string* text) override;
+  // Same device and inode where both exist (another spelling, an absolute
+  // path or a link to the file all count), else the same resolved path.
+  bool SameFile(const std::string& a, const std::string& b) override;
   // Locks the folder `Base` of the working folder (the working folder itself
   // while there is no `Base`).
   void LockData() override;

@@ -186,6 +186,23 @@ TEST(ExchangeFileTest, ATargetThatCannotBeWrittenIsReportedAndLeftAsItWas) {
   }
 }
 
+TEST(ExchangeFileTest, NoSpellingOfADataFileTakesTheReply) {
+  Instance program;
+  program.Write("D/Txt.Dat", "привет!\n");
+  fs::create_symlink("../Base/W2.Dat", program.dir + "/D/Link.Dat");
+  const std::string pool = program.Read("Base/W2.Dat");
+  for (const std::string& path : {program.dir + "/Base/W2.Dat", program.dir + "/D/../Base/W2.Dat",
+                                  std::string("D:\\Link.Dat")}) {
+    SCOPED_TRACE(path);
+    program.errors.messages.clear();
+    program.self_dialogue->TimerDisabled();
+    program.editor.path = path;
+    EXPECT_TRUE(program.Tick());
+    EXPECT_EQ(program.errors.messages, std::vector<std::string>{"Cannot create file " + path});
+    EXPECT_EQ(program.Read("Base/W2.Dat"), pool);
+  }
+}
+
 TEST(ExchangeFileTest, TwoProgramsConverseThroughEachOthersFiles) {
   Instance a;
   Instance b;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "engine/data_files.h"
 #include "platform/cp1251.h"
+#include "platform/file_error.h"
 
 namespace besedka {
 namespace {
@@ -59,6 +61,13 @@ bool SelfDialogue::Send(const std::string& input_field) {
   // The reply is the buffer's only line, even when empty: the file then
   // holds a bare CR LF.
   conversation_->SetSelfDialogueLine(conversation_->state().current_reply);
+  // The path takes effect as it is typed: on its way to "Base\W1.Dat.txt"
+  // it names an answer pool, which one line of reply must never replace.
+  for (std::string_view data_file : kDataFiles) {
+    if (disk_->SameFile(exchange_path_, std::string(data_file))) {
+      throw FileError::CannotCreate(exchange_path_);
+    }
+  }
   disk_->SaveText(exchange_path_, conversation_->self_dialogue_buffer());
   return conversation_->EndTurn();
 }

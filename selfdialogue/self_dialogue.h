@@ -73,7 +73,9 @@ class SelfDialogue {
   // buffer's whole text; after the reply the buffer holds only the reply,
   // which is written with CR LF as plain text to exchange_path(), and only
   // then does the turn end (Conversation::EndTurn). Returns true for a
-  // farewell. Throws FileError: an exchange file that cannot be written
+  // farewell. Throws FileError: a path naming one of the program's data
+  // files ("Cannot create file PATH": the file stays) or an exchange file
+  // that cannot be written
   // leaves the view, transcript and buffer holding the turn but skips its
   // end, so the next phrase is still compared with the previous reply.
   bool Send(const std::string& input_field);

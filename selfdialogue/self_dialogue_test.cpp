@@ -87,6 +87,25 @@ TEST_F(SelfDialogueTest, SelfDialogueTurnTakesTheBufferAndWritesTheExchangeFile)
   EXPECT_EQ(conversation.state().current_reply, W("Понимаю."));
 }
 
+TEST_F(SelfDialogueTest, ThePathNeverLeadsTheReplyOverADataFile) {
+  conversation.set_mode(Mode::kCpuCpu);
+  for (const char* path :
+       {"Base\\W1.Dat", "base/w1.dat", "BASE\\Words.Dat", "Base\\Log.Tavrin", "Base/Pause.Dat"}) {
+    SCOPED_TRACE(path);
+    const LineList before = disk.Get(path);
+    self_dialogue.set_exchange_path(path);
+    conversation.SetSelfDialogueText(W("привет!"));
+    EXPECT_EQ(FileErrorOf([&] { self_dialogue.Send(""); }),
+              std::string("Cannot create file ") + path);
+    EXPECT_EQ(disk.Get(path), before);
+  }
+  // Typed on to a name of its own, the path is written again.
+  self_dialogue.set_exchange_path("Base\\W1.Dat.txt");
+  conversation.SetSelfDialogueText(W("привет!"));
+  self_dialogue.Send("");
+  EXPECT_EQ(disk.Get("Base\\W1.Dat.txt"), LineList({LastReply()}));
+}
+
 TEST_F(SelfDialogueTest, EmptyReplyIsWrittenAsABareLineBreak) {
   disk.Put("Base\\W2.Dat", LineList());
   conversation.set_mode(Mode::kCpuCpu);
