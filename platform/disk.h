@@ -58,6 +58,9 @@ class Disk {
   // changes. Use DataLock rather than calling these directly.
   virtual void LockData() {}
   virtual void UnlockData() {}
+  // False while a DataLock is held whose lock could not be taken: nothing
+  // may then be changed (the real disk's saves fail).
+  virtual bool DataLocked() const { return true; }
 };
 
 // Holds the data folder's lock for its lifetime.

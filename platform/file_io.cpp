@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 namespace besedka {
@@ -140,9 +141,22 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, struct 
       written);
 }
 
+bool WritePrivateFileAtomically(const std::string& path, std::string_view data) {
+  bool given = false;
+  return WriteFileAtomicallyInParts(
+      path,
+      [&](FilePart* part) {
+        if (given) return false;
+        given = true;
+        part->bytes = data;
+        return true;
+      },
+      nullptr, 0600);
+}
+
 bool WriteFileAtomicallyInParts(const std::string& path,
                                 const std::function<bool(FilePart*)>& next_part,
-                                struct stat* written) {
+                                struct stat* written, int mode) {
   // Write through a link to the file it names, so the link stays a link.
   std::string target = path;
   struct stat st;
@@ -177,7 +191,12 @@ bool WriteFileAtomicallyInParts(const std::string& path,
     }
     part = FilePart();
   }
-  if (ok) ok = fchmod(fd, existed ? (st.st_mode & 07777) : 0644) == 0;
+  const mode_t kept_mode = existed ? (st.st_mode & 07777) : 0644;
+  if (ok) ok = fchmod(fd, mode >= 0 ? static_cast<mode_t>(mode) : kept_mode) == 0;
+  // Root saving in another user's folder must not leave root's file there.
+  if (ok && existed && geteuid() == 0 && (st.st_uid != 0 || st.st_gid != 0)) {
+    ok = fchown(fd, st.st_uid, st.st_gid) == 0;
+  }
   if (ok) ok = !Injected(WriteStep::kFlush) && fsync(fd) == 0;
   if (ok && written != nullptr) ok = fstat(fd, written) == 0;
   if (close(fd) != 0) ok = false;
@@ -186,23 +205,24 @@ bool WriteFileAtomicallyInParts(const std::string& path,
     unlink(temp.c_str());
     return false;
   }
-  // Make the rename itself durable.
+  // Make the rename itself durable; until then a power cut may undo it.
   const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
-  return true;
+  if (dir < 0) return false;
+  ok = !Injected(WriteStep::kFlushFolder) && fsync(dir) == 0;
+  close(dir);
+  return ok;
 }
 
-void RemoveUnfinishedWrites(const std::string& folder) {
+void RemoveUnfinishedWrites(const std::string& folder, int min_age_seconds) {
+  const time_t now = time(nullptr);
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return;
   const int dir_fd = dirfd(dir);
   while (const dirent* entry = readdir(dir)) {
     if (!IsUnfinishedWrite(entry->d_name)) continue;
     struct stat st;
-    if (fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+    if (fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        now - st.st_mtime >= min_age_seconds) {
       unlinkat(dir_fd, entry->d_name, 0);
     }
   }

@@ -27,6 +27,10 @@ bool ReadWholeFile(const std::string& path, std::string* out, struct stat* opene
 bool WriteFileAtomically(const std::string& path, std::string_view data,
                          struct stat* written = nullptr);
 
+// As WriteFileAtomically, the file then private to its owner (mode 0600)
+// whether it existed or not: for a copy of everything the user ever said.
+bool WritePrivateFileAtomically(const std::string& path, std::string_view data);
+
 // A part of a file being written: `bytes`, or, when `from` is an open
 // file, `length` bytes of that file from `offset` on (copied within the
 // kernel where it can). `fail` makes the write fail instead.
@@ -41,18 +45,24 @@ struct FilePart {
 // As WriteFileAtomically, with the data made as it is written: `next_part`
 // is called for the next part until it returns false. A part to copy that
 // its file no longer holds whole makes the write fail.
+// The file keeps the permission bits of the file it replaces (0644 for a
+// new one, or `mode` when given) and, for a program running as root, its
+// owner and group. A failing flush of the folder after the rename fails the
+// write too: the new file is then in place but not known to be durable.
 bool WriteFileAtomicallyInParts(const std::string& path,
                                 const std::function<bool(FilePart*)>& next_part,
-                                struct stat* written = nullptr);
+                                struct stat* written = nullptr, int mode = -1);
 
 // Removes from `folder` the temporary files of atomic writes that never
 // finished (their program was killed mid-write). Call it only while no other
-// program can be writing there, that is, holding the folder's lock.
-void RemoveUnfinishedWrites(const std::string& folder);
+// program can be writing there, that is, holding the folder's lock; or give
+// `min_age_seconds` for a folder others may write to without it, so that only
+// files left that long ago go.
+void RemoveUnfinishedWrites(const std::string& folder, int min_age_seconds = 0);
 
 // The steps of an atomic write, for tests that make one of them fail the way
 // a full disk or a failing device would.
-enum class WriteStep { kNone, kOpen, kWrite, kFlush, kRename };
+enum class WriteStep { kNone, kOpen, kWrite, kFlush, kRename, kFlushFolder };
 
 // Makes every later WriteFileAtomically fail at `step` (kNone: none fail).
 // For tests only; not thread-safe.

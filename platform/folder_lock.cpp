@@ -7,6 +7,13 @@
 #include <cerrno>
 
 namespace besedka {
+namespace {
+
+bool injected_failure = false;
+
+}  // namespace
+
+void InjectLockFailureForTesting(bool fail) { injected_failure = fail; }
 
 FolderLock::~FolderLock() {
   if (fd_ >= 0) close(fd_);  // closing drops the lock
@@ -20,7 +27,8 @@ bool FolderLock::Lock() {
   fd_ = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   depth_ = 1;
   if (fd_ < 0) return false;
-  while (flock(fd_, LOCK_EX) != 0) {
+  if (injected_failure) errno = ENOLCK;
+  while (injected_failure || flock(fd_, LOCK_EX) != 0) {
     if (errno != EINTR) {
       close(fd_);
       fd_ = -1;

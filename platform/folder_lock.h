@@ -8,8 +8,9 @@
 namespace besedka {
 
 // Re-entrant within one object: nested Lock calls need as many Unlock calls.
-// Blocks until the lock is free. A folder that cannot be opened is not
-// locked (there is then nothing to share), and Lock reports false.
+// Blocks until the lock is free. Lock reports false when the lock cannot be
+// taken (a folder that cannot be opened, a file system without locks); the
+// caller must then change nothing there.
 class FolderLock {
  public:
   // `folder` is a UTF-8 file-system path.
@@ -19,6 +20,8 @@ class FolderLock {
   FolderLock& operator=(const FolderLock&) = delete;
 
   bool Lock();
+  // True while the outermost Lock took the lock.
+  bool locked() const { return fd_ >= 0; }
   void Unlock();
   bool held() const { return depth_ > 0; }
   const std::string& folder() const { return folder_; }
@@ -28,6 +31,10 @@ class FolderLock {
   int fd_ = -1;
   int depth_ = 0;
 };
+
+// Makes every later Lock fail as on a file system without locks (or stop
+// failing). For tests only; not thread-safe.
+void InjectLockFailureForTesting(bool fail);
 
 }  // namespace besedka
 

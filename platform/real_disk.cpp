@@ -1,10 +1,12 @@
 #include "platform/real_disk.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -85,6 +87,7 @@ void RealDisk::LoadText(const std::string& path, size_t max_bytes, std::string* 
 }
 
 void RealDisk::SaveRtf(const std::string& path, const LineList& lines) {
+  if (!DataLocked()) throw FileError::CannotCreate(path);
   const std::string file = ResolvePath(path, working_dir_);
   const std::vector<std::string>& rows = lines.lines();
   struct stat written;
@@ -179,6 +182,7 @@ bool RealDisk::SaveReusing(const std::string& file, const std::vector<std::strin
 }
 
 void RealDisk::SaveText(const std::string& path, const LineList& lines) {
+  if (!DataLocked()) throw FileError::CannotCreate(path);
   EncodePlainText(lines.lines(), &buffer_);
   const std::string file = ResolvePath(path, working_dir_);
   struct stat written;
@@ -208,10 +212,42 @@ void RealDisk::LockData() {
     lock_ = std::make_unique<FolderLock>(std::move(folder));
   }
   const bool outermost = !lock_->held();
-  // A save cut off by a kill leaves its temporary file; with the lock held
-  // no other program of ours is writing there, so any there now is such a
-  // leftover. Only in Base: the working folder may be anybody's.
-  if (lock_->Lock() && outermost && locks_base_) RemoveUnfinishedWrites(lock_->folder());
+  if (lock_->Lock() && outermost && locks_base_) RemoveLeftovers();
+}
+
+bool RealDisk::DataLocked() const { return !lock_ || !lock_->held() || lock_->locked(); }
+
+void RealDisk::RemoveLeftovers() {
+  // A save cut off by a kill leaves its temporary file beside the file it
+  // was saving. With the lock held no other program of ours writes in Base
+  // or in the folders a restore keeps old files in, so any there now is
+  // such a leftover. Elsewhere (a link's target folder, the exchange folder)
+  // another program may be writing without our lock: only old ones go there.
+  // The working folder itself may be anybody's: never there.
+  constexpr int kSurelyDeadSeconds = 600;
+  const std::string& base = lock_->folder();
+  RemoveUnfinishedWrites(base);
+  if (DIR* dir = opendir(base.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string file = base + "/" + entry->d_name;
+      struct stat st;
+      if (lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) continue;
+      char target[PATH_MAX];
+      if (realpath(file.c_str(), target) == nullptr) continue;
+      const std::string folder = std::string(target).substr(0, std::string(target).rfind('/'));
+      RemoveUnfinishedWrites(folder.empty() ? "/" : folder, kSurelyDeadSeconds);
+    }
+    closedir(dir);
+  }
+  RemoveUnfinishedWrites(ResolvePath("D", working_dir_), kSurelyDeadSeconds);
+  if (DIR* dir = opendir(working_dir_.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      if (std::string_view(entry->d_name).starts_with("Base.bak-")) {
+        RemoveUnfinishedWrites(working_dir_ + "/" + entry->d_name);
+      }
+    }
+    closedir(dir);
+  }
 }
 
 void RealDisk::UnlockData() {

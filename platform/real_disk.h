@@ -36,8 +36,12 @@ class RealDisk : public Disk {
   bool SameFile(const std::string& a, const std::string& b) override;
   // Locks the folder `Base` of the working folder (the working folder itself
   // while there is no `Base`).
+  // A lock that cannot be taken leaves DataLocked() false until the
+  // outermost UnlockData: every save then fails with "Cannot create file".
+  // Taking it removes what saves cut off by a kill left behind.
   void LockData() override;
   void UnlockData() override;
+  bool DataLocked() const override;
 
   const std::string& working_dir() const { return working_dir_; }
 
@@ -56,6 +60,8 @@ class RealDisk : public Disk {
   // was `written` just before the rename: remembers the file when `remember`.
   void Saved(const std::string& file, const struct stat& written, const LineList& lines,
              bool remember);
+  // The temporary files of saves that a kill cut off; see LockData.
+  void RemoveLeftovers();
 
   std::string working_dir_;
   std::string buffer_;  // a file's bytes, or a part of them: reused

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 
 #include "platform/file_error.h"
 #include "platform/file_io.h"
+#include "platform/folder_lock.h"
 #include "platform/rtf.h"
 
 namespace besedka {
@@ -149,6 +151,95 @@ TEST_F(RealDiskTest, TakingTheLockClearsSavesThatAKillCutOff) {
 
 namespace besedka {
 namespace {
+
+TEST_F(RealDiskTest, WithoutTheLockNothingIsChanged) {
+  RealDisk disk(dir_);
+  disk.SaveRtf("Base\\Words.Dat", LineList{"old"});
+  const std::string old_bytes = Read("Base/Words.Dat");
+  InjectLockFailureForTesting(true);
+  {
+    DataLock lock(&disk);
+    EXPECT_FALSE(disk.DataLocked());
+    EXPECT_EQ(ErrorOf([&] { disk.SaveRtf("Base\\Words.Dat", LineList{"new"}); }),
+              "Cannot create file Base\\Words.Dat");
+    EXPECT_EQ(ErrorOf([&] { disk.SaveText("Base\\W2.Dat", LineList{"new"}); }),
+              "Cannot create file Base\\W2.Dat");
+    LineList rows;
+    disk.Load("Base\\Words.Dat", &rows);  // reading harms nobody
+    EXPECT_EQ(rows, LineList{"old"});
+  }
+  InjectLockFailureForTesting(false);
+  EXPECT_EQ(Read("Base/Words.Dat"), old_bytes);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/Base/W2.Dat"));
+  {
+    DataLock lock(&disk);
+    EXPECT_TRUE(disk.DataLocked());
+    disk.SaveRtf("Base\\Words.Dat", LineList{"new"});
+  }
+  EXPECT_NE(Read("Base/Words.Dat"), old_bytes);
+}
+
+TEST_F(RealDiskTest, AFailingFlushOfTheFolderFailsTheSave) {
+  RealDisk disk(dir_);
+  InjectWriteFailureForTesting(WriteStep::kFlushFolder);
+  EXPECT_EQ(ErrorOf([&] { disk.SaveRtf("Base\\Words.Dat", LineList{"new"}); }),
+            "Cannot create file Base\\Words.Dat");
+  InjectWriteFailureForTesting(WriteStep::kNone);
+}
+
+TEST_F(RealDiskTest, ASaveKeepsTheFilesModeAndOwnerAndAPrivateOneStaysPrivate) {
+  const std::string file = dir_ + "/Base/Words.Dat";
+  Write("Base/Words.Dat", "old\r\n");
+  chmod(file.c_str(), 0640);
+  // As root in another user's folder, the file stays that user's.
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+  }
+  RealDisk disk(dir_);
+  disk.SaveRtf("Base\\Words.Dat", LineList{"new"});
+  struct stat st;
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+  }
+  for (bool existed : {false, true}) {
+    const std::string copy = dir_ + "/copy.txt";
+    if (existed) chmod(copy.c_str(), 0644);
+    ASSERT_TRUE(WritePrivateFileAtomically(copy, "all I said"));
+    ASSERT_EQ(stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << existed;
+  }
+}
+
+TEST_F(RealDiskTest, LeftoversAreClearedWhereverASaveMadeThem) {
+  namespace fs = std::filesystem;
+  const std::string leftover = "W1.Dat.tmp-Ab3xY9";
+  fs::create_directories(dir_ + "/elsewhere");
+  fs::create_directories(dir_ + "/D");
+  fs::create_directories(dir_ + "/Base.bak-20261216-101010");
+  Write("elsewhere/W1.Dat", "pool\r\n");
+  fs::create_symlink(dir_ + "/elsewhere/W1.Dat", dir_ + "/Base/W1.Dat");
+  // Beside a link's target and in the exchange folder others may be saving
+  // right now, without our lock: only old leftovers go there.
+  const std::vector<std::string> old = {"elsewhere/" + leftover, "D/Txt.Dat.tmp-Zz9Zz9",
+                                        "Base.bak-20261216-101010/" + leftover};
+  const std::vector<std::string> fresh = {"elsewhere/W1.Dat.tmp-New111", "D/Txt.Dat.tmp-New222"};
+  for (const std::string& name : old) {
+    Write(name, "half");
+    const timespec long_ago[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir_ + "/" + name).c_str(), long_ago, 0), 0);
+  }
+  for (const std::string& name : fresh) Write(name, "being written");
+
+  RealDisk disk(dir_);
+  { DataLock lock(&disk); }
+  for (const std::string& name : old) EXPECT_FALSE(fs::exists(dir_ + "/" + name)) << name;
+  for (const std::string& name : fresh) EXPECT_TRUE(fs::exists(dir_ + "/" + name)) << name;
+  EXPECT_TRUE(fs::exists(dir_ + "/elsewhere/W1.Dat"));
+}
 
 TEST_F(RealDiskTest, AFailureAtAnyWriteStepLeavesTheOldFileAndNoLitter) {
   RealDisk disk(dir_);

@@ -9,6 +9,7 @@
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
 #include "cli/data/knowledge_rows.h"
+#include "engine/data_files.h"
 #include "platform/cp1251.h"
 #include "platform/disk.h"
 #include "platform/file_io.h"
@@ -57,6 +58,11 @@ void WriteOrFail(const std::string& path, std::string_view bytes, std::string_vi
   }
 }
 
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
 // A new folder beside Base/ for the files a restore replaces.
 std::string NewKeepFolder(const std::string& dir) {
   const std::string stem = dir + "/Base.bak-" + Now("%Y%m%d-%H%M%S");
@@ -82,6 +88,17 @@ int BackupCommand(const Invocation& call) {
   {
     // One moment's data: no turn of a running Besedka half-way through.
     DataLock lock(folder.disk());
+    // A backup that silently leaves out a data file is worse than none.
+    for (std::string_view name : kDataFileNames) {
+      const std::string path = folder.PathOf(name);
+      struct stat st;
+      if (lstat(path.c_str(), &st) == 0 && !IsRegularFile(path)) {
+        throw Failure{
+            Shown(path) + " is not a file that can be read (" +
+            (S_ISLNK(st.st_mode) && !Exists(path) ? "a link to nothing" : "not a regular file") +
+            "); no backup was made"};
+      }
+    }
     for (const std::string& name : folder.FileNames()) {
       DataFile file = folder.Load(name);
       rows += file.rows.Count();
@@ -96,7 +113,8 @@ int BackupCommand(const Invocation& call) {
   }
   const std::string text = WriteBackupText(sections, "Made from " + AbsolutePath(folder.dir()) +
                                                          " on " + Now("%Y-%m-%d %H:%M:%S") + ".");
-  WriteOrFail(target, text, "");
+  // Private: it holds everything the user ever said.
+  if (!WritePrivateFileAtomically(target, text)) throw Failure{"Cannot write " + Shown(target)};
   Print("Saved " + std::to_string(sections.size()) + " files (" + std::to_string(rows) +
         " rows) to " + target + "\n");
   return kDone;
@@ -128,6 +146,7 @@ int RestoreCommand(const Invocation& call) {
   std::string out;
   {
     DataLock lock(folder.disk());
+    folder.RequireLock();
     // Read under the lock: what a running Besedka saved up to now is kept.
     old_files = folder.FileNames();
     if (!old_files.empty()) {

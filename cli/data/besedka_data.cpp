@@ -7,7 +7,9 @@
 // program does around each turn, so they can run while it is open. A command
 // that fails prints its message to standard error and exits with 1 (2 for a
 // command line that makes no sense), having changed nothing.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +20,12 @@
 namespace besedka {
 
 void Print(std::string_view utf8) {
-  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-  if (std::fflush(stdout) != 0) throw Failure{"Cannot write to standard output"};
+  // A long text bypasses the buffer and fails in fwrite itself, where a
+  // flush of the empty buffer would then report success.
+  const size_t written = std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  if (written != utf8.size() || std::fflush(stdout) != 0) {
+    throw Failure{std::string("Cannot write to standard output: ") + std::strerror(errno)};
+  }
 }
 
 namespace {
@@ -179,5 +185,15 @@ int Main(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   besedka::ReturnLargeBlocksToTheSystem();
-  return besedka::Main(argc, argv);
+  const int status = besedka::Main(argc, argv);
+  // What reached standard output must have reached its file: a shell's
+  // "show > copy" is only as good as this.
+  const bool written = !std::ferror(stdout);
+  const bool closed = std::fclose(stdout) == 0;
+  if (status != besedka::kFailed && !(written && closed)) {
+    std::fprintf(stderr, "besedka-data: cannot write to standard output: %s\n",
+                 std::strerror(errno));
+    return besedka::kFailed;
+  }
+  return status;
 }

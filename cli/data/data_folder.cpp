@@ -137,7 +137,16 @@ bool DataFolder::Has(std::string_view name) const { return IsRegularFile(PathOf(
 
 DataFile DataFolder::Load(std::string_view name) const { return LoadLineListFile(PathOf(name)); }
 
+void DataFolder::RequireLock() const {
+  if (!disk_->DataLocked()) {
+    throw Failure{"Cannot lock " + Shown(base_) +
+                  " against a running Besedka (a folder that cannot be listed, or a file "
+                  "system without locks); nothing was changed"};
+  }
+}
+
 void DataFolder::Save(DataFile* file) const {
+  RequireLock();
   for (std::string_view saved_as_rtf :
        {kKnowledgeBaseName, kQuestionPoolName, kStatementPoolName, kConversationLogName}) {
     if (ProgramFileRank(file->name) == ProgramFileRank(std::string(saved_as_rtf))) file->rtf = true;

@@ -65,8 +65,14 @@ class DataFolder {
 
   // Saves a file loaded by Load with SaveLineListFile, as RTF for the files
   // the program itself saves as RTF (the knowledge base, the pools, the log)
-  // and in the form it had for the others.
+  // and in the form it had for the others. Throws Failure unless the
+  // folder's lock is held (RequireLock).
   void Save(DataFile* file) const;
+
+  // Throws Failure when a DataLock on disk() could not take the folder's
+  // lock: a command then changes nothing, rather than racing a running
+  // Besedka for the same files.
+  void RequireLock() const;
 
   // The names of the regular files in Base/, sorted, the program's own data
   // files first.

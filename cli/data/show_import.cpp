@@ -52,8 +52,12 @@ int ImportCommand(const Invocation& call) {
   // The folder's lock, which a running Besedka takes around each turn: a turn
   // that had read the file before must not write its copy over the import.
   const size_t slash = target.rfind('/');
-  FolderLock lock(slash == std::string::npos ? "." : target.substr(0, slash + 1));
-  lock.Lock();
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  FolderLock lock(folder);
+  // A folder that is not there cannot be written either: that error follows.
+  if (!lock.Lock() && IsFolder(folder)) {
+    throw Failure{"Cannot lock the folder of " + target + "; nothing was changed"};
+  }
   if (!WriteFileAtomically(target, rtf)) throw Failure{FileError::CannotCreate(target).what()};
   Print(std::to_string(rows.size()) + " rows saved to " + target + "\n");
   return kDone;
