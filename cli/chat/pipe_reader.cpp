@@ -11,6 +11,11 @@
 namespace besedka {
 namespace {
 
+// No line longer than this can be sent: 255 characters take at most 3 bytes
+// each in UTF-8. A longer line is kept only this far (it is refused all the
+// same), so that an input without line breaks cannot fill the memory.
+constexpr size_t kKeptLineBytes = 1024;
+
 class PipeReader : public LineReader {
  public:
   explicit PipeReader(int fd) : fd_(fd) {}
@@ -19,6 +24,10 @@ class PipeReader : public LineReader {
     for (;;) {
       if (std::optional<std::string> line = TakeLine()) return line;
       if (at_end_) {
+        if (discarding_) {
+          discarding_ = false;
+          return std::move(overlong_);
+        }
         if (pending_.empty()) return std::nullopt;
         // A last line without its line break still counts.
         std::string last;
@@ -59,7 +68,26 @@ class PipeReader : public LineReader {
     // Only what came since the last look is searched, so that a very long
     // line costs time in proportion to its length, not to its square.
     const size_t end = pending_.find('\n', scanned_);
+    if (discarding_) {
+      // The rest of an overlong line goes unread into nothing.
+      if (end == std::string::npos) {
+        pending_.clear();
+        scanned_ = 0;
+        return std::nullopt;
+      }
+      pending_.erase(0, end + 1);
+      scanned_ = 0;
+      discarding_ = false;
+      return std::move(overlong_);
+    }
     if (end == std::string::npos) {
+      if (pending_.size() > kKeptLineBytes) {
+        overlong_.assign(pending_, 0, kKeptLineBytes + 1);
+        pending_.clear();
+        scanned_ = 0;
+        discarding_ = true;
+        return std::nullopt;
+      }
       scanned_ = pending_.size();
       return std::nullopt;
     }
@@ -74,6 +102,10 @@ class PipeReader : public LineReader {
   std::string pending_;
   size_t scanned_ = 0;  // pending_ holds no line break before this
   bool at_end_ = false;
+  // Reading on to the end of a line too long to send, of which only the
+  // start is kept in overlong_.
+  bool discarding_ = false;
+  std::string overlong_;
 };
 
 }  // namespace
