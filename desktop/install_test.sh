@@ -76,6 +76,16 @@ for page in "${pages[@]}"; do
   fi
 done
 
+# The licence and the changelog.
+doc=$prefix/share/doc/besedka
+expect_file "$doc/copyright"
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" ||
+  fail "$doc/copyright is not in Debian's machine-readable format"
+grep -qx 'Copyright: 2026 The Besedka authors' "$doc/copyright" || fail "no copyright line in $doc/copyright"
+grep -qx ' THE SOFTWARE IS PROVIDED "AS IS", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR' "$doc/copyright" ||
+  fail "$doc/copyright lacks the licence text"
+gzip -dc "$doc/changelog.gz" | head -n1 | grep -q '^besedka (' || fail "$doc/changelog.gz is not the changelog"
+
 # The menu entry, its metadata and its icon, all under the application's ID.
 if $gui; then
   entry=$prefix/share/applications/$app_id.desktop
@@ -115,7 +125,7 @@ done
 
 # Every installed file is recorded, so that it can be removed again.
 for file in "$prefix/bin/besedka-cli" "$prefix/share/besedka/Base/Words.Dat" \
-  "$prefix/share/man/man1/besedka-cli.1.gz"; do
+  "$prefix/share/man/man1/besedka-cli.1.gz" "$doc/copyright"; do
   grep -qx "$file" "$manifest" || fail "$file is not in $manifest"
 done
 
