@@ -6,9 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
-besedka_install_deps
-# Standard output belongs to the conversation.
-besedka_build build >&2
+besedka_install_deps "${BESEDKA_RUN_PACKAGES[@]}" >&2
+# Standard output belongs to the conversation. The programs only: no tests.
+besedka_build build -DBUILD_TESTING=OFF >&2
 repo=$PWD
 data_dir=$(scripts/prepare-data.sh)
 cd "$data_dir"

@@ -3,12 +3,13 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
-besedka_install_deps
+besedka_install_deps "${BESEDKA_RUN_PACKAGES[@]}" "${BESEDKA_TEST_PACKAGES[@]}"
 
 export QT_QPA_PLATFORM=offscreen
 
 echo "== build and test (build/)"
-besedka_build build -DBESEDKA_BENCH=ON
+# ./run.sh builds build/ without the tests: turn them on again.
+besedka_build build -DBUILD_TESTING=ON -DBESEDKA_BENCH=ON
 ctest --test-dir build -j2 --output-on-failure
 
 echo "== sanitizers: address and undefined behaviour (build-asan/)"
@@ -20,3 +21,6 @@ echo "== fuzzing, ${BESEDKA_FUZZ_SECONDS:-10} s a target (build-fuzz/)"
 BESEDKA_TARGETS=fuzzers besedka_build build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DBESEDKA_FUZZ=ON \
   -DBESEDKA_GUI=OFF -DBESEDKA_BENCH=OFF
 fuzz/run.sh build-fuzz "${BESEDKA_FUZZ_SECONDS:-10}"
+
+echo "== the Debian package (build-pkg/)"
+packaging/package_test.sh build-pkg

@@ -1,17 +1,25 @@
 # Shared by run.sh and test.sh: installs what the build needs and builds.
 # Sourced, not run.
 
-BESEDKA_PACKAGES=(
-  build-essential cmake ninja-build clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
-  qt6-base-dev libgl-dev libedit-dev fonts-dejavu-core xvfb xauth desktop-file-utils
+# What building and running the programs needs (./run.sh).
+BESEDKA_RUN_PACKAGES=(
+  build-essential cmake ninja-build qt6-base-dev libgl-dev libedit-dev fonts-dejavu-core
+)
+# What the tests need besides (./test.sh): the sanitizer and fuzzing
+# compiler, the test and benchmark libraries, a display server for the
+# window, and the tools that make and check the Debian package and its
+# desktop metadata.
+BESEDKA_TEST_PACKAGES=(
+  clang libclang-rt-14-dev libgtest-dev libbenchmark-dev xvfb xauth
+  dpkg-dev file lintian desktop-file-utils appstream libxml2-utils groff-base
 )
 
-# Installs the Debian packages that are missing (as root), or says which
-# apt-get line to run.
+# Installs those of the given Debian packages that are missing (as root),
+# or says which apt-get line to run: besedka_install_deps PACKAGE...
 besedka_install_deps() {
   local missing=()
   local pkg
-  for pkg in "${BESEDKA_PACKAGES[@]}"; do
+  for pkg in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$pkg")
     fi
