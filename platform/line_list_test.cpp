@@ -46,6 +46,29 @@ TEST(LineListFileTest, PlainTextLineEnds) {
   }
 }
 
+TEST(LineListFileTest, RtfAfterAByteOrderMarkOrBlankLinesIsRtf) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF{\\rtf1 a\\par b}", {"a", "b"}},
+      {"\r\n\r\n{\\rtf1 a\\par b}", {"a", "b"}},
+      {"\n \t{\\rtf1 \\'cf}", {"\xcf"}},
+      {"\xEF\xBB\xBF\r\n{\\rtf1 a}", {"a"}},
+      // What the rich-text control leaves after the document's end.
+      {std::string("\xEF\xBB\xBF{\\rtf1 a}") + '\0', {"a"}},
+      // Not RTF: text before the document, or nothing after the blank lines.
+      {"x\r\n{\\rtf1 a}", {"x", "{\\rtf1 a}"}},
+      {"\xEF\xBB\xBF\r\n\r\n", {"", ""}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> rows{"old"};
+    ASSERT_TRUE(DecodeLineList(c.bytes, &rows)) << c.bytes;
+    EXPECT_EQ(rows, c.rows) << c.bytes;
+  }
+}
+
 TEST(LineListFileTest, NulByteIsNeitherRtfNorText) {
   std::vector<std::string> rows{"kept"};
   EXPECT_FALSE(DecodeLineList(std::string("a\0b", 3), &rows));

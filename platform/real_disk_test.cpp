@@ -81,6 +81,18 @@ TEST_F(RealDiskTest, ErrorsCarryThePathAsGiven) {
             "Cannot create file Nowhere\\X.Dat");
 }
 
+TEST_F(RealDiskTest, RtfAfterAByteOrderMarkAndBlankLinesLoadsAsRtf) {
+  RealDisk disk(dir_);
+  // Ending with the NUL that only an RTF document may hold after its end.
+  Write("Base/Words.Dat", std::string("\xEF\xBB\xBF\r\n {\\rtf1 a\\par b\\par}") + '\0');
+  LineList rows;
+  disk.Load("Base\\Words.Dat", &rows);
+  EXPECT_EQ(rows, (LineList{"a", "b"}));
+  std::string text;
+  disk.LoadText("Base\\Words.Dat", 1000, &text);
+  EXPECT_EQ(text, "a\r\nb\r\n");
+}
+
 TEST_F(RealDiskTest, ReadOnlyTargetIsNotReplaced) {
   RealDisk disk(dir_);
   Write("Base/Log.Tavrin", "old\r\n");

@@ -537,8 +537,20 @@ class Reader {
 
 }  // namespace
 
-bool IsRtf(std::string_view bytes) { return bytes.starts_with("{\\rtf"); }
+size_t RtfStart(std::string_view bytes) {
+  size_t start = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  start = bytes.find_first_not_of(" \t\r\n\f\v", start);
+  if (start == std::string_view::npos || !bytes.substr(start).starts_with("{\\rtf")) {
+    return std::string_view::npos;
+  }
+  return start;
+}
 
-void ReadRtf(std::string_view doc, std::vector<std::string>* rows) { Reader(doc, rows).Run(); }
+bool IsRtf(std::string_view bytes) { return RtfStart(bytes) != std::string_view::npos; }
+
+void ReadRtf(std::string_view doc, std::vector<std::string>* rows) {
+  if (const size_t start = RtfStart(doc); start != std::string_view::npos) doc.remove_prefix(start);
+  Reader(doc, rows).Run();
+}
 
 }  // namespace besedka

@@ -94,6 +94,42 @@ TEST(RtfReaderTest, ReadsWhatRealProgramsWrite) {
   }
 }
 
+// Editors put a byte-order mark or blank lines before a document; anything
+// else before "{\rtf" makes the bytes plain text.
+TEST(RtfReaderTest, DocumentMayFollowAByteOrderMarkAndWhiteSpace) {
+  const struct {
+    std::string_view bytes;
+    size_t start;  // npos: no RTF document
+  } cases[] = {
+      {"{\\rtf1 a}", 0},
+      {"\xEF\xBB\xBF{\\rtf1 a}", 3},
+      {"\r\n\r\n{\\rtf1 a}", 4},
+      {" \t\n\f\v\r{\\rtf1 a}", 6},
+      {"\xEF\xBB\xBF\r\n  {\\rtf1 a}", 7},
+      {"", std::string_view::npos},
+      {"\xEF\xBB\xBF", std::string_view::npos},
+      {" \r\n", std::string_view::npos},
+      {"x{\\rtf1 a}", std::string_view::npos},
+      {"\r\n\xEF\xBB\xBF{\\rtf1 a}", std::string_view::npos},  // a mark only comes first
+      {"\xEF\xBB{\\rtf1 a}", std::string_view::npos},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF{\\rtf1 a}", std::string_view::npos},
+      {" {\\rt", std::string_view::npos},
+      {std::string_view("\0{\\rtf1 a}", 10), std::string_view::npos},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RtfStart(c.bytes), c.start) << c.bytes;
+    EXPECT_EQ(IsRtf(c.bytes), c.start != std::string_view::npos) << c.bytes;
+    if (c.start != std::string_view::npos) {
+      EXPECT_EQ(ReadExact(c.bytes), (Rows{"a"})) << c.bytes;
+    }
+  }
+  // A document after a prefix reads as it does alone, up to its very end.
+  std::string doc;
+  WriteRtf(W({"ПРИВЕТ.^Привет!;", "", "last"}), &doc);
+  EXPECT_EQ(ReadExact("\xEF\xBB\xBF\r\n\r\n" + doc), ReadExact(doc));
+  EXPECT_EQ(ReadExact("\n\n{\\rtf1 a\\par}b\\par c"), (Rows{"a"}));
+}
+
 TEST(RtfReaderTest, RowEnds) {
   ExpectCases({
       {"{\\rtf1}", {}},
