@@ -93,6 +93,27 @@ TEST_F(RealDiskTest, RtfAfterAByteOrderMarkAndBlankLinesLoadsAsRtf) {
   EXPECT_EQ(text, "a\r\nb\r\n");
 }
 
+// A UTF-8 text holding a character that Windows-1251 lacks would load with
+// '?' in its place, and the next save would make that permanent: it is
+// refused as a file holding a NUL byte is, and left as it is.
+TEST_F(RealDiskTest, Utf8TextWithACharacterWindows1251LacksIsRefused) {
+  RealDisk disk(dir_);
+  const std::string cafe = "Café crème 😀\r\n";
+  Write("Base/Words.Dat", "{\\rtf1 a\\par b}");
+  Write("Base/W1.Dat", cafe);
+  LineList rows;
+  disk.Load("Base\\Words.Dat", &rows);  // the rows the disk now knows this list holds
+  EXPECT_EQ(ErrorOf([&] { disk.Load("Base\\W1.Dat", &rows); }), "Failed to Load Stream");
+  EXPECT_EQ(rows, (LineList{"a", "b"}));
+  std::string text = "kept";
+  EXPECT_EQ(ErrorOf([&] { disk.LoadText("Base\\W1.Dat", 1000, &text); }), "Failed to Load Stream");
+  EXPECT_EQ(text, "kept");
+  EXPECT_EQ(Read("Base/W1.Dat"), cafe);
+  // The list still holds the file it held.
+  disk.Load("Base\\Words.Dat", &rows);
+  EXPECT_EQ(rows, (LineList{"a", "b"}));
+}
+
 TEST_F(RealDiskTest, ReadOnlyTargetIsNotReplaced) {
   RealDisk disk(dir_);
   Write("Base/Log.Tavrin", "old\r\n");
