@@ -8,6 +8,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/rtf.h"
+#include "platform/saved_rtf.h"
 
 namespace besedka {
 namespace {
@@ -92,6 +93,20 @@ void BM_ReadRtfLongRow(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
 }
 BENCHMARK(BM_ReadRtfLongRow)->Unit(benchmark::kMillisecond);
+
+// A save's plan over a large file saved before: every row's fingerprint,
+// nothing changed. Throughput is in bytes of row text.
+void BM_PlanSave(benchmark::State& state) {
+  const auto& rows = KnowledgeBase(kBaseBytes);
+  SavedRtf image;
+  image.Reset(rows, std::vector<uint64_t>(rows.size(), 1));
+  size_t text = 0;
+  for (const auto& row : rows) text += row.size();
+  for (auto _ : state) benchmark::DoNotOptimize(image.PlanSave(rows));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text));
+  state.counters["rows"] = static_cast<double>(rows.size());
+}
+BENCHMARK(BM_PlanSave)->Unit(benchmark::kMillisecond);
 
 std::string JoinedText() {
   std::string text;
