@@ -26,6 +26,11 @@ bool IsRtf(std::string_view bytes);
 // reads past the end of `doc`.
 void ReadRtf(std::string_view doc, std::vector<std::string>* rows);
 
+// As ReadRtf, returning the reader's count of its units of work (tokens,
+// runs of text, group and font-table steps), for tests that check it stays
+// in proportion to the document's size whatever the document holds.
+uint64_t ReadRtfCountingWork(std::string_view doc, std::vector<std::string>* rows);
+
 // Writes `rows` (Windows-1251) as an RTF document into `out` (replacing it):
 // one paragraph per row; ReadRtf gives the same rows back (but for rows
 // holding NUL, CR or LF, which no line list holds).
