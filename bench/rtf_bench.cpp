@@ -3,11 +3,14 @@
 // (or of the input text) per second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/cp1251.h"
 #include "platform/rtf.h"
+#include "platform/rtf_hostile_docs.h"
+#include "platform/saved_rtf.h"
 
 namespace besedka {
 namespace {
@@ -92,6 +95,44 @@ void BM_ReadRtfLongRow(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
 }
 BENCHMARK(BM_ReadRtfLongRow)->Unit(benchmark::kMillisecond);
+
+// A save's plan over a large file saved before: every row's fingerprint,
+// nothing changed. Throughput is in bytes of row text.
+void BM_PlanSave(benchmark::State& state) {
+  const auto& rows = KnowledgeBase(kBaseBytes);
+  SavedRtf image;
+  image.Reset(rows, std::vector<uint64_t>(rows.size(), 1));
+  size_t text = 0;
+  for (const auto& row : rows) text += row.size();
+  for (auto _ : state) benchmark::DoNotOptimize(image.PlanSave(rows));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text));
+  state.counters["rows"] = static_cast<double>(rows.size());
+}
+BENCHMARK(BM_PlanSave)->Unit(benchmark::kMillisecond);
+
+// Documents made to find work that grows faster than the input, each at two
+// sizes: a reader linear in its input takes at most about 24 times as long
+// for the larger one, whatever the document holds (less where the larger
+// one's groups pass the depth limit and are skipped whole).
+void BM_ReadHostileRtf(benchmark::State& state) {
+  const HostileRtf& kind = HostileRtfDocs()[static_cast<size_t>(state.range(0))];
+  const auto target = static_cast<size_t>(state.range(1));
+  const size_t per_thousand = kind.make(1000).size();
+  const std::string doc = kind.make(std::max<size_t>(1, target * 1000 / per_thousand));
+  std::vector<std::string> rows;
+  for (auto _ : state) {
+    ReadRtf(doc, &rows);
+    benchmark::DoNotOptimize(rows.data());
+  }
+  state.SetLabel(kind.name);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+  state.counters["doc_KB"] = static_cast<double>(doc.size()) / 1024;
+}
+BENCHMARK(BM_ReadHostileRtf)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int64_t>(HostileRtfDocs().size()) - 1,
+                                               1),
+                   {256 << 10, 6 << 20}})
+    ->Unit(benchmark::kMillisecond);
 
 std::string JoinedText() {
   std::string text;

@@ -1,6 +1,8 @@
 // Feeds any bytes to the RTF reader. Besides never crashing, hanging or
 // reading past the end, the rows it gives must be rows (no NUL, no line
-// break) that the writer and the reader carry over unchanged.
+// break) that the writer and the reader carry over unchanged, and the work
+// it does must stay within a few units a byte, so that any input whose work
+// grows faster than its size shows.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view doc(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> rows;
-  besedka::ReadRtf(doc, &rows);
+  if (besedka::ReadRtfCountingWork(doc, &rows) > 6 * size + 64) std::abort();
   for (const std::string& row : rows) {
     if (row.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos) std::abort();
   }

@@ -139,7 +139,8 @@ std::string Cp1251ToUtf8(std::string_view cp1251) {
 
 Utf8Conversion Utf8ToCp1251(std::string_view utf8) {
   Utf8Conversion result;
-  if (utf8.starts_with("\xEF\xBB\xBF")) utf8.remove_prefix(3);
+  const size_t mark = utf8.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  utf8.remove_prefix(mark);
   result.text.reserve(utf8.size());
   size_t i = 0;
   while (i < utf8.size()) {
@@ -161,6 +162,7 @@ Utf8Conversion Utf8ToCp1251(std::string_view utf8) {
       }
     }
     char32_t cp;
+    const size_t start = i;
     if (!DecodeUtf8(utf8, &i, &cp)) {
       result.invalid_utf8 = true;
       result.text.push_back('?');
@@ -169,6 +171,7 @@ Utf8Conversion Utf8ToCp1251(std::string_view utf8) {
     if (auto byte = UnicodeToCp1251(cp)) {
       result.text.push_back(static_cast<char>(*byte));
     } else {
+      if (result.rejected.empty()) result.first_rejected_at = mark + start;
       result.rejected.push_back(cp);
       result.text.push_back('?');
     }

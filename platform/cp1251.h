@@ -27,6 +27,7 @@ void AppendUtf8(char32_t code_point, std::string* out);
 struct Utf8Conversion {
   std::string text;                // Windows-1251 bytes; '?' where a character was refused
   std::vector<char32_t> rejected;  // characters the code page cannot hold, in order
+  size_t first_rejected_at = 0;    // where the first of them begins in the input
   bool invalid_utf8 = false;       // the input was not well-formed UTF-8
   bool ok() const { return rejected.empty() && !invalid_utf8; }
 };

@@ -31,6 +31,11 @@ TEST(Cp1251Test, RefusesWhatTheCodePageCannotHold) {
   EXPECT_FALSE(c.ok());
   EXPECT_EQ(c.rejected, (std::vector<char32_t>{U'日', U'本'}));
   EXPECT_EQ(c.text, "\xc4\xe0 ?? \x88");
+  EXPECT_EQ(c.first_rejected_at, 5u);  // in bytes of the input, after "Да "
+  EXPECT_EQ(Utf8ToCp1251("\xEF\xBB\xBF"
+                         "a\xEF\xBB\xBF")
+                .first_rejected_at,
+            4u);  // mark counted
 }
 
 TEST(Cp1251Test, FlagsInvalidUtf8AndDropsTheByteOrderMark) {

@@ -18,7 +18,8 @@ class Disk {
 
   // Replaces `*lines` with the rows of the line-list file at `path` (RTF or
   // plain text). Throws FileError: CannotOpen(path) when the file is missing
-  // or unreadable, FailedToLoadStream() when it is neither RTF nor text.
+  // or unreadable, FailedToLoadStream() when it is neither RTF nor text
+  // (DecodeLineList says why).
   // On failure `*lines` is unchanged.
   virtual void Load(const std::string& path, LineList* lines) = 0;
 

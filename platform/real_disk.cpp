@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 #include <ctime>
 
 #include "platform/file_error.h"
@@ -48,13 +47,19 @@ void RealDisk::Load(const std::string& path, LineList* lines) {
     cache_.Forget(file);
     throw FileError::CannotOpen(path);
   }
-  // Checked before the list is touched: on failure it keeps its rows.
-  if (!IsRtf(buffer_) && std::memchr(buffer_.data(), '\0', buffer_.size()) != nullptr) {
-    cache_.Forget(file);
-    throw FileError::FailedToLoadStream();
+  if (IsRtf(buffer_)) {
+    cache_.Release(lines);
+    ReadRtf(buffer_, &lines->lines());
+  } else {
+    // Read aside: a file that is neither RTF nor text leaves the list its rows.
+    std::vector<std::string> rows;
+    if (!DecodeLineList(buffer_, &rows)) {
+      cache_.Forget(file);
+      throw FileError::FailedToLoadStream();
+    }
+    cache_.Release(lines);
+    lines->lines().swap(rows);
   }
-  cache_.Release(lines);
-  DecodeLineList(buffer_, &lines->lines());
   cache_.Remember(file, st, seen_at, *lines);
   // The rows are what is kept of a file; its bytes are not needed again.
   if (buffer_.capacity() > kKeptBufferBytes) std::string().swap(buffer_);

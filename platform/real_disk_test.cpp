@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +23,7 @@
 #include "platform/file_io.h"
 #include "platform/folder_lock.h"
 #include "platform/rtf.h"
+#include "platform/saved_rtf.h"
 
 namespace besedka {
 namespace {
@@ -81,6 +84,39 @@ TEST_F(RealDiskTest, ErrorsCarryThePathAsGiven) {
   EXPECT_EQ(rows, LineList{"kept"});
   EXPECT_EQ(ErrorOf([&] { disk.SaveRtf("Nowhere\\X.Dat", rows); }),
             "Cannot create file Nowhere\\X.Dat");
+}
+
+TEST_F(RealDiskTest, RtfAfterAByteOrderMarkAndBlankLinesLoadsAsRtf) {
+  RealDisk disk(dir_);
+  // Ending with the NUL that only an RTF document may hold after its end.
+  Write("Base/Words.Dat", std::string("\xEF\xBB\xBF\r\n {\\rtf1 a\\par b\\par}") + '\0');
+  LineList rows;
+  disk.Load("Base\\Words.Dat", &rows);
+  EXPECT_EQ(rows, (LineList{"a", "b"}));
+  std::string text;
+  disk.LoadText("Base\\Words.Dat", 1000, &text);
+  EXPECT_EQ(text, "a\r\nb\r\n");
+}
+
+// A UTF-8 text holding a character that Windows-1251 lacks would load with
+// '?' in its place, and the next save would make that permanent: it is
+// refused as a file holding a NUL byte is, and left as it is.
+TEST_F(RealDiskTest, Utf8TextWithACharacterWindows1251LacksIsRefused) {
+  RealDisk disk(dir_);
+  const std::string cafe = "Café crème 😀\r\n";
+  Write("Base/Words.Dat", "{\\rtf1 a\\par b}");
+  Write("Base/W1.Dat", cafe);
+  LineList rows;
+  disk.Load("Base\\Words.Dat", &rows);  // the rows the disk now knows this list holds
+  EXPECT_EQ(ErrorOf([&] { disk.Load("Base\\W1.Dat", &rows); }), "Failed to Load Stream");
+  EXPECT_EQ(rows, (LineList{"a", "b"}));
+  std::string text = "kept";
+  EXPECT_EQ(ErrorOf([&] { disk.LoadText("Base\\W1.Dat", 1000, &text); }), "Failed to Load Stream");
+  EXPECT_EQ(text, "kept");
+  EXPECT_EQ(Read("Base/W1.Dat"), cafe);
+  // The list still holds the file it held.
+  disk.Load("Base\\Words.Dat", &rows);
+  EXPECT_EQ(rows, (LineList{"a", "b"}));
 }
 
 TEST_F(RealDiskTest, ReadOnlyTargetIsNotReplaced) {
@@ -507,6 +543,146 @@ void RealDiskCacheTest::SavesOfAllKinds(bool coarse) {
   save_and_check("after a truncation");
   lines.Clear();
   save_and_check("cleared");
+}
+
+}  // namespace
+}  // namespace besedka
+
+namespace besedka {
+namespace {
+
+// The fingerprint saves once knew rows by: unkeyed, so anyone can make two
+// rows that it takes for one.
+uint64_t UnkeyedFingerprint(std::string_view row) {
+  uint64_t h = 0x9e3779b97f4a7c15ULL ^ row.size();
+  size_t i = 0;
+  for (; i + 8 <= row.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, row.data() + i, 8);
+    h = (h ^ word) * 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 31;
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, row.data() + i, row.size() - i);
+  h = (h ^ tail) * 0x94d049bb133111ebULL;
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  return h ^ (h >> 33);
+}
+
+// Another row of the same size that fingerprint cannot tell from `row` (16
+// bytes or more): the top bit of byte 7 changes the state after the first
+// eight bytes by a fixed difference (the multiply keeps a top-bit change as
+// it is, the shift adds bit 32), which bytes 12 and 15 then cancel.
+std::string Twin(std::string row) {
+  row[7] ^= '\x80';
+  row[12] ^= '\x01';
+  row[15] ^= '\x80';
+  return row;
+}
+
+const std::string kRowA = "FIRST ROW OF THE FILE.^";
+const std::string kRowX = "QUESTION ABOUT SOMETHING.^Yes.;";
+const std::string kRowZ = "A ROW TO BE DELETED.^";
+const std::string kRowB = "LAST ROW OF THE FILE.^";
+
+TEST(SavedRtfTest, TheTwinsShareTheUnkeyedFingerprint) {
+  for (const std::string& row : {kRowA, kRowX, kRowB}) {
+    ASSERT_NE(Twin(row), row);
+    EXPECT_EQ(UnkeyedFingerprint(Twin(row)), UnkeyedFingerprint(row)) << row;
+  }
+}
+
+// A save reuses the old bytes only of rows that are the same, whatever rows
+// were made to look alike.
+TEST(SavedRtfTest, PlansReuseNoRowForItsTwin) {
+  const struct {
+    const char* name;
+    std::vector<std::string> saved, now;
+    size_t kept, shifted;
+  } cases[] = {
+      {"a row changed to its twin", {kRowA, kRowX, kRowB}, {kRowA, Twin(kRowX), kRowB}, 1, 0},
+      {"the first of two twins moved to the end",
+       {kRowA, kRowX, Twin(kRowX), kRowB},
+       {kRowA, Twin(kRowX), kRowB, kRowX + "Da.;"},
+       1,
+       2},
+      {"a row deleted and the next changed to its twin",
+       {kRowA, kRowZ, kRowX, kRowB},
+       {kRowA, Twin(kRowX), kRowB},
+       1,
+       0},
+      {"the same rows", {kRowA, Twin(kRowX), kRowB}, {kRowA, Twin(kRowX), kRowB}, 3, 0},
+  };
+  for (const auto& c : cases) {
+    SavedRtf image;
+    image.Reset(c.saved, std::vector<uint64_t>(c.saved.size(), 1));
+    const SavedRtf::Plan plan = image.PlanSave(c.now);
+    EXPECT_EQ(plan.kept, c.kept) << c.name;
+    EXPECT_EQ(plan.shifted, c.shifted) << c.name;
+  }
+}
+
+// Every byte of a row, at any length, is part of what the save knows it by.
+TEST(SavedRtfTest, PlansTellRowsThatDifferInAnyOneByte) {
+  for (size_t size = 1; size <= 64; ++size) {
+    std::string row(size, 'a');
+    for (size_t i = 0; i < size; ++i) row[i] = static_cast<char>('a' + i % 26);
+    SavedRtf image;
+    image.Reset({row}, {1});
+    ASSERT_EQ(image.PlanSave({row}).kept, 1u) << size;
+    for (size_t at = 0; at < size; ++at) {
+      for (char flip : {'\x01', '\x80'}) {
+        std::string other = row;
+        other[at] ^= flip;
+        ASSERT_EQ(image.PlanSave({other}).kept, 0u) << size << " " << at;
+      }
+    }
+  }
+}
+
+TEST_F(RealDiskCacheTest, ASaveWritesEachOfTwoTwinRowsAsItIs) {
+  LineList base;
+  for (int i = 0; i < 20000; ++i) {  // more than a part: the save reuses bytes
+    char row[64];
+    std::snprintf(row, sizeof row, "QUESTION NUMBER %05d ABOUT IT.^Answer.;", i);
+    base.Add(row);
+  }
+  base.lines()[5001] = Twin(base[5000]);
+  const struct {
+    const char* name;
+    std::function<void(LineList*)> edit;
+  } edits[] = {
+      {"the first of the twins moved to the end",
+       [](LineList* lines) {
+         const std::string row = (*lines)[5000];
+         lines->Delete(5000);
+         lines->Add(row + "Da.;");
+       }},
+      {"a row changed to its twin",
+       [](LineList* lines) { lines->lines()[7000] = Twin((*lines)[7000]); }},
+      {"a row deleted and a later one changed to its twin",
+       [](LineList* lines) {
+         lines->Delete(100);
+         lines->lines()[6999] = Twin((*lines)[6999]);
+       }},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.name);
+    RealDisk disk(dir_);
+    LineList lines = base;
+    disk.SaveRtf("Base\\Words.Dat", lines);
+    e.edit(&lines);
+    disk.SaveRtf("Base\\Words.Dat", lines);
+    std::string expected;
+    WriteRtf(lines.lines(), &expected);
+    EXPECT_TRUE(Read("Base/Words.Dat") == expected);
+    LineList back;
+    RealDisk(dir_).Load("Base\\Words.Dat", &back);
+    EXPECT_TRUE(back == lines);
+  }
 }
 
 }  // namespace

@@ -10,15 +10,26 @@
 
 namespace besedka {
 
-// True when `bytes` starts with "{\rtf".
+// Where the RTF document in a file's bytes begins: the offset of its
+// "{\rtf", which editors may put after a UTF-8 byte-order mark and white
+// space (blank lines); npos when the bytes are no RTF document.
+size_t RtfStart(std::string_view bytes);
+
+// True when `bytes` hold an RTF document (RtfStart finds one).
 bool IsRtf(std::string_view bytes);
 
 // Reads the paragraphs of an RTF document into `rows` (replacing them), as
 // Windows-1251 bytes; a character the code page cannot hold becomes '?'.
+// What comes before the document's "{\rtf" (see RtfStart) is no part of it.
 // Tolerant: unknown control words are ignored, destinations, pictures and
 // \bin data skipped, a truncated document yields the rows it holds. Never
 // reads past the end of `doc`.
 void ReadRtf(std::string_view doc, std::vector<std::string>* rows);
+
+// As ReadRtf, returning the reader's count of its units of work (tokens,
+// runs of text, group and font-table steps), for tests that check it stays
+// in proportion to the document's size whatever the document holds.
+uint64_t ReadRtfCountingWork(std::string_view doc, std::vector<std::string>* rows);
 
 // Writes `rows` (Windows-1251) as an RTF document into `out` (replacing it):
 // one paragraph per row; ReadRtf gives the same rows back (but for rows

@@ -1,19 +1,28 @@
 // A tolerant RTF reader: the paragraphs of a document as Windows-1251 rows.
 //
 // The document is read in one pass. Groups carry the state that RTF scopes to
-// them (font code page, \uc count, whether the group is text, the font table
-// or skipped). Runs of plain text and \'hh escapes in a text group go through
-// a tight loop; everything else takes one token at a time. Every output byte
+// them (font, \uc count, whether the group is text, the font table or
+// skipped). Runs of plain text and \'hh escapes in a text group go through a
+// tight loop; everything else takes one token at a time. Every output byte
 // consumes at least one input byte, which bounds the row buffer.
+//
+// Whatever the document holds, each token costs a bounded amount of work: the
+// font table is a hash table, and a document-wide change (\deff, \ansicpg,
+// a font table) reaches the groups still open as a new epoch, against which
+// a group checks its code page only when it is the innermost one again,
+// rather than by a walk over every open group.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "platform/cp1251.h"
+#include "platform/hash_key.h"
 #include "platform/rtf.h"
 #include "platform/rtf_code_pages.h"
 #include "platform/rtf_control_words.h"
@@ -29,7 +38,8 @@ constexpr size_t kMaxDepth = 4096;
 enum class Dest : unsigned char { kText, kFontTable, kSkip };
 
 struct Group {
-  const CodePage* code_page;
+  const CodePage* code_page;  // of `font`, as the document stood at `epoch`
+  uint64_t epoch;
   int font;  // -1: the document's default font
   int uc;    // bytes of fallback after each \uN
   Dest dest;
@@ -81,10 +91,66 @@ struct Font {
   int code_page = 0;
 };
 
+// The fonts a document defines, by number, in separate chains. The chain of
+// a number is picked by multiplying it with a key drawn once per process
+// (multiply-shift): no document can aim its numbers at one chain, so a
+// chain holds about one font whatever the numbers.
+class FontTable {
+ public:
+  // The font numbered `number`, or nullptr; `*work` counts the fonts looked at.
+  Font* Find(int number, uint64_t* work) {
+    if (heads_.empty()) return nullptr;
+    for (int32_t i = heads_[ChainOf(number)]; i >= 0; i = next_[i]) {
+      ++*work;
+      if (fonts_[i].number == number) return &fonts_[i];
+    }
+    return nullptr;
+  }
+
+  // The index of the font numbered `number`, added first if there is none.
+  size_t Define(int number, uint64_t* work) {
+    if (Font* font = Find(number, work)) return static_cast<size_t>(font - fonts_.data());
+    if (fonts_.size() >= heads_.size()) Grow(work);
+    const auto index = static_cast<int32_t>(fonts_.size());
+    fonts_.push_back(Font{number});
+    int32_t& head = heads_[ChainOf(number)];
+    next_.push_back(head);
+    head = index;
+    return static_cast<size_t>(index);
+  }
+
+  Font& operator[](size_t index) { return fonts_[index]; }
+
+ private:
+  size_t ChainOf(int number) const {
+    static const uint64_t key = NewHashKey() | 1;
+    return static_cast<size_t>((static_cast<uint64_t>(static_cast<uint32_t>(number)) * key) >>
+                               shift_);
+  }
+
+  // Twice the chains, so that there are never more fonts than chains.
+  void Grow(uint64_t* work) {
+    const size_t chains = heads_.empty() ? 16 : 2 * heads_.size();
+    shift_ = 64 - std::countr_zero(chains);
+    heads_.assign(chains, -1);
+    for (size_t i = 0; i < fonts_.size(); ++i) {
+      int32_t& head = heads_[ChainOf(fonts_[i].number)];
+      next_[i] = head;
+      head = static_cast<int32_t>(i);
+    }
+    *work += chains;
+  }
+
+  std::vector<Font> fonts_;     // in the order defined
+  std::vector<int32_t> next_;   // the next font of each font's chain; -1: none
+  std::vector<int32_t> heads_;  // the first font of each chain; -1: none
+  int shift_ = 64;
+};
+
 class Reader {
  public:
   Reader(std::string_view doc, std::vector<std::string>* rows)
-      : p_(doc.data()), end_(doc.data() + doc.size()), rows_(rows) {}
+      : p_(doc.data()), end_(doc.data() + doc.size()), rows_(rows), cp1251_(FindCodePage(1251)) {}
 
   void Run() {
     if (p_ == end_) {
@@ -92,9 +158,8 @@ class Reader {
       return;
     }
     ++p_;  // the document's opening brace
-    const CodePage* cp1251 = FindCodePage(1251);
     stack_.reserve(64);
-    stack_.push_back({cp1251, -1, 1, Dest::kText});
+    stack_.push_back({cp1251_, epoch_, -1, 1, Dest::kText});
     GrowRow();
     while (!stack_.empty() && p_ < end_) {
       const Group& top = stack_.back();
@@ -102,7 +167,7 @@ class Reader {
         if (SkipToGroupEnd()) CloseGroup();
         continue;
       }
-      if (top.dest == Dest::kText && fallback_ == 0 && !top.code_page->double_byte) {
+      if (top.dest == Dest::kText && fallback_ == 0 && !CodePageNow()->double_byte) {
         TextRun();
         if (p_ >= end_) break;
       }
@@ -112,15 +177,28 @@ class Reader {
     rows_->resize(row_count_);
   }
 
+  uint64_t work() const { return work_; }
+
  private:
   // Plain text, \'hh escapes and \par in a text group, until a token that
   // needs more care or the last few bytes of the document.
   void TextRun() {
-    const unsigned char* map = stack_.back().code_page->to_cp1251.data();
+    ++work_;
+    const CodePage* page = CodePageNow();
+    // Windows-1251 itself, the usual case, in a loop of its own that needs no
+    // map: the escapes a row cannot hold (NUL, CR, LF) are already left to
+    // Step by hex_pair.
+    if (page == cp1251_) {
+      TextRunIn<true>(*page);
+    } else {
+      TextRunIn<false>(*page);
+    }
+  }
+
+  template <bool identity>
+  void TextRunIn(const CodePage& page) {
+    const unsigned char* map = page.to_cp1251.data();
     const ByteTables& t = Tables();
-    // Windows-1251 itself: the escapes a row cannot hold (NUL, CR, LF) are
-    // already left to Step by hex_pair.
-    const bool identity = stack_.back().code_page == FindCodePage(1251);
     const auto* end = reinterpret_cast<const unsigned char*>(end_);
     const auto* p = reinterpret_cast<const unsigned char*>(p_);
     // Below `safe` the loop may look 4 bytes ahead. Below `stop` the row
@@ -145,7 +223,8 @@ class Reader {
           bool stopped = false;
           do {
             const unsigned value = t.hex_pair[p[2] | (p[3] << 8)];
-            const unsigned char b = map[value & 0xFF];
+            const unsigned char b =
+                identity ? static_cast<unsigned char>(value) : map[value & 0xFF];
             if (value > 0xFF || (!identity && !t.row_byte[b])) {
               stopped = true;
               break;
@@ -155,7 +234,7 @@ class Reader {
           } while (p < stop && p[0] == '\\' && p[1] == '\'');
           if (stopped) break;
         } else if (t.plain[c]) {
-          *o++ = static_cast<char>(map[c]);
+          *o++ = static_cast<char>(identity ? c : map[c]);
           ++p;
         } else if (c == '\\' && p[1] == 'p' && p[2] == 'a' && p[3] == 'r' && !t.word_char[p[4]]) {
           row_len_ = static_cast<size_t>(o - row_.get());
@@ -180,6 +259,7 @@ class Reader {
 
   // One token, with every check.
   void Step() {
+    ++work_;
     token_ = p_;
     const auto c = static_cast<unsigned char>(*p_++);
     switch (c) {
@@ -217,17 +297,15 @@ class Reader {
     stack_.pop_back();
     if (font_table && !stack_.empty() && stack_.back().dest != Dest::kFontTable) {
       // The fonts are known now: the groups still open may use them.
-      std::sort(fonts_.begin(), fonts_.end(),
-                [](const Font& a, const Font& b) { return a.number < b.number; });
-      fonts_sorted_ = true;
       defining_ = -1;
-      RefreshCodePages();
+      ++epoch_;
     }
   }
 
   // Consumes a skipped group up to and including its closing brace (the
   // opening one is already read). Returns false at the end of the document.
   bool SkipToGroupEnd() {
+    ++work_;
     size_t depth = 1;
     const ByteTables& t = Tables();
     while (p_ < end_) {
@@ -359,10 +437,9 @@ class Reader {
         break;
       case RtfAction::kFont:
         if (top.dest == Dest::kFontTable) {
-          DefineFont(param);
+          defining_ = static_cast<ptrdiff_t>(fonts_.Define(param, &work_));
         } else {
-          top.font = param;
-          top.code_page = CodePageOfFont(param);
+          SetFont(&top, param);
         }
         break;
       case RtfAction::kFontCharset:
@@ -373,12 +450,12 @@ class Reader {
         break;
       case RtfAction::kDefaultFont:
         default_font_ = param;
-        RefreshCodePages();
+        ++epoch_;
         break;
       case RtfAction::kAnsiCodePage:
         if (const CodePage* page = FindCodePage(param)) {
           ansi_code_page_ = page;
-          RefreshCodePages();
+          ++epoch_;
         }
         break;
       case RtfAction::kCharsetMac:
@@ -388,11 +465,10 @@ class Reader {
         charset_code_page_ = FindCodePage(word->action == RtfAction::kCharsetMac  ? 10000
                                           : word->action == RtfAction::kCharsetPc ? 437
                                                                                   : 850);
-        RefreshCodePages();
+        ++epoch_;
         break;
       case RtfAction::kPlain:
-        top.font = -1;
-        top.code_page = CodePageOfFont(default_font_);
+        SetFont(&top, -1);
         break;
       case RtfAction::kUc:
         top.uc = std::max(param, 0);
@@ -435,7 +511,7 @@ class Reader {
 
   // A byte of the current font's code page.
   void CodePageByte(unsigned char b) {
-    const CodePage& page = *stack_.back().code_page;
+    const CodePage& page = *CodePageNow();
     if (page.double_byte) {
       if (token_ == trail_at_) return;  // the second byte of a character
       if (page.lead_byte[b]) trail_at_ = p_;
@@ -482,35 +558,32 @@ class Reader {
     row_capacity_ = capacity;
   }
 
-  void DefineFont(int number) {
-    fonts_sorted_ = false;
-    auto it = std::find_if(fonts_.begin(), fonts_.end(),
-                           [number](const Font& f) { return f.number == number; });
-    if (it == fonts_.end()) it = fonts_.insert(it, Font{number});
-    defining_ = it - fonts_.begin();
-  }
-
   const CodePage* DocumentCodePage() const {
     if (ansi_code_page_ != nullptr) return ansi_code_page_;
     if (charset_code_page_ != nullptr) return charset_code_page_;
-    return FindCodePage(1251);
+    return cp1251_;
   }
 
-  const CodePage* CodePageOfFont(int number) const {
+  const CodePage* CodePageOfFont(int number) {
     if (number < 0) number = default_font_;
-    auto it = fonts_sorted_ ? std::lower_bound(fonts_.begin(), fonts_.end(), number,
-                                               [](const Font& f, int n) { return f.number < n; })
-                            : std::find_if(fonts_.begin(), fonts_.end(),
-                                           [number](const Font& f) { return f.number == number; });
-    if (it != fonts_.end() && it->number == number) {
-      if (const CodePage* page = FindCodePage(it->code_page)) return page;
-      if (const CodePage* page = FindCodePage(CodePageOfCharset(it->charset))) return page;
+    if (const Font* font = fonts_.Find(number, &work_)) {
+      if (const CodePage* page = FindCodePage(font->code_page)) return page;
+      if (const CodePage* page = FindCodePage(CodePageOfCharset(font->charset))) return page;
     }
     return DocumentCodePage();
   }
 
-  void RefreshCodePages() {
-    for (Group& g : stack_) g.code_page = CodePageOfFont(g.font);
+  void SetFont(Group* group, int number) {
+    group->font = number;
+    group->code_page = CodePageOfFont(number);
+    group->epoch = epoch_;
+  }
+
+  // The code page of the innermost group, as the document stands now.
+  const CodePage* CodePageNow() {
+    Group& top = stack_.back();
+    if (top.epoch != epoch_) SetFont(&top, top.font);
+    return top.code_page;
   }
 
   const char* p_;
@@ -522,9 +595,9 @@ class Reader {
   size_t row_len_ = 0;
   size_t row_count_ = 0;  // rows read so far, at the start of *rows_
   int fallback_ = 0;      // bytes of \uN fallback still to skip
-  std::vector<Font> fonts_;
-  bool fonts_sorted_ = true;
+  FontTable fonts_;
   ptrdiff_t defining_ = -1;  // the font table entry being read
+  uint64_t epoch_ = 0;       // document-wide changes so far
   int default_font_ = 0;
   const CodePage* ansi_code_page_ = nullptr;
   const CodePage* charset_code_page_ = nullptr;
@@ -533,12 +606,33 @@ class Reader {
   const char* trail_at_ = nullptr;  // where a double-byte trail byte is due
   size_t surrogate_row_ = SIZE_MAX;
   size_t surrogate_len_ = 0;
+  const CodePage* const cp1251_;
+  uint64_t work_ = 0;  // units of work done: see ReadRtfCountingWork
 };
 
 }  // namespace
 
-bool IsRtf(std::string_view bytes) { return bytes.starts_with("{\\rtf"); }
+size_t RtfStart(std::string_view bytes) {
+  size_t start = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  start = bytes.find_first_not_of(" \t\r\n\f\v", start);
+  if (start == std::string_view::npos || !bytes.substr(start).starts_with("{\\rtf")) {
+    return std::string_view::npos;
+  }
+  return start;
+}
 
-void ReadRtf(std::string_view doc, std::vector<std::string>* rows) { Reader(doc, rows).Run(); }
+bool IsRtf(std::string_view bytes) { return RtfStart(bytes) != std::string_view::npos; }
+
+void ReadRtf(std::string_view doc, std::vector<std::string>* rows) {
+  if (const size_t start = RtfStart(doc); start != std::string_view::npos) doc.remove_prefix(start);
+  Reader(doc, rows).Run();
+}
+
+uint64_t ReadRtfCountingWork(std::string_view doc, std::vector<std::string>* rows) {
+  if (const size_t start = RtfStart(doc); start != std::string_view::npos) doc.remove_prefix(start);
+  Reader reader(doc, rows);
+  reader.Run();
+  return reader.work();
+}
 
 }  // namespace besedka

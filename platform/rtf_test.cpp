@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/cp1251.h"
+#include "platform/rtf_hostile_docs.h"
 
 namespace besedka {
 namespace {
@@ -92,6 +93,42 @@ TEST(RtfReaderTest, ReadsWhatRealProgramsWrite) {
     ASSERT_TRUE(IsRtf(doc)) << c.file;
     EXPECT_EQ(ReadExact(doc), c.rows) << c.file;
   }
+}
+
+// Editors put a byte-order mark or blank lines before a document; anything
+// else before "{\rtf" makes the bytes plain text.
+TEST(RtfReaderTest, DocumentMayFollowAByteOrderMarkAndWhiteSpace) {
+  const struct {
+    std::string_view bytes;
+    size_t start;  // npos: no RTF document
+  } cases[] = {
+      {"{\\rtf1 a}", 0},
+      {"\xEF\xBB\xBF{\\rtf1 a}", 3},
+      {"\r\n\r\n{\\rtf1 a}", 4},
+      {" \t\n\f\v\r{\\rtf1 a}", 6},
+      {"\xEF\xBB\xBF\r\n  {\\rtf1 a}", 7},
+      {"", std::string_view::npos},
+      {"\xEF\xBB\xBF", std::string_view::npos},
+      {" \r\n", std::string_view::npos},
+      {"x{\\rtf1 a}", std::string_view::npos},
+      {"\r\n\xEF\xBB\xBF{\\rtf1 a}", std::string_view::npos},  // a mark only comes first
+      {"\xEF\xBB{\\rtf1 a}", std::string_view::npos},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF{\\rtf1 a}", std::string_view::npos},
+      {" {\\rt", std::string_view::npos},
+      {std::string_view("\0{\\rtf1 a}", 10), std::string_view::npos},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RtfStart(c.bytes), c.start) << c.bytes;
+    EXPECT_EQ(IsRtf(c.bytes), c.start != std::string_view::npos) << c.bytes;
+    if (c.start != std::string_view::npos) {
+      EXPECT_EQ(ReadExact(c.bytes), (Rows{"a"})) << c.bytes;
+    }
+  }
+  // A document after a prefix reads as it does alone, up to its very end.
+  std::string doc;
+  WriteRtf(W({"ПРИВЕТ.^Привет!;", "", "last"}), &doc);
+  EXPECT_EQ(ReadExact("\xEF\xBB\xBF\r\n\r\n" + doc), ReadExact(doc));
+  EXPECT_EQ(ReadExact("\n\n{\\rtf1 a\\par}b\\par c"), (Rows{"a"}));
 }
 
 TEST(RtfReaderTest, RowEnds) {
@@ -181,6 +218,25 @@ TEST(RtfReaderTest, CodePageOfTheFontThenTheDocument) {
   for (size_t i = 0; i < docs.size(); ++i) EXPECT_EQ(ReadExact(docs[i]), expected[i]) << docs[i];
 }
 
+// \deff, \ansicpg and a font table act on every group still open, however
+// deep; a group that closes gives back its parent's font.
+TEST(RtfReaderTest, ADocumentWideChangeReachesTheGroupsStillOpen) {
+  const std::string fonts = "{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset204 B;}}";
+  const std::vector<std::string> docs = {
+      "{\\rtf1\\ansi\\ansicpg1252" + fonts + "\\deff0 \\'cf{\\'cf{\\deff1\\'cf}\\'cf}\\'cf}",
+      "{\\rtf1\\ansi\\ansicpg1252{\\f1\\'cf{{\\fonttbl{\\f1\\fcharset204 B;}}\\'cf}\\'cf}\\'cf}",
+      "{\\rtf1\\ansi{\\'e9{{\\ansicpg1252\\'e9}\\'e9}\\'e9}\\'e9}",
+      "{\\rtf1{\\fonttbl{\\f1\\fcharset0 A;}}{\\fonttbl{\\f1\\fcharset204 B;}}\\f1\\'cf}",
+      "{\\rtf1\\ansi\\ansicpg1252" + fonts + "\\f1\\'cf{\\f0\\'cf{\\plain\\'cf}\\'cf}\\'cf}",
+      "{\\rtf1\\ansi\\ansicpg1252" + fonts + "{\\f1{\\mac\\'cf}\\plain\\'cf}\\'cf}",
+      "{\\rtf1{\\'8f{\\mac\\'8f}\\'8f}\\'8f}",
+  };
+  const Rows expected[] = {
+      W({"??ППП"}), W({"?ПП?"}), W({"й????"}), W({"П"}), W({"П???П"}), W({"П??"}), W({"Џ???"}),
+  };
+  for (size_t i = 0; i < docs.size(); ++i) EXPECT_EQ(ReadExact(docs[i]), expected[i]) << docs[i];
+}
+
 TEST(RtfReaderTest, SkipsWhatIsNotText) {
   ExpectCases({
       {"{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0;}{\\stylesheet{\\s0 Normal;}}a}", {"a"}},
@@ -234,6 +290,24 @@ TEST(RtfReaderTest, DeepNestingNeitherCrashesNorLosesShallowText) {
   EXPECT_EQ(rows.back().back(), 'c');
   // Unclosed to the end: text deeper than any real document is dropped.
   EXPECT_EQ(ReadExact("{\\rtf1 x" + std::string(100000, '{') + "y"), (Rows{"x"}));
+}
+
+// Whatever a document holds, reading it takes work in proportion to its
+// size: a few steps a byte at most, and twice the document takes about twice
+// the work. Counted rather than timed; bench/rtf_bench.cpp times the same
+// documents.
+TEST(RtfReaderTest, WorkGrowsInProportionToTheDocument) {
+  std::vector<std::string> rows;
+  for (const HostileRtf& kind : HostileRtfDocs()) {
+    const std::string small = kind.make(1000), large = kind.make(2000);
+    const double small_work = static_cast<double>(ReadRtfCountingWork(small, &rows));
+    const double large_work = static_cast<double>(ReadRtfCountingWork(large, &rows));
+    const double small_per_byte = small_work / static_cast<double>(small.size());
+    const double large_per_byte = large_work / static_cast<double>(large.size());
+    EXPECT_LE(small_per_byte, 2) << kind.name;
+    EXPECT_LE(large_per_byte, 2) << kind.name;
+    EXPECT_LE(large_per_byte, 1.25 * small_per_byte) << kind.name;
+  }
 }
 
 TEST(RtfReaderTest, EveryPrefixOfADocumentReadsAsAPrefixOfItsRows) {

@@ -1,41 +1,67 @@
 #include "platform/saved_rtf.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
+#include "platform/hash_key.h"
 #include "platform/rtf.h"
 
 namespace besedka {
 
 namespace {
 
-// The last step of MurmurHash3: every bit of `x` moves every bit of the result.
-uint64_t Avalanche(uint64_t x) {
-  x ^= x >> 33;
-  x *= 0xff51afd7ed558ccdULL;
-  x ^= x >> 33;
-  x *= 0xc4ceb9fe1a85ec53ULL;
-  x ^= x >> 33;
-  return x;
+constexpr uint64_t kPrime = (uint64_t{1} << 61) - 1;
+constexpr uint64_t kPiece = (uint64_t{1} << 56) - 1;  // 7 bytes: a number below the prime
+
+// The two secret points a row's polynomial is evaluated at, below 2^60,
+// drawn once per process.
+struct Points {
+  uint64_t r, s;
+};
+const Points& SecretPoints() {
+  static const Points points{NewHashKey() >> 4, NewHashKey() >> 4};
+  return points;
+}
+
+// h * point + c, up to a multiple of the prime; stays below 2^64 for any h
+// below 2^64, a point below 2^60 and c below 2^62.
+inline uint64_t MulAdd(uint64_t h, uint64_t point, uint64_t c) {
+  const unsigned __int128 x = static_cast<unsigned __int128>(h) * point;
+  return (static_cast<uint64_t>(x) & kPrime) + static_cast<uint64_t>(x >> 61) + c;
+}
+
+inline uint64_t PieceAt(std::string_view row, size_t i) {
+  uint64_t word;
+  std::memcpy(&word, row.data() + i, 8);
+  return word & kPiece;
 }
 
 }  // namespace
 
-// Eight bytes a step, one multiply each, so that a save's comparison of
-// every row runs at several GB/s.
+// A row's 7-byte pieces p1..pm are the coefficients of a polynomial in the
+// secret points, P = (p1 r + p2) s^k + (p3 r + p4) s^(k-1) + ... , modulo
+// the prime 2^61 - 1; for rows of one size the sequence of steps is the same,
+// so two different rows give two different polynomials, whose difference,
+// of degree at most m + 2, vanishes at no more than a (m + 2) / 2^60 share
+// of the points (Schwartz-Zippel). The pieces are taken two at a time with
+// the second point so that the chain of dependent multiplies is half as
+// long: a save's comparison of every row runs at some 3 GB/s.
 SavedRtf::RowPrint SavedRtf::PrintOf(std::string_view row) {
-  uint64_t h = 0x9e3779b97f4a7c15ULL ^ row.size();
+  static_assert(std::endian::native == std::endian::little, "a piece is the low 7 bytes read");
+  const Points& points = SecretPoints();
+  uint64_t h = 0;
   size_t i = 0;
-  for (; i + 8 <= row.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, row.data() + i, 8);
-    h = (h ^ word) * 0xbf58476d1ce4e5b9ULL;
-    h ^= h >> 31;
+  for (; i + 15 <= row.size(); i += 14) {
+    h = MulAdd(h, points.s, MulAdd(PieceAt(row, i), points.r, PieceAt(row, i + 7)));
   }
+  for (; i + 8 <= row.size(); i += 7) h = MulAdd(h, points.r, PieceAt(row, i));
   uint64_t tail = 0;
   std::memcpy(&tail, row.data() + i, row.size() - i);
-  h = (h ^ tail) * 0x94d049bb133111ebULL;
-  return RowPrint{row.size(), Avalanche(h)};
+  h = MulAdd(h, points.r, tail);
+  h = (h & kPrime) + (h >> 61);
+  if (h >= kPrime) h -= kPrime;
+  return RowPrint{row.size(), h};
 }
 
 void SavedRtf::Reset(const std::vector<std::string>& rows, const std::vector<uint64_t>& row_bytes) {

@@ -3,11 +3,16 @@
 // saves the knowledge base twice, each time with one row added or one row
 // moved to the end; the next save of the file copies the bytes of the rows
 // that are still the same from the file as saved instead of encoding them
-// again. A row is known by its size and a 64-bit fingerprint of its bytes
-// rather than by a second copy of the text, which would cost as much memory
-// as the rows themselves: two different rows of one size pass for the same
-// only with a chance of about 1 in 2^64, and a save compares at most two rows
-// that differ (where its change begins and where it ends).
+// again. A row is known by its size and a fingerprint of its bytes rather
+// than by a second copy of the text, which would cost as much memory as the
+// rows themselves. The fingerprint is keyed by numbers drawn at random when
+// the process starts, so that nobody can make two rows that pass for one:
+// whatever the rows, two different rows of one size pass for the same only
+// with a chance below 2^-60 times the number of their 7-byte pieces, and a
+// save compares at most two rows that differ (where its change begins and
+// where it ends). A fingerprint anyone can compute would not do: two rows
+// made to share one, side by side, would have a save write the first in the
+// place of the second.
 #ifndef BESEDKA_PLATFORM_SAVED_RTF_H_
 #define BESEDKA_PLATFORM_SAVED_RTF_H_
 
