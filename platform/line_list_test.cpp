@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/line_list_file.h"
-#include "platform/test_text.h"
+#include "testing/text.h"
 
 namespace besedka {
 namespace {
