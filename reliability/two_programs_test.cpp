@@ -11,7 +11,8 @@
 
 #include "reliability/cli_process.h"
 #include "reliability/data_check.h"
-#include "reliability/data_folder.h"
+#include "testing/temp_data_folder.h"
+#include "testing/text.h"
 
 namespace besedka {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 constexpr int kLearningTurns = 300;
 
 TEST(TwoProgramsTest, NeitherLosesWhatTheOtherLearned) {
-  DataFolder folder;
+  TempDataFolder folder;
   folder.Fill(1000);
   // Each program's phrases carry its own letter: "реплика а 17", "реплика б 17".
   struct Speaker {
@@ -48,7 +49,7 @@ TEST(TwoProgramsTest, NeitherLosesWhatTheOtherLearned) {
     EXPECT_EQ(programs[p]->err(), "");
   }
 
-  Rows words, questions_pool, statements_pool, log;
+  FileRows words, questions_pool, statements_pool, log;
   ASSERT_EQ(LoadRows(folder.Read("Base/Words.Dat"), &words), "");
   ASSERT_EQ(LoadRows(folder.Read("Base/W1.Dat"), &questions_pool), "");
   ASSERT_EQ(LoadRows(folder.Read("Base/W2.Dat"), &statements_pool), "");
@@ -62,9 +63,9 @@ TEST(TwoProgramsTest, NeitherLosesWhatTheOtherLearned) {
     for (int turn = 1; turn <= kLearningTurns; ++turn) {
       const std::string number = " " + std::to_string(turn) + ".";
       missing_questions +=
-          question_rows.count(W(std::string("РЕПЛИКА ") + speakers[p].capital + number)) != 1;
+          question_rows.count(W("РЕПЛИКА " + std::string(speakers[p].capital) + number)) != 1;
       missing_pool_rows +=
-          pool_rows.count(W(std::string("Реплика ") + speakers[p].letter + number)) != 1;
+          pool_rows.count(W("Реплика " + std::string(speakers[p].letter) + number)) != 1;
     }
   }
   EXPECT_EQ(missing_questions, 0);

@@ -1,21 +1,42 @@
-#include "reliability/data_folder.h"
+#include "testing/temp_data_folder.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
-#include "platform/cp1251.h"
+#include "engine/data_files.h"
+#include "testing/text.h"
 
 namespace besedka {
 
 namespace fs = std::filesystem;
 
-std::string W(const std::string& utf8) { return Utf8ToCp1251(utf8).text; }
+namespace {
 
-DataFolder::DataFolder() {
-  char name[] = "/tmp/besedka-reliability-XXXXXX";
+// A data file's path relative to the working folder, from the program's
+// path for it ("Base\Words.Dat" -> "Base/Words.Dat").
+std::string InFolder(std::string_view program_path) {
+  std::string path(program_path);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
+}  // namespace
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TempDataFolder::TempDataFolder() {
+  char name[] = "/tmp/besedka-test-XXXXXX";
   if (mkdtemp(name) == nullptr) {
     std::perror("mkdtemp");
     std::abort();
@@ -24,7 +45,7 @@ DataFolder::DataFolder() {
   fs::create_directory(path_ + "/Base");
 }
 
-DataFolder::~DataFolder() {
+TempDataFolder::~TempDataFolder() {
   // A test may have left a folder read-only.
   std::error_code error;
   for (const auto& entry : fs::recursive_directory_iterator(path_, error)) {
@@ -33,7 +54,7 @@ DataFolder::~DataFolder() {
   fs::remove_all(path_, error);
 }
 
-void DataFolder::Fill(int question_rows) {
+void TempDataFolder::Fill(int question_rows) {
   std::string words = W("Заголовок: вопрос^ответ;ответ;") + "\r\n";
   std::string statements = W("Понятно.") + "\r\n";
   for (int i = 0; i < question_rows; ++i) {
@@ -42,33 +63,33 @@ void DataFolder::Fill(int question_rows) {
     words += W("СТРОКА ") + number + ".^" + W("Ответ ") + std::to_string(i) + ".;\r\n";
     if (i % 7 == 0) statements += W("Строка ") + number + ".\r\n";
   }
-  Write("Base/Words.Dat", words);
-  Write("Base/W2.Dat", statements);
-  Write("Base/W1.Dat", W("Что-что?\r\nА ты как думаешь?\r\n"));
-  Write("Base/Povtor.Dat", W("Ты повторяешься.\r\n"));
-  Write("Base/X.Dat", W("Не груби.\r\n"));
-  Write("Base/BigString.Dat", W("Слишком длинно.\r\n"));
-  Write("Base/Pause.Dat", W("Ну что же ты молчишь?\r\n"));
-  Write("Base/Log.Tavrin", "");
+  Write(InFolder(kKnowledgeBaseFile), words);
+  Write(InFolder(kStatementPoolFile), statements);
+  Write(InFolder(kQuestionPoolFile), W("Что-что?\r\nА ты как думаешь?\r\n"));
+  Write(InFolder(kRepeatRepliesFile), W("Ты повторяешься.\r\n"));
+  Write(InFolder(kAbuseRepliesFile), W("Не груби.\r\n"));
+  Write(InFolder(kLongPhraseRepliesFile), W("Слишком длинно.\r\n"));
+  Write(InFolder(kRemarkFile), W("Ну что же ты молчишь?\r\n"));
+  Write(InFolder(kConversationLogFile), "");
 }
 
-void DataFolder::Write(const std::string& name, const std::string& bytes) const {
+void TempDataFolder::CopyBase(const std::string& from) const {
+  fs::remove_all(PathOf("Base"));
+  fs::copy(from, PathOf("Base"));
+}
+
+void TempDataFolder::Write(const std::string& name, const std::string& bytes) const {
   std::ofstream(PathOf(name), std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::string DataFolder::Read(const std::string& name) const {
-  std::ifstream in(PathOf(name), std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+std::string TempDataFolder::Read(const std::string& name) const { return ReadBytes(PathOf(name)); }
 
-bool DataFolder::Exists(const std::string& name) const {
+bool TempDataFolder::Exists(const std::string& name) const {
   std::error_code error;
   return fs::exists(fs::symlink_status(PathOf(name), error));
 }
 
-std::map<std::string, std::string> DataFolder::Snapshot() const {
+std::map<std::string, std::string> TempDataFolder::Snapshot() const {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(path_ + "/Base")) {
     const std::string name = entry.path().filename().string();
@@ -77,7 +98,7 @@ std::map<std::string, std::string> DataFolder::Snapshot() const {
   return files;
 }
 
-void DataFolder::OpenToEveryone() const {
+void TempDataFolder::OpenToEveryone() const {
   const fs::perms all = fs::perms::owner_all | fs::perms::group_all | fs::perms::others_all;
   fs::permissions(path_, all);
   for (const auto& entry : fs::recursive_directory_iterator(path_)) {
