@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "reliability/cli_process.h"
+#include "reliability/cli_program.h"
 #include "reliability/data_check.h"
 #include "testing/temp_data_folder.h"
 #include "testing/text.h"
@@ -75,7 +75,7 @@ void Check(const Case& c) {
   limits.file_size = c.disk_space;
   const Files before = folder.Snapshot();
   const CliRun run =
-      RunCli(CliProgram(), folder.path(), kTwoTurns, limits, std::chrono::seconds(20));
+      RunCli(folder.path(), kTwoTurns, {.limits = limits, .timeout = std::chrono::seconds(20)});
   ASSERT_FALSE(run.hung) << "the program hung";
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.out.size(), c.replies);

@@ -22,7 +22,7 @@
 #include "platform/file_io.h"
 #include "platform/random.h"
 #include "platform/real_disk.h"
-#include "reliability/cli_process.h"
+#include "reliability/cli_program.h"
 #include "reliability/data_check.h"
 #include "testing/temp_data_folder.h"
 #include "testing/text.h"
@@ -34,17 +34,6 @@ namespace fs = std::filesystem;
 
 const std::string kNotUtf8 = "Строка не отправлена: это не текст в UTF-8.";
 const std::string kTooLong = "Строка не отправлена: в поле ввода помещается не больше 255 знаков.";
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (size_t start = 0; start < text.size();) {
-    const size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
-}
 
 // No row of any data file holds a control character (below 0x20, DEL, or
 // 0x98 for U+0098) or a line break, which no phrase let in may carry.
@@ -70,10 +59,10 @@ TEST(TerminalInputTest, EveryByteValueGetsAReplyOrAReason) {
     if (byte == '\n') continue;
     input += std::string("x") + static_cast<char>(byte) + "y\n";
   }
-  const CliRun run = RunCli(CliProgram(), folder.path(), input);
+  const CliRun run = RunCli(folder.path(), input);
   ASSERT_FALSE(run.hung);
   EXPECT_EQ(run.status, 0);
-  const std::vector<std::string> reasons = Lines(run.err);
+  const std::vector<std::string> reasons = LinesOf(run.err);
   EXPECT_EQ(run.out.size() + reasons.size(), 255u);
   // A lone byte from 0x80 up is no UTF-8; the control characters are named.
   EXPECT_EQ(std::count(reasons.begin(), reasons.end(), kNotUtf8), 128);
@@ -122,7 +111,7 @@ TEST(TerminalInputTest, InvalidUtf8AndLongLinesAreRefused) {
     sent += line.reason.empty();
     if (!line.reason.empty()) reasons += line.reason + "\n";
   }
-  const CliRun run = RunCli(CliProgram(), folder.path(), input);
+  const CliRun run = RunCli(folder.path(), input);
   ASSERT_FALSE(run.hung);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.size(), sent);
@@ -234,8 +223,8 @@ TEST(TerminalInputTest, LineEditorTakesEveryOtherByte) {
 TEST(TerminalInputTest, HugeLineIsRefused) {
   TempDataFolder folder;
   folder.Fill(20);
-  const CliRun run = RunCli(CliProgram(), folder.path(), std::string(64'000'000, 'a') + "\nда\n",
-                            {}, std::chrono::seconds(20));
+  const CliRun run = RunCli(folder.path(), std::string(64'000'000, 'a') + "\nда\n",
+                            {.timeout = std::chrono::seconds(20)});
   ASSERT_FALSE(run.hung);
   EXPECT_EQ(run.err, kTooLong + "\n");
   EXPECT_EQ(run.out.size(), 1u);
@@ -280,7 +269,7 @@ TEST(MalformedRowsTest, LookupAnswersWhatTheRowsHoldAndLosesNothing) {
   };
   std::string input;
   for (const Turn& turn : turns) input += std::string(turn.typed) + "\n";
-  const CliRun run = RunCli(CliProgram(), folder.path(), input);
+  const CliRun run = RunCli(folder.path(), input);
   ASSERT_FALSE(run.hung);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");

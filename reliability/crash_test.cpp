@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "reliability/cli_process.h"
+#include "reliability/cli_program.h"
 #include "reliability/data_check.h"
 #include "testing/temp_data_folder.h"
 #include "testing/text.h"
@@ -152,7 +152,7 @@ int Run(const Options& options) {
     const std::map<std::string, std::string> before = folder.Snapshot();
     Learned learned;
     const Clock::time_point started = Clock::now();
-    CliProcess child(options.cli, folder.path());
+    ChildProcess child({options.cli}, folder.path());
     // The first turn ends the start-up and learns nothing (there is no
     // previous reply yet); its reply says the program is under way.
     AddLearned(run, 0, &learned);

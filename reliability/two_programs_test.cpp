@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "reliability/cli_process.h"
+#include "reliability/cli_program.h"
 #include "reliability/data_check.h"
 #include "testing/temp_data_folder.h"
 #include "testing/text.h"
@@ -28,9 +28,10 @@ TEST(TwoProgramsTest, NeitherLosesWhatTheOtherLearned) {
     const char* capital;
   };
   const Speaker speakers[2] = {{"а", "А"}, {"б", "Б"}};
-  std::unique_ptr<CliProcess> programs[2];
+  std::unique_ptr<ChildProcess> programs[2];
   for (int p = 0; p < 2; ++p) {
-    programs[p] = std::make_unique<CliProcess>(CliProgram(), folder.path());
+    programs[p] =
+        std::make_unique<ChildProcess>(std::vector<std::string>{CliProgram()}, folder.path());
   }
   // The first turn of a run learns nothing (there is no previous reply);
   // each of the next 300 adds a question row and a pool row. Whole input

@@ -46,8 +46,9 @@ TempDataFolder::TempDataFolder() {
 }
 
 TempDataFolder::~TempDataFolder() {
-  // A test may have left a folder read-only.
+  // A test may have left a folder read-only, the folder itself included.
   std::error_code error;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
   for (const auto& entry : fs::recursive_directory_iterator(path_, error)) {
     fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
   }
