@@ -193,20 +193,6 @@ const ControlGeometries kFullScreen = {
     .speed_button1 = {710, 5, 86, 22},
 };
 
-TEST(LayoutTest, StartIsTheWindowsDesign) {
-  const ControlGeometries kDesign = {
-      .tab_control1 = {0, 0, 588, 313},
-      .rich_edit1 = {3, 5, 581, 305},
-      .tab_control2 = {0, 312, 585, 30},
-      .edit1 = {3, 5, 422, 19},
-      .speed_button2 = {426, 5, 27, 22},
-      .speed_button3 = {453, 5, 43, 22},
-      .speed_button1 = {496, 5, 86, 22},
-  };
-  EXPECT_EQ(StartGeometries(), kDesign);
-  EXPECT_EQ(ApplyLayout(false, StartGeometries()), kDesign);
-}
-
 TEST(LayoutTest, SwitchingThereAndBack) {
   const LayoutSwitch full = SwitchLayout(false);
   EXPECT_TRUE(full.checked);

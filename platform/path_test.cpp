@@ -3,22 +3,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <fstream>
+
+#include "testing/temp_data_folder.h"
 
 namespace besedka {
 namespace {
 
 class PathTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/besedka-path-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    mkdir((dir_ + "/Base").c_str(), 0755);
-    std::ofstream(dir_ + "/Base/Words.Dat") << "x";
-  }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
-  std::string dir_;
+  void SetUp() override { folder_.Write("Base/Words.Dat", "x"); }
+  TempDataFolder folder_;
+  const std::string dir_ = folder_.path();
 };
 
 TEST_F(PathTest, ComponentsMatchWithoutRegardToCase) {

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,28 +23,15 @@
 #include "platform/folder_lock.h"
 #include "platform/rtf.h"
 #include "platform/saved_rtf.h"
+#include "testing/temp_data_folder.h"
 
 namespace besedka {
 namespace {
 
 class RealDiskTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/besedka-disk-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    mkdir((dir_ + "/Base").c_str(), 0755);
-  }
-  void TearDown() override { std::system(("chmod -R u+w " + dir_ + "; rm -rf " + dir_).c_str()); }
-
-  std::string Read(const std::string& name) {
-    std::ifstream in(dir_ + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
-  }
+  std::string Read(const std::string& name) { return folder_.Read(name); }
+  void Write(const std::string& name, const std::string& bytes) { folder_.Write(name, bytes); }
   std::string ErrorOf(const std::function<void()>& f) {
     try {
       f();
@@ -55,7 +41,8 @@ class RealDiskTest : public ::testing::Test {
     return "";
   }
 
-  std::string dir_;
+  TempDataFolder folder_;
+  const std::string dir_ = folder_.path();
 };
 
 TEST_F(RealDiskTest, SavesAndLoadsBothForms) {
@@ -307,7 +294,7 @@ namespace {
 // remembers of it.
 class RealDiskCacheTest : public RealDiskTest {
  protected:
-  std::string PathOf(const std::string& name) { return dir_ + "/" + name; }
+  std::string PathOf(const std::string& name) { return folder_.PathOf(name); }
 
   // Four rows of a hand-written RTF document; every version has the same size.
   static std::string Doc(char version) {

@@ -10,19 +10,15 @@
 
 #include "platform/cp1251.h"
 #include "platform/rtf_hostile_docs.h"
+#include "testing/text.h"
 
 namespace besedka {
 namespace {
 
 using Rows = std::vector<std::string>;
 
-// Windows-1251 from UTF-8 source text.
-std::string W(std::string_view utf8) {
-  Utf8Conversion converted = Utf8ToCp1251(utf8);
-  EXPECT_TRUE(converted.ok()) << utf8;
-  return converted.text;
-}
-
+// Windows-1251 rows from UTF-8 source text.
+using ::besedka::W;
 Rows W(std::initializer_list<std::string_view> utf8_rows) {
   Rows rows;
   for (std::string_view row : utf8_rows) rows.push_back(W(row));

@@ -16,9 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "reliability/cli_process.h"
+#include "reliability/cli_program.h"
 #include "reliability/data_check.h"
-#include "reliability/data_folder.h"
+#include "testing/temp_data_folder.h"
+#include "testing/text.h"
 
 namespace besedka {
 namespace {
@@ -43,7 +44,7 @@ std::vector<std::string> EveryWordsLoadFails(const std::string& message,
 
 struct Case {
   const char* name;
-  std::function<void(DataFolder&)> damage;
+  std::function<void(TempDataFolder&)> damage;
   std::vector<std::string> errors;  // standard error, line by line
   size_t replies;
   int status;
@@ -58,7 +59,7 @@ struct Case {
 
 // A small Base/ whose pools are one row each, so that a run goes one way
 // only: the reply "Ясно." holds no "?", so the learning goes to W2.Dat.
-void Prepare(DataFolder* folder) {
+void Prepare(TempDataFolder* folder) {
   folder->Fill(20);
   folder->Write("Base/W2.Dat", W("Ясно.\r\n"));
   folder->Write("Base/W1.Dat", W("Что-что?\r\n"));
@@ -66,7 +67,7 @@ void Prepare(DataFolder* folder) {
 
 void Check(const Case& c) {
   SCOPED_TRACE(c.name);
-  DataFolder folder;
+  TempDataFolder folder;
   Prepare(&folder);
   c.damage(folder);
   ChildLimits limits;
@@ -74,7 +75,7 @@ void Check(const Case& c) {
   limits.file_size = c.disk_space;
   const Files before = folder.Snapshot();
   const CliRun run =
-      RunCli(CliProgram(), folder.path(), kTwoTurns, limits, std::chrono::seconds(20));
+      RunCli(folder.path(), kTwoTurns, {.limits = limits, .timeout = std::chrono::seconds(20)});
   ASSERT_FALSE(run.hung) << "the program hung";
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.out.size(), c.replies);
@@ -91,21 +92,21 @@ void Check(const Case& c) {
 }
 
 // Case helpers.
-std::function<void(DataFolder&)> Remove(const std::string& name) {
-  return [name](DataFolder& folder) { fs::remove(folder.PathOf("Base/" + name)); };
+std::function<void(TempDataFolder&)> Remove(const std::string& name) {
+  return [name](TempDataFolder& folder) { fs::remove(folder.PathOf("Base/" + name)); };
 }
-std::function<void(DataFolder&)> MakeFolder(const std::string& name) {
-  return [name](DataFolder& folder) {
+std::function<void(TempDataFolder&)> MakeFolder(const std::string& name) {
+  return [name](TempDataFolder& folder) {
     fs::remove(folder.PathOf("Base/" + name));
     fs::create_directory(folder.PathOf("Base/" + name));
   };
 }
-std::function<void(DataFolder&)> Put(const std::string& name, const std::string& bytes) {
-  return [name, bytes](DataFolder& folder) { folder.Write("Base/" + name, bytes); };
+std::function<void(TempDataFolder&)> Put(const std::string& name, const std::string& bytes) {
+  return [name, bytes](TempDataFolder& folder) { folder.Write("Base/" + name, bytes); };
 }
 // Opens the folder to the other user, then restricts `name` ("" for Base/).
-std::function<void(DataFolder&)> Restrict(const std::string& name, mode_t mode) {
-  return [name, mode](DataFolder& folder) {
+std::function<void(TempDataFolder&)> Restrict(const std::string& name, mode_t mode) {
+  return [name, mode](TempDataFolder& folder) {
     folder.OpenToEveryone();
     ASSERT_EQ(chmod(folder.PathOf("Base/" + name).c_str(), mode), 0);
   };
@@ -113,7 +114,7 @@ std::function<void(DataFolder&)> Restrict(const std::string& name, mode_t mode) 
 
 // The knowledge base was saved whole and kept every row it had.
 void KeptEveryRow(const Files& before, const Files& after) {
-  Rows old_rows, rows;
+  FileRows old_rows, rows;
   ASSERT_EQ(LoadRows(before.at("Words.Dat"), &old_rows), "");
   ASSERT_EQ(CheckWholeSave(after.at("Words.Dat"), &rows), "");
   Learned learned;
@@ -126,7 +127,7 @@ void KeptEveryRow(const Files& before, const Files& after) {
 const std::set<std::string> kLearned = {"Words.Dat", "W2.Dat", "Log.Tavrin"};
 
 TEST(BadFilesTest, HealthyFolderLearnsWithoutComplaint) {
-  Check({"healthy", [](DataFolder&) {}, {}, 2, 0, kLearned, false, KeptEveryRow});
+  Check({"healthy", [](TempDataFolder&) {}, {}, 2, 0, kLearned, false, KeptEveryRow});
 }
 
 TEST(BadFilesTest, MissingFilesAndThingsInTheirPlace) {
@@ -175,7 +176,7 @@ TEST(BadFilesTest, MissingFilesAndThingsInTheirPlace) {
 // never come.
 TEST(BadFilesTest, NamedPipeInPlaceOfAFile) {
   Check({"Words.Dat a named pipe",
-         [](DataFolder& folder) {
+         [](TempDataFolder& folder) {
            fs::remove(folder.PathOf("Base/Words.Dat"));
            ASSERT_EQ(mkfifo(folder.PathOf("Base/Words.Dat").c_str(), 0644), 0);
          },
@@ -225,7 +226,7 @@ TEST(BadFilesTest, FilesAndFoldersThatCannotBeReadOrWritten) {
        true},
       // A full disk: no save gets through, and no half-written file stays.
       {"disk full",
-       [](DataFolder&) {},
+       [](TempDataFolder&) {},
        {"Cannot create file Base\\W2.Dat.", "Cannot create file Base\\Log.Tavrin."},
        1,
        1,
@@ -343,7 +344,7 @@ TEST(BadFilesTest, VeryLongRowsAreKeptWhole) {
          false,
          [&](const Files& before, const Files& after) {
            KeptEveryRow(before, after);
-           Rows log;
+           FileRows log;
            ASSERT_EQ(LoadRows(after.at("Log.Tavrin"), &log), "");
            EXPECT_EQ(std::count(log.begin(), log.end(), "CPU:     " + long_answer), 1);
          }});
@@ -354,7 +355,7 @@ TEST(BadFilesTest, VeryLongRowsAreKeptWhole) {
 TEST(BadFilesTest, GigabyteFile) {
   if (!std::getenv("BESEDKA_BIG_TESTS")) GTEST_SKIP() << "set BESEDKA_BIG_TESTS=1";
   Check({"1 GB Words.Dat",
-         [](DataFolder& folder) {
+         [](TempDataFolder& folder) {
            folder.Write("Base/Words.Dat", W("Заголовок\r\nПРИВЕТ.^Привет!;\r\n"));
            fs::resize_file(folder.PathOf("Base/Words.Dat"), 1ull << 30);
          },

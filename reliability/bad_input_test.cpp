@@ -23,10 +23,11 @@
 #include "platform/file_io.h"
 #include "platform/random.h"
 #include "platform/real_disk.h"
-#include "reliability/cli_process.h"
+#include "reliability/cli_program.h"
 #include "reliability/data_check.h"
-#include "reliability/data_folder.h"
 #include "selfdialogue/self_dialogue.h"
+#include "testing/temp_data_folder.h"
+#include "testing/text.h"
 
 namespace besedka {
 namespace {
@@ -36,22 +37,11 @@ namespace fs = std::filesystem;
 const std::string kNotUtf8 = "Строка не отправлена: это не текст в UTF-8.";
 const std::string kTooLong = "Строка не отправлена: в поле ввода помещается не больше 255 знаков.";
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (size_t start = 0; start < text.size();) {
-    const size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
-}
-
 // No row of any data file holds a control character (below 0x20, DEL, or
 // 0x98 for U+0098) or a line break, which no phrase let in may carry.
-void ExpectNoControlBytes(const DataFolder& folder) {
+void ExpectNoControlBytes(const TempDataFolder& folder) {
   for (const std::string_view name : kDataFileNames) {
-    Rows rows;
+    FileRows rows;
     ASSERT_EQ(LoadRows(folder.Read("Base/" + std::string(name)), &rows), "") << name;
     for (const std::string& row : rows) {
       EXPECT_TRUE(std::none_of(row.begin(), row.end(), [](char c) {
@@ -63,7 +53,7 @@ void ExpectNoControlBytes(const DataFolder& folder) {
 }
 
 TEST(TerminalInputTest, EveryByteValueGetsAReplyOrAReason) {
-  DataFolder folder;
+  TempDataFolder folder;
   folder.Fill(20);
   // "x", one byte, "y": all 256 values but the line break itself.
   std::string input;
@@ -71,10 +61,10 @@ TEST(TerminalInputTest, EveryByteValueGetsAReplyOrAReason) {
     if (byte == '\n') continue;
     input += std::string("x") + static_cast<char>(byte) + "y\n";
   }
-  const CliRun run = RunCli(CliProgram(), folder.path(), input);
+  const CliRun run = RunCli(folder.path(), input);
   ASSERT_FALSE(run.hung);
   EXPECT_EQ(run.status, 0);
-  const std::vector<std::string> reasons = Lines(run.err);
+  const std::vector<std::string> reasons = LinesOf(run.err);
   EXPECT_EQ(run.out.size() + reasons.size(), 255u);
   // A lone byte from 0x80 up is no UTF-8; the control characters are named
   // (a tab or a lone CR becomes a blank, as when pasted into the window).
@@ -92,7 +82,7 @@ TEST(TerminalInputTest, EveryByteValueGetsAReplyOrAReason) {
 }
 
 TEST(TerminalInputTest, InvalidUtf8AndLongLinesAreRefused) {
-  DataFolder folder;
+  TempDataFolder folder;
   folder.Fill(20);
   const std::string cyrillic_255 = [] {
     std::string text;
@@ -124,7 +114,7 @@ TEST(TerminalInputTest, InvalidUtf8AndLongLinesAreRefused) {
     sent += line.reason.empty();
     if (!line.reason.empty()) reasons += line.reason + "\n";
   }
-  const CliRun run = RunCli(CliProgram(), folder.path(), input);
+  const CliRun run = RunCli(folder.path(), input);
   ASSERT_FALSE(run.hung);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.size(), sent);
@@ -212,7 +202,7 @@ class TerminalSession {
 // or signal the program, as at any prompt) gets the prompt back: a reply or
 // a reason, never a crash or a stuck editor.
 TEST(TerminalInputTest, LineEditorTakesEveryOtherByte) {
-  DataFolder folder;
+  TempDataFolder folder;
   folder.Fill(20);
   TerminalSession terminal(folder.path());
   ASSERT_TRUE(terminal.WaitForPrompt());
@@ -225,7 +215,7 @@ TEST(TerminalInputTest, LineEditorTakesEveryOtherByte) {
   const int status = terminal.TypeAndWait("/exit\r");
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_NE(terminal.screen().find(kTooLong), std::string::npos);
-  Rows log;
+  FileRows log;
   ASSERT_EQ(LoadRows(folder.Read("Base/Log.Tavrin"), &log), "");
   EXPECT_EQ(std::count(log.begin(), log.end(), std::string(53, '=')), 1);
   ExpectNoControlBytes(folder);
@@ -234,10 +224,10 @@ TEST(TerminalInputTest, LineEditorTakesEveryOtherByte) {
 // A line of 64 MB: refused like any line over 255 characters, and read in a
 // time that grows with its length (with its square, it took minutes).
 TEST(TerminalInputTest, HugeLineIsRefused) {
-  DataFolder folder;
+  TempDataFolder folder;
   folder.Fill(20);
-  const CliRun run = RunCli(CliProgram(), folder.path(), std::string(64'000'000, 'a') + "\nда\n",
-                            {}, std::chrono::seconds(20));
+  const CliRun run = RunCli(folder.path(), std::string(64'000'000, 'a') + "\nда\n",
+                            {.timeout = std::chrono::seconds(20)});
   ASSERT_FALSE(run.hung);
   EXPECT_EQ(run.err, kTooLong + "\n");
   EXPECT_EQ(run.out.size(), 1u);
@@ -246,7 +236,7 @@ TEST(TerminalInputTest, HugeLineIsRefused) {
 // Rows that break the form question "^" answer ";": the lookup passes over
 // those without an answer closed by ";" and never reads past a row's end.
 TEST(MalformedRowsTest, LookupAnswersWhatTheRowsHoldAndLosesNothing) {
-  DataFolder folder;
+  TempDataFolder folder;
   folder.Fill(0);
   folder.Write("Base/W2.Dat", W("Ясно.\r\n"));
   const std::vector<std::string> rows = {
@@ -282,7 +272,7 @@ TEST(MalformedRowsTest, LookupAnswersWhatTheRowsHoldAndLosesNothing) {
   };
   std::string input;
   for (const Turn& turn : turns) input += std::string(turn.typed) + "\n";
-  const CliRun run = RunCli(CliProgram(), folder.path(), input);
+  const CliRun run = RunCli(folder.path(), input);
   ASSERT_FALSE(run.hung);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
@@ -292,7 +282,7 @@ TEST(MalformedRowsTest, LookupAnswersWhatTheRowsHoldAndLosesNothing) {
   }
   // The second phrase was learned as a new row (the first turn of a run
   // learns nothing); every row stays.
-  Rows after;
+  FileRows after;
   ASSERT_EQ(CheckWholeSave(folder.Read("Base/Words.Dat"), &after), "");
   for (const std::string& row : rows) {
     EXPECT_TRUE(std::count(after.begin(), after.end(), W(row))) << row;
@@ -323,7 +313,7 @@ class ConversationOnDiskTest : public ::testing::Test {
     return "";
   }
 
-  DataFolder folder_;
+  TempDataFolder folder_;
   RealDisk disk_;
   FakeClock clock_;
   Random random_;
@@ -349,9 +339,9 @@ TEST_F(ConversationOnDiskTest, SaveFailingAtEachStepLeavesTheOldFile) {
     EXPECT_EQ(folder_.Snapshot(), before) << static_cast<int>(step);
   }
   ASSERT_EQ(SendError("нечто новое"), "");
-  Rows pool, words;
+  FileRows pool, words;
   ASSERT_EQ(CheckWholeSave(folder_.Read("Base/W2.Dat"), &pool), "");
-  EXPECT_EQ(pool, (Rows{W("Ясно."), W("Нечто новое.")}));
+  EXPECT_EQ(pool, (FileRows{W("Ясно."), W("Нечто новое.")}));
   ASSERT_EQ(CheckWholeSave(folder_.Read("Base/Words.Dat"), &words), "");
   EXPECT_EQ(words.back(), W("НЕЧТО НОВОЕ.^"));
 }
@@ -360,13 +350,13 @@ TEST_F(ConversationOnDiskTest, SaveFailingAtEachStepLeavesTheOldFile) {
 // it is learned on one line and the knowledge base keeps its form.
 TEST_F(ConversationOnDiskTest, LineBreaksInAPhraseNeverReachARow) {
   fs::create_directory(folder_.PathOf("D"));
-  Rows before;
+  FileRows before;
   ASSERT_EQ(LoadRows(folder_.Read("Base/Words.Dat"), &before), "");
   for (const char* text : {"первая\r\n", "вторая строка\r\nи третья\r\n", "\r\nчетвёртая\n\r"}) {
     conversation_.SetSelfDialogueText(W(text));
     EXPECT_EQ(SendError(), "");
   }
-  Rows rows;
+  FileRows rows;
   ASSERT_EQ(CheckWholeSave(folder_.Read("Base/Words.Dat"), &rows), "");
   for (const std::string& row : before) EXPECT_TRUE(std::count(rows.begin(), rows.end(), row));
   EXPECT_TRUE(std::count(rows.begin(), rows.end(), W("ВТОРАЯ СТРОКА И ТРЕТЬЯ.^")));

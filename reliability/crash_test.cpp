@@ -23,9 +23,10 @@
 #include <thread>
 #include <vector>
 
-#include "reliability/cli_process.h"
+#include "reliability/cli_program.h"
 #include "reliability/data_check.h"
-#include "reliability/data_folder.h"
+#include "testing/temp_data_folder.h"
+#include "testing/text.h"
 
 namespace besedka {
 namespace {
@@ -86,8 +87,9 @@ void AddLearned(int run, int j, Learned* learned) {
 
 // Checks Base/ against its state before the run; removes temporary files
 // (counting them). Returns "" or the first fault found.
-std::string CheckFiles(const DataFolder& folder, const std::map<std::string, std::string>& before,
-                       const Learned& learned, Stats* stats, bool* kb_changed) {
+std::string CheckFiles(const TempDataFolder& folder,
+                       const std::map<std::string, std::string>& before, const Learned& learned,
+                       Stats* stats, bool* kb_changed) {
   std::map<std::string, std::string> after = folder.Snapshot();
   bool temp_left = false;
   for (auto it = after.begin(); it != after.end();) {
@@ -109,7 +111,7 @@ std::string CheckFiles(const DataFolder& folder, const std::map<std::string, std
     if (old == before.end()) return name + ": a new file";
     if (bytes == old->second) continue;
     if (name == "Words.Dat") *kb_changed = true;
-    Rows old_rows, rows;
+    FileRows old_rows, rows;
     std::string fault = LoadRows(old->second, &old_rows);
     if (fault.empty()) fault = CheckWholeSave(bytes, &rows);
     if (fault.empty()) {
@@ -132,7 +134,7 @@ int Run(const Options& options) {
   std::printf("crash test: %d kills, %d rows, %d turns a run, seed %llu\n", options.kills,
               options.rows, options.turns, static_cast<unsigned long long>(options.seed));
   std::mt19937_64 random(options.seed);
-  DataFolder folder;
+  TempDataFolder folder;
   folder.Fill(options.rows);
   Stats stats;
   const Clock::time_point start = Clock::now();
@@ -150,7 +152,7 @@ int Run(const Options& options) {
     const std::map<std::string, std::string> before = folder.Snapshot();
     Learned learned;
     const Clock::time_point started = Clock::now();
-    CliProcess child(options.cli, folder.path());
+    ChildProcess child({options.cli}, folder.path());
     // The first turn ends the start-up and learns nothing (there is no
     // previous reply yet); its reply says the program is under way.
     AddLearned(run, 0, &learned);

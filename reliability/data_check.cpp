@@ -29,12 +29,12 @@ bool IsAnswers(std::string_view tail, const Learned& learned, bool at_least_one)
 
 }  // namespace
 
-std::string LoadRows(std::string_view bytes, Rows* rows) {
+std::string LoadRows(std::string_view bytes, FileRows* rows) {
   if (!DecodeLineList(bytes, rows)) return "neither RTF nor text";
   return "";
 }
 
-std::string CheckWholeSave(std::string_view bytes, Rows* rows) {
+std::string CheckWholeSave(std::string_view bytes, FileRows* rows) {
   if (!IsRtf(bytes)) return "not an RTF document";
   ReadRtf(bytes, rows);
   std::string whole;
@@ -46,12 +46,12 @@ std::string CheckWholeSave(std::string_view bytes, Rows* rows) {
          std::to_string(whole.size()) + " bytes written for its rows at byte " + std::to_string(at);
 }
 
-std::string CheckKnowledgeBaseGrowth(const Rows& before, const Rows& after,
+std::string CheckKnowledgeBaseGrowth(const FileRows& before, const FileRows& after,
                                      const Learned& learned) {
   if (before.empty()) return "";
   if (after.empty() || after[0] != before[0]) return "header row changed or lost";
   // Rows keep their order, apart from those that moved to the end.
-  Rows moved;
+  FileRows moved;
   size_t j = 1;
   for (size_t i = 1; i < before.size(); ++i) {
     if (j < after.size() && after[j] == before[i]) {
@@ -82,7 +82,7 @@ std::string CheckKnowledgeBaseGrowth(const Rows& before, const Rows& after,
   return "";
 }
 
-std::string CheckAppended(const Rows& before, const Rows& after,
+std::string CheckAppended(const FileRows& before, const FileRows& after,
                           const std::set<std::string>* allowed) {
   if (after.size() < before.size()) {
     return "lost rows: " + std::to_string(before.size()) + " before, " +

@@ -12,15 +12,15 @@
 
 namespace besedka {
 
-using Rows = std::vector<std::string>;
+using FileRows = std::vector<std::string>;
 
 // Rows of a file's bytes, as the program loads them; "" or why not.
-std::string LoadRows(std::string_view bytes, Rows* rows);
+std::string LoadRows(std::string_view bytes, FileRows* rows);
 
 // A file the program saved: exactly the RTF document its writer makes for
 // the rows it holds, so nothing of it is torn off or mixed with another
 // version. Fills `rows`.
-std::string CheckWholeSave(std::string_view bytes, Rows* rows);
+std::string CheckWholeSave(std::string_view bytes, FileRows* rows);
 
 // The phrases of a run as the learning stores them (Windows-1251): as
 // answers and pool rows (the formatted phrase) and as questions (the same,
@@ -34,11 +34,12 @@ struct Learned {
 // row of `before` is lost or reordered except that a row may move to the
 // end with learned answers ("phrase;") added, and every other new row at the
 // end is a learned question with "^" and learned answers.
-std::string CheckKnowledgeBaseGrowth(const Rows& before, const Rows& after, const Learned& learned);
+std::string CheckKnowledgeBaseGrowth(const FileRows& before, const FileRows& after,
+                                     const Learned& learned);
 
 // A file that only grows at its end (a pool, the log): `before` is a prefix
 // of `after`; with `allowed` given, each added row is one of them.
-std::string CheckAppended(const Rows& before, const Rows& after,
+std::string CheckAppended(const FileRows& before, const FileRows& after,
                           const std::set<std::string>* allowed = nullptr);
 
 }  // namespace besedka

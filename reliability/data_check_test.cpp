@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtf.h"
-#include "reliability/data_folder.h"
+#include "testing/text.h"
 
 namespace besedka {
 namespace {
 
-Rows R(std::initializer_list<const char*> utf8_rows) {
-  Rows rows;
+FileRows R(std::initializer_list<const char*> utf8_rows) {
+  FileRows rows;
   for (const char* row : utf8_rows) rows.push_back(W(row));
   return rows;
 }
@@ -24,10 +24,10 @@ Learned LearnedPhrases() {
 }
 
 TEST(DataCheckTest, WholeSaveTakesOnlyWhatTheWriterWrote) {
-  const Rows rows = R({"Заголовок", "ПРИВЕТ.^Привет!;", ""});
+  const FileRows rows = R({"Заголовок", "ПРИВЕТ.^Привет!;", ""});
   std::string whole;
   WriteRtf(rows, &whole);
-  Rows back;
+  FileRows back;
   EXPECT_EQ(CheckWholeSave(whole, &back), "");
   EXPECT_EQ(back, rows);
 
@@ -50,9 +50,9 @@ TEST(DataCheckTest, WholeSaveTakesOnlyWhatTheWriterWrote) {
 
 TEST(DataCheckTest, KnowledgeBaseMayOnlyGainRowsAndAnswers) {
   const Learned learned = LearnedPhrases();
-  const Rows before = R({"Заголовок", "А.^Ответ.;", "Б.^", "В.^Ответ.;"});
+  const FileRows before = R({"Заголовок", "А.^Ответ.;", "Б.^", "В.^Ответ.;"});
   struct Case {
-    Rows after;
+    FileRows after;
     bool ok;
   };
   const Case cases[] = {
@@ -80,7 +80,7 @@ TEST(DataCheckTest, KnowledgeBaseMayOnlyGainRowsAndAnswers) {
 
 TEST(DataCheckTest, AppendedFilesKeepTheirRowsInOrder) {
   const Learned learned = LearnedPhrases();
-  const Rows before = R({"Да.", "Нет."});
+  const FileRows before = R({"Да.", "Нет."});
   EXPECT_EQ(CheckAppended(before, R({"Да.", "Нет.", "Реплика 2."}), &learned.phrases), "");
   EXPECT_EQ(CheckAppended(before, R({"Да.", "Нет.", "Что угодно"})), "");
   EXPECT_NE(CheckAppended(before, R({"Да."})), "");

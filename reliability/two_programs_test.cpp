@@ -9,9 +9,10 @@
 #include <set>
 #include <string>
 
-#include "reliability/cli_process.h"
+#include "reliability/cli_program.h"
 #include "reliability/data_check.h"
-#include "reliability/data_folder.h"
+#include "testing/temp_data_folder.h"
+#include "testing/text.h"
 
 namespace besedka {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 constexpr int kLearningTurns = 300;
 
 TEST(TwoProgramsTest, NeitherLosesWhatTheOtherLearned) {
-  DataFolder folder;
+  TempDataFolder folder;
   folder.Fill(1000);
   // Each program's phrases carry its own letter: "реплика а 17", "реплика б 17".
   struct Speaker {
@@ -27,9 +28,10 @@ TEST(TwoProgramsTest, NeitherLosesWhatTheOtherLearned) {
     const char* capital;
   };
   const Speaker speakers[2] = {{"а", "А"}, {"б", "Б"}};
-  std::unique_ptr<CliProcess> programs[2];
+  std::unique_ptr<ChildProcess> programs[2];
   for (int p = 0; p < 2; ++p) {
-    programs[p] = std::make_unique<CliProcess>(CliProgram(), folder.path());
+    programs[p] =
+        std::make_unique<ChildProcess>(std::vector<std::string>{CliProgram()}, folder.path());
   }
   // The first turn of a run learns nothing (there is no previous reply);
   // each of the next 300 adds a question row and a pool row. Whole input
@@ -48,7 +50,7 @@ TEST(TwoProgramsTest, NeitherLosesWhatTheOtherLearned) {
     EXPECT_EQ(programs[p]->err(), "");
   }
 
-  Rows words, questions_pool, statements_pool, log;
+  FileRows words, questions_pool, statements_pool, log;
   ASSERT_EQ(LoadRows(folder.Read("Base/Words.Dat"), &words), "");
   ASSERT_EQ(LoadRows(folder.Read("Base/W1.Dat"), &questions_pool), "");
   ASSERT_EQ(LoadRows(folder.Read("Base/W2.Dat"), &statements_pool), "");
@@ -62,9 +64,9 @@ TEST(TwoProgramsTest, NeitherLosesWhatTheOtherLearned) {
     for (int turn = 1; turn <= kLearningTurns; ++turn) {
       const std::string number = " " + std::to_string(turn) + ".";
       missing_questions +=
-          question_rows.count(W(std::string("РЕПЛИКА ") + speakers[p].capital + number)) != 1;
+          question_rows.count(W("РЕПЛИКА " + std::string(speakers[p].capital) + number)) != 1;
       missing_pool_rows +=
-          pool_rows.count(W(std::string("Реплика ") + speakers[p].letter + number)) != 1;
+          pool_rows.count(W("Реплика " + std::string(speakers[p].letter) + number)) != 1;
     }
   }
   EXPECT_EQ(missing_questions, 0);

@@ -5,12 +5,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +18,8 @@
 #include "platform/random.h"
 #include "platform/real_disk.h"
 #include "selfdialogue/self_dialogue.h"
+#include "testing/child_process.h"
+#include "testing/temp_data_folder.h"
 #include "testing/text.h"
 
 namespace besedka {
@@ -47,10 +45,7 @@ struct FakeEditor : EditorFields {
 class Instance {
  public:
   Instance() {
-    char name[] = "/tmp/besedka-exchange-XXXXXX";
-    if (mkdtemp(name) == nullptr) std::abort();
-    dir = name;
-    fs::copy(BESEDKA_STARTER_DATA, dir + "/Base");
+    folder.CopyBase(BESEDKA_STARTER_DATA);
     fs::create_directory(dir + "/D");
     disk = std::make_unique<RealDisk>(dir);
     conversation = std::make_unique<Conversation>(disk.get(), &clock, &random);
@@ -58,7 +53,6 @@ class Instance {
     self_dialogue->set_editor(&editor);
     self_dialogue->SwitchToCpuCpu();
   }
-  ~Instance() { std::system(("chmod -R u+w " + dir + "; rm -rf " + dir).c_str()); }
 
   // A tick of Timer6; `inputs` gets the turn's input as the engine took it
   // (upper-cased: see Upper). Returns whether a turn was shown.
@@ -70,27 +64,18 @@ class Instance {
     if (shown) inputs.push_back(conversation->state().current_input);
     return shown;
   }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(dir + "/" + name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
-  }
+  std::string Read(const std::string& name) const { return folder.Read(name); }
+  void Write(const std::string& name, const std::string& bytes) const { folder.Write(name, bytes); }
   // Runs `command` with sh in the working folder; returns its output.
   std::string Shell(const std::string& command) const {
-    std::FILE* pipe = popen(("cd '" + dir + "' && " + command).c_str(), "r");
-    std::string out;
-    char chunk[4096];
-    while (size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
-    EXPECT_EQ(pclose(pipe), 0) << command;
-    return out;
+    const ProgramRun run = RunProgram(dir, {"/bin/sh", "-c", command}, "");
+    EXPECT_EQ(run.status, 0) << command << ": " << run.err;
+    return run.out;
   }
   const std::string& reply() { return conversation->state().current_reply; }
 
-  std::string dir;
+  TempDataFolder folder;
+  const std::string dir = folder.path();
   FakeClock clock;
   Random random;
   RecordingErrorSink errors;

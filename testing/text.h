@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/cp1251.h"
@@ -11,10 +12,22 @@
 
 namespace besedka {
 
-// The Windows-1251 bytes of a UTF-8 literal.
-inline std::string W(std::string_view utf8) { return Utf8ToCp1251(utf8).text; }
+// Names `utf8` and what its conversion refused on standard error, then
+// aborts.
+[[noreturn]] void AbortOnLiteral(std::string_view utf8, const Utf8Conversion& converted);
 
-// A line list of UTF-8 literals, in Windows-1251.
+// The Windows-1251 bytes of a UTF-8 literal. A literal that is no valid
+// UTF-8 or holds a character the code page cannot hold is a fault of the
+// test itself, which would otherwise compare against '?' unawares: the
+// literal and what is wrong with it go to standard error and the program
+// aborts (inside a test or before any test runs alike).
+inline std::string W(std::string_view utf8) {
+  Utf8Conversion converted = Utf8ToCp1251(utf8);
+  if (!converted.ok()) AbortOnLiteral(utf8, converted);
+  return std::move(converted.text);
+}
+
+// A line list of UTF-8 literals, in Windows-1251; fails as W() does.
 inline LineList Rows(const std::vector<std::string_view>& utf8_rows) {
   LineList list;
   for (std::string_view row : utf8_rows) list.lines().push_back(W(row));

@@ -1,15 +1,14 @@
 // The built besedka-cli, run in a temporary folder with the starter data.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/cp1251.h"
 #include "platform/line_list.h"
 #include "platform/real_disk.h"
+#include "testing/child_process.h"
+#include "testing/temp_data_folder.h"
 
 namespace besedka {
 namespace {
@@ -22,35 +21,14 @@ struct Outcome {
   std::string err;
 };
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 class BesedkaCliTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/besedka-cli-test-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-    fs::copy(BESEDKA_STARTER_DATA, dir_ / "Base");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { folder_.CopyBase(BESEDKA_STARTER_DATA); }
 
   // Runs the program in the folder with `input` piped to it.
   Outcome RunWith(const std::string& input) {
-    std::ofstream(dir_ / "in.txt", std::ios::binary) << input;
-    const std::string command =
-        "cd '" + dir_.string() + "' && '" BESEDKA_CLI "' < in.txt > out.txt 2> err.txt";
-    Outcome run;
-    const int status = std::system(command.c_str());
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream out(Slurp(dir_ / "out.txt"));
-    for (std::string line; std::getline(out, line);) run.out.push_back(line);
-    run.err = Slurp(dir_ / "err.txt");
-    return run;
+    const ProgramRun run = RunProgram(folder_.path(), {BESEDKA_CLI}, input);
+    return {run.status, LinesOf(run.out), run.err};
   }
 
   // Rows of a data file, in UTF-8.
@@ -67,7 +45,8 @@ class BesedkaCliTest : public ::testing::Test {
     std::ofstream(dir_ / "Base" / name, std::ios::binary) << Utf8ToCp1251(utf8_text).text;
   }
 
-  fs::path dir_;
+  TempDataFolder folder_;
+  const fs::path dir_ = folder_.path();
 };
 
 TEST_F(BesedkaCliTest, PipedRunPrintsOneLinePerTurnAndLogsAtTheEnd) {

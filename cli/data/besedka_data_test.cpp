@@ -1,71 +1,36 @@
 // The built besedka-data, run on files in a temporary folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/cp1251.h"
 #include "platform/line_list_file.h"
 #include "platform/rtf.h"
+#include "testing/child_process.h"
+#include "testing/temp_data_folder.h"
 
 namespace besedka {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-std::string Quote(const std::string& arg) {
-  std::string quoted = "'";
-  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 class BesedkaDataTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/besedka-data-test-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
-  }
-
-  Outcome Run(const std::vector<std::string>& args) {
-    std::string command = "cd " + Quote(dir_.string()) + " && " + Quote(BESEDKA_DATA);
-    for (const std::string& arg : args) command += " " + Quote(arg);
-    command += " > " + Quote((dir_ / ".out").string()) + " 2> " + Quote((dir_ / ".err").string());
-    Outcome run;
-    const int status = std::system(command.c_str());
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = Slurp(dir_ / ".out");
-    run.err = Slurp(dir_ / ".err");
-    return run;
+  ProgramRun Run(const std::vector<std::string>& args) {
+    std::vector<std::string> command = {BESEDKA_DATA};
+    command.insert(command.end(), args.begin(), args.end());
+    return RunProgram(folder_.path(), command, "");
   }
 
   void Put(const std::string& name, std::string_view bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
-  std::string Get(const std::string& name) { return Slurp(dir_ / name); }
+  std::string Get(const std::string& name) { return folder_.Read(name); }
 
-  fs::path dir_;
+  TempDataFolder folder_;
+  const fs::path dir_ = folder_.path();
 };
 
 std::string Rtf(const std::vector<std::string>& cp1251_rows) {
@@ -74,7 +39,9 @@ std::string Rtf(const std::vector<std::string>& cp1251_rows) {
   return doc;
 }
 
-std::string Fixture(const std::string& name) { return Slurp(fs::path(BESEDKA_TESTDATA) / name); }
+std::string Fixture(const std::string& name) {
+  return ReadBytes(fs::path(BESEDKA_TESTDATA) / name);
+}
 
 TEST_F(BesedkaDataTest, ShowPrintsTheRowsOfEveryFormAsUtf8) {
   const struct {
@@ -93,12 +60,12 @@ TEST_F(BesedkaDataTest, ShowPrintsTheRowsOfEveryFormAsUtf8) {
   };
   for (const auto& c : cases) {
     Put("Words.Dat", c.bytes);
-    const Outcome run = Run({"show", "Words.Dat"});
+    const ProgramRun run = Run({"show", "Words.Dat"});
     EXPECT_EQ(run.status, 0) << c.bytes;
     EXPECT_EQ(run.out, c.out) << c.bytes;
     EXPECT_EQ(run.err, "");
   }
-  const Outcome run = Run({"show", std::string(BESEDKA_TESTDATA) + "/word.rtf"});
+  const ProgramRun run = Run({"show", std::string(BESEDKA_TESTDATA) + "/word.rtf"});
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.out.starts_with("ПРИВЕТ.^Привет!;\nЧто такое “RTF”? – формат\t№ 5")) << run.out;
 }
@@ -118,7 +85,7 @@ TEST_F(BesedkaDataTest, ShowFailsWithTheProgramsMessage) {
       {{"show", "a", "b"}, 2, "Usage: besedka-data show FILE\n"},
   };
   for (const auto& c : cases) {
-    const Outcome run = Run(c.args);
+    const ProgramRun run = Run(c.args);
     EXPECT_EQ(run.status, c.status) << c.args[0];
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");
@@ -139,7 +106,7 @@ TEST_F(BesedkaDataTest, ImportSavesRtfThatShowsTheSameText) {
   };
   for (const auto& input : inputs) {
     Put("words.txt", input.bytes);
-    const Outcome imported = Run({"import", "words.txt", "Words.Dat"});
+    const ProgramRun imported = Run({"import", "words.txt", "Words.Dat"});
     EXPECT_EQ(imported.status, 0) << input.what << imported.err;
     EXPECT_EQ(imported.out, "4 rows saved to Words.Dat\n") << input.what;
     const std::string saved = Get("Words.Dat");
@@ -154,7 +121,7 @@ TEST_F(BesedkaDataTest, ImportSavesRtfThatShowsTheSameText) {
 TEST_F(BesedkaDataTest, ImportRefusesWhatWindows1251CannotHoldAndKeepsTheTarget) {
   Put("Words.Dat", "old");
   Put("words.txt", "fine\nэмодзи 😀 и α\nfine\nиероглиф 中\n");
-  const Outcome run = Run({"import", "words.txt", "Words.Dat"});
+  const ProgramRun run = Run({"import", "words.txt", "Words.Dat"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("line 2: 😀 (U+1F600) α (U+03B1)"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("line 4: 中 (U+4E2D)"), std::string::npos) << run.err;
@@ -185,7 +152,7 @@ TEST_F(BesedkaDataTest, ImportFailuresLeaveTheTargetAsItWas) {
       {{"import", "good.txt", "Folder.Dat"}, "besedka-data: Cannot create file Folder.Dat\n"},
   };
   for (const auto& c : cases) {
-    const Outcome run = Run(c.args);
+    const ProgramRun run = Run(c.args);
     EXPECT_EQ(run.status, 1) << c.args[1];
     EXPECT_EQ(run.err, c.err);
   }
@@ -194,22 +161,22 @@ TEST_F(BesedkaDataTest, ImportFailuresLeaveTheTargetAsItWas) {
   // Nothing left behind: no temporary files next to the targets.
   size_t files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++files;
-  EXPECT_EQ(files, 8u);  // the five files and the folder made above, .out and .err
+  EXPECT_EQ(files, 7u);  // the five files and the folder made above, and Base/
 }
 
 TEST_F(BesedkaDataTest, UsageAndUnknownCommands) {
-  const Outcome help = Run({"--help"});
+  const ProgramRun help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: besedka-data [--dir DIR] [--force] COMMAND"))
       << help.out;
   EXPECT_NE(help.out.find("  show FILE"), std::string::npos);
   EXPECT_NE(help.out.find("  import TEXTFILE FILE"), std::string::npos);
 
-  const Outcome bare = Run({});
+  const ProgramRun bare = Run({});
   EXPECT_EQ(bare.status, 2);
   EXPECT_EQ(bare.err, help.out);
 
-  const Outcome unknown = Run({"frobnicate"});
+  const ProgramRun unknown = Run({"frobnicate"});
   EXPECT_EQ(unknown.status, 2);
   EXPECT_TRUE(unknown.err.starts_with("besedka-data: unknown command 'frobnicate'\nUsage:"));
 }

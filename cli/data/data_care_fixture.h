@@ -4,70 +4,36 @@
 #define BESEDKA_CLI_DATA_DATA_CARE_FIXTURE_H_
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/cp1251.h"
 #include "platform/line_list_file.h"
 #include "platform/rtf.h"
+#include "testing/child_process.h"
+#include "testing/temp_data_folder.h"
 
 namespace besedka {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-inline std::string ReadBytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-inline std::string ShellQuote(const std::string& arg) {
-  std::string quoted = "'";
-  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using Result = ProgramRun;
 
 class DataCareTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/besedka-care-test-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-    fs::create_directory(dir_ / "Base");
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // besedka-data with `args`, in the folder (or in `cwd` below it).
+  // besedka-data with `args`, in the folder (or in `cwd` below it). Its home
+  // is the folder and XDG_DATA_HOME and BESEDKA_DIR are empty, so that
+  // nothing of the test's own environment leads it elsewhere.
   Result Data(const std::vector<std::string>& args, const std::string& cwd = "") {
-    std::string command = "cd " + ShellQuote((dir_ / cwd).string()) +
-                          " && HOME=" + ShellQuote(dir_.string()) +
-                          " XDG_DATA_HOME= BESEDKA_DIR= " + ShellQuote(BESEDKA_DATA);
-    for (const std::string& arg : args) command += " " + ShellQuote(arg);
-    const fs::path out = dir_ / ".out";
-    const fs::path err = dir_ / ".err";
-    command += " > " + ShellQuote(out.string()) + " 2> " + ShellQuote(err.string());
-    Result run;
-    const int status = std::system(command.c_str());
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadBytes(out);
-    run.err = ReadBytes(err);
-    fs::remove(out);
-    fs::remove(err);
-    return run;
+    std::vector<std::string> command = {BESEDKA_DATA};
+    command.insert(command.end(), args.begin(), args.end());
+    return RunProgram(
+        (dir_ / cwd).string(), command, "",
+        {.environment = {{"HOME", dir_.string()}, {"XDG_DATA_HOME", ""}, {"BESEDKA_DIR", ""}}});
   }
 
   // Writes `utf8_rows` to `name` (below the folder) in Windows-1251, as RTF
@@ -104,7 +70,8 @@ class DataCareTest : public ::testing::Test {
     return files;
   }
 
-  fs::path dir_;
+  TempDataFolder folder_;
+  const fs::path dir_ = folder_.path();
 };
 
 }  // namespace besedka

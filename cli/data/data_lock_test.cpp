@@ -1,15 +1,13 @@
 // besedka-data on a folder where besedka-cli is talking at the same time:
 // each sees what the other wrote, and the folder lock keeps either from
 // writing an old copy of a file over what the other saved.
-#include <fcntl.h>
-#include <spawn.h>
-#include <unistd.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "cli/data/data_care_fixture.h"
-
-extern char** environ;
+#include "testing/child_process.h"
 
 namespace besedka {
 namespace {
@@ -20,71 +18,33 @@ namespace {
 // the test.
 class Conversation {
  public:
-  // `input`: a file to read standard input from, or "" for a pipe.
-  Conversation(const fs::path& dir, const std::string& input) {
-    int out[2];
-    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
-    int in[2] = {-1, -1};
-    if (input.empty()) {
-      EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
-    }
-    const std::string script = "cd " + ShellQuote(dir.string()) + " && exec " +
-                               ShellQuote(BESEDKA_CLI) +
-                               (input.empty() ? "" : " < " + ShellQuote(input));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (input.empty()) posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    const char* argv[] = {"sh", "-c", script.c_str(), nullptr};
-    EXPECT_EQ(posix_spawn(&pid_, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ),
-              0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    out_ = out[0];
-    if (input.empty()) {
-      close(in[0]);
-      in_ = in[1];
-    }
-  }
-  ~Conversation() {
-    if (in_ >= 0) close(in_);
-    close(out_);
-    if (pid_ > 0) Wait();
-  }
+  explicit Conversation(const fs::path& dir) : cli_({BESEDKA_CLI}, dir.string()) {}
 
-  void Say(const std::string& line) {
-    const std::string text = line + "\n";
-    ASSERT_EQ(write(in_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  void Say(const std::string& line) { ASSERT_TRUE(cli_.Write(line + "\n")); }
+  // All the rest of its input at once; it reads it at its own pace.
+  void SayAllAndEnd(const std::string& text) {
+    ASSERT_TRUE(cli_.Write(text));
+    cli_.CloseInput();
   }
 
   // The next line of its output, without the line break; "" at the end.
-  std::string Hear() {
-    std::string line;
-    char c;
-    while (read(out_, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-  }
+  std::string Hear() { return cli_.ReadLine(std::chrono::seconds(60)).value_or(""); }
 
   // Its exit status, once it has ended.
   int Wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
+    const int status = cli_.Wait();
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
  private:
-  pid_t pid_ = -1;
-  int in_ = -1;
-  int out_ = -1;
+  ChildProcess cli_;
 };
 
 class LockTest : public DataCareTest {
  protected:
   void SetUp() override {
     DataCareTest::SetUp();
-    fs::remove(dir_ / "Base");
-    fs::copy(BESEDKA_STARTER_DATA, dir_ / "Base");
+    folder_.CopyBase(BESEDKA_STARTER_DATA);
   }
 
   // The rows of the knowledge base whose question is `question` (UTF-8).
@@ -98,7 +58,7 @@ class LockTest : public DataCareTest {
 TEST_F(LockTest, ACommandBetweenTurnsIsSeenAndKept) {
   Put("other.txt",
       {"=== Base/Words.Dat ===", "header", "ВОПРОС НОМЕР 1.^Ответ один.;", "=== end ==="}, false);
-  Conversation cli(dir_, "");
+  Conversation cli(dir_);
   cli.Say("проверка номер один");
   EXPECT_NE(cli.Hear(), "");
 
@@ -132,7 +92,6 @@ TEST_F(LockTest, MergesDuringAConversationLoseNothingOfEither) {
   std::string input;
   for (int i = 0; i < kTurns; ++i) input += "проверка номер " + std::to_string(i) + "\n";
   input += "/exit\n";
-  std::ofstream(dir_ / "input.txt") << input;
   for (int i = 0; i < kMerges; ++i) {
     const std::string n = std::to_string(i);
     Put("other" + n + ".txt",
@@ -140,7 +99,8 @@ TEST_F(LockTest, MergesDuringAConversationLoseNothingOfEither) {
          "=== Base/W2.Dat ===", "Слияние " + n + ".", "=== end ==="},
         false);
   }
-  Conversation cli(dir_, (dir_ / "input.txt").string());
+  Conversation cli(dir_);
+  cli.SayAllAndEnd(input);
   for (int i = 0; i < kMerges; ++i) {
     const Result merge = Data({"merge", "other" + std::to_string(i) + ".txt"});
     EXPECT_EQ(merge.status, 0) << merge.err;

@@ -1,4 +1,4 @@
-#include "reliability/cli_process.h"
+#include "testing/child_process.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
+extern char** environ;
 
 namespace besedka {
 namespace {
@@ -31,13 +33,31 @@ int MillisecondsLeft(Clock::time_point deadline) {
 
 }  // namespace
 
-std::string CliProgram() {
-  const char* chosen = std::getenv("BESEDKA_CLI");
-  return chosen != nullptr && *chosen != '\0' ? chosen : BESEDKA_CLI;
-}
+ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::string& working_dir,
+                           const ChildLimits& limits, const EnvironmentChanges& environment) {
+  if (args.empty()) {
+    std::fprintf(stderr, "ChildProcess: no program to run\n");
+    std::abort();
+  }
+  // Everything the child needs is made here: between fork and exec it may
+  // only make async-signal-safe calls.
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string_view entry(*variable);
+    if (!environment.contains(std::string(entry.substr(0, entry.find('='))))) {
+      variables.emplace_back(entry);
+    }
+  }
+  for (const auto& [name, value] : environment) {
+    if (value) variables.push_back(name + "=" + *value);
+  }
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
 
-CliProcess::CliProcess(const std::string& program, const std::string& working_dir,
-                       const ChildLimits& limits) {
   // A child that stops reading must not kill the test with SIGPIPE.
   signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
@@ -62,7 +82,7 @@ CliProcess::CliProcess(const std::string& program, const std::string& working_di
       const rlimit size{*limits.file_size, *limits.file_size};
       if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(126);
     }
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(in[0]);
@@ -74,7 +94,7 @@ CliProcess::CliProcess(const std::string& program, const std::string& working_di
   for (int fd : {in_, out_fd_, err_fd_}) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
-CliProcess::~CliProcess() {
+ChildProcess::~ChildProcess() {
   if (!reaped_) {
     kill(pid_, SIGKILL);
     waitpid(pid_, &status_, 0);
@@ -84,7 +104,7 @@ CliProcess::~CliProcess() {
   }
 }
 
-bool CliProcess::Pump(int timeout_ms) {
+bool ChildProcess::Pump(int timeout_ms) {
   pollfd fds[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
   if (out_fd_ < 0 && err_fd_ < 0) return false;
   const int ready = poll(fds, 2, timeout_ms);
@@ -105,7 +125,7 @@ bool CliProcess::Pump(int timeout_ms) {
   return true;
 }
 
-bool CliProcess::Write(std::string_view bytes, std::chrono::milliseconds timeout) {
+bool ChildProcess::Write(std::string_view bytes, std::chrono::milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   while (!bytes.empty()) {
     if (in_ < 0 || Clock::now() >= deadline) return false;
@@ -122,12 +142,12 @@ bool CliProcess::Write(std::string_view bytes, std::chrono::milliseconds timeout
   return true;
 }
 
-void CliProcess::CloseInput() {
+void ChildProcess::CloseInput() {
   if (in_ >= 0) close(in_);
   in_ = -1;
 }
 
-std::optional<std::string> CliProcess::ReadLine(std::chrono::milliseconds timeout) {
+std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   for (;;) {
     const size_t end = out_.find('\n', out_read_);
@@ -141,7 +161,7 @@ std::optional<std::string> CliProcess::ReadLine(std::chrono::milliseconds timeou
   }
 }
 
-bool CliProcess::Kill() {
+bool ChildProcess::Kill() {
   if (reaped_) return false;
   // Not yet reaped, so the pid is still ours even if the child has ended;
   // whether the signal ended it shows in the wait status.
@@ -149,7 +169,7 @@ bool CliProcess::Kill() {
   return true;
 }
 
-int CliProcess::Wait(std::chrono::milliseconds timeout) {
+int ChildProcess::Wait(std::chrono::milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   while (!reaped_) {
     const pid_t done = waitpid(pid_, &status_, WNOHANG);
@@ -176,24 +196,29 @@ int CliProcess::Wait(std::chrono::milliseconds timeout) {
   return status_;
 }
 
-CliRun RunCli(const std::string& program, const std::string& working_dir, std::string_view input,
-              const ChildLimits& limits, std::chrono::milliseconds timeout) {
-  CliProcess process(program, working_dir, limits);
-  process.Write(input, timeout);
+ProgramRun RunProgram(const std::string& working_dir, const std::vector<std::string>& args,
+                      std::string_view stdin_text, const RunOptions& options) {
+  ChildProcess process(args, working_dir, options.limits, options.environment);
+  process.Write(stdin_text, options.timeout);
   process.CloseInput();
-  const int status = process.Wait(timeout);
-  CliRun run;
+  const int status = process.Wait(options.timeout);
+  ProgramRun run;
   run.hung = process.hung();
   run.status = !run.hung && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = process.out();
   run.err = process.err();
-  const std::string& out = process.out();
-  for (size_t start = 0; start < out.size();) {
-    size_t end = out.find('\n', start);
-    if (end == std::string::npos) end = out.size();
-    run.out.push_back(out.substr(start, end - start));
+  return run;
+}
+
+std::vector<std::string> LinesOf(std::string_view text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.emplace_back(text.substr(start, end - start));
     start = end + 1;
   }
-  return run;
+  return lines;
 }
 
 }  // namespace besedka

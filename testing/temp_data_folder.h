@@ -1,23 +1,22 @@
-// A working folder with a Base/ of data files in a temporary place, for the
-// end-to-end reliability tests. Deleted with everything in it at the end.
-#ifndef BESEDKA_RELIABILITY_DATA_FOLDER_H_
-#define BESEDKA_RELIABILITY_DATA_FOLDER_H_
+// A working folder with a Base/ for data files in a temporary place, for
+// tests that run on the real file system. Deleted with everything in it at
+// the end.
+#ifndef BESEDKA_TESTING_TEMP_DATA_FOLDER_H_
+#define BESEDKA_TESTING_TEMP_DATA_FOLDER_H_
 
 #include <map>
 #include <string>
-#include <vector>
-
-#include "engine/data_files.h"
 
 namespace besedka {
 
-class DataFolder {
+class TempDataFolder {
  public:
-  // Creates an empty folder under /tmp with an empty Base/ in it.
-  DataFolder();
-  ~DataFolder();
-  DataFolder(const DataFolder&) = delete;
-  DataFolder& operator=(const DataFolder&) = delete;
+  // Creates an empty folder under /tmp with an empty Base/ in it. Aborts the
+  // test program when it cannot.
+  TempDataFolder();
+  ~TempDataFolder();
+  TempDataFolder(const TempDataFolder&) = delete;
+  TempDataFolder& operator=(const TempDataFolder&) = delete;
 
   const std::string& path() const { return path_; }
   // `name` relative to the folder, as "Base/Words.Dat".
@@ -31,7 +30,11 @@ class DataFolder {
   // answer to that row, a short question pool, one-row reply and remark
   // files and an empty log.
   void Fill(int question_rows);
+  // Replaces Base/ with a copy of the folder `from` (file-system path), such
+  // as the starter data.
+  void CopyBase(const std::string& from) const;
 
+  // Writes `bytes` to `name` (relative to the folder) as they are.
   void Write(const std::string& name, const std::string& bytes) const;
   // The bytes of a file; "" when it cannot be read.
   std::string Read(const std::string& name) const;
@@ -46,9 +49,10 @@ class DataFolder {
   std::string path_;
 };
 
-// UTF-8 -> Windows-1251, for test data written in Russian.
-std::string W(const std::string& utf8);
+// The bytes of the file at `path` (file-system path); "" when it cannot be
+// read.
+std::string ReadBytes(const std::string& path);
 
 }  // namespace besedka
 
-#endif  // BESEDKA_RELIABILITY_DATA_FOLDER_H_
+#endif  // BESEDKA_TESTING_TEMP_DATA_FOLDER_H_

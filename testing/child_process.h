@@ -1,22 +1,19 @@
-// The built besedka-cli as a child process with its three standard streams
-// piped, for the end-to-end reliability tests: feed it lines, read its
-// replies, kill it at any moment.
-#ifndef BESEDKA_RELIABILITY_CLI_PROCESS_H_
-#define BESEDKA_RELIABILITY_CLI_PROCESS_H_
+// A built program as a child process with its three standard streams piped
+// to the test: feed it input, read its output, kill it at any moment; or
+// run it whole and take its exit status and output.
+#ifndef BESEDKA_TESTING_CHILD_PROCESS_H_
+#define BESEDKA_TESTING_CHILD_PROCESS_H_
 
 #include <sys/types.h>
 
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace besedka {
-
-// The program under test: $BESEDKA_CLI when set (to try the tests on
-// another build), else the besedka-cli of this build.
-std::string CliProgram();
 
 // How the child runs, besides its folder.
 struct ChildLimits {
@@ -28,16 +25,22 @@ struct ChildLimits {
   std::optional<size_t> file_size;
 };
 
-class CliProcess {
+// Changes to the child's environment, which is otherwise the test's: each
+// name is set to its value ("" included), or removed when it has none.
+using EnvironmentChanges = std::map<std::string, std::optional<std::string>>;
+
+class ChildProcess {
  public:
-  // Starts `program` in `working_dir` (file-system paths). Aborts the test
-  // program when the child cannot be started.
-  CliProcess(const std::string& program, const std::string& working_dir,
-             const ChildLimits& limits = {});
+  // Starts `args` (args[0] is the program: a path, or a name looked up in
+  // PATH) in `working_dir` (file-system paths). Aborts the test program
+  // when the child cannot be started; a program that cannot be run ends
+  // with status 127.
+  ChildProcess(const std::vector<std::string>& args, const std::string& working_dir,
+               const ChildLimits& limits = {}, const EnvironmentChanges& environment = {});
   // Kills a child that still runs.
-  ~CliProcess();
-  CliProcess(const CliProcess&) = delete;
-  CliProcess& operator=(const CliProcess&) = delete;
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
 
   // Writes to its standard input, reading its output meanwhile so that
   // neither side can block the other. False when it no longer reads or has
@@ -59,7 +62,7 @@ class CliProcess {
   int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
   bool hung() const { return hung_; }
 
-  // Everything it wrote so far (Wait collects the rest). UTF-8 as written.
+  // Everything it wrote so far (Wait collects the rest), as written.
   const std::string& out() const { return out_; }
   const std::string& err() const { return err_; }
 
@@ -77,18 +80,31 @@ class CliProcess {
   int status_ = 0;
 };
 
-// A whole run: starts the program, writes `input`, closes standard input
-// and waits (at most `timeout`).
-struct CliRun {
+struct RunOptions {
+  EnvironmentChanges environment = {};
+  ChildLimits limits = {};
+  // A run that takes longer is killed and reported as hung.
+  std::chrono::milliseconds timeout = std::chrono::seconds(60);
+};
+
+// What a whole run gave.
+struct ProgramRun {
   int status = -1;  // exit status, or -1 when it did not exit normally
   bool hung = false;
-  std::vector<std::string> out;  // lines of standard output
-  std::string err;
+  std::string out;  // standard output, as written
+  std::string err;  // standard error, as written
 };
-CliRun RunCli(const std::string& program, const std::string& working_dir, std::string_view input,
-              const ChildLimits& limits = {},
-              std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+// A whole run: starts `args` in `working_dir` as ChildProcess does, writes
+// `stdin_text` (as much as the program reads), closes its standard input
+// and waits for it to end.
+ProgramRun RunProgram(const std::string& working_dir, const std::vector<std::string>& args,
+                      std::string_view stdin_text, const RunOptions& options = {});
+
+// The lines of a program's output, without their "\n"; a last line without
+// one counts too.
+std::vector<std::string> LinesOf(std::string_view text);
 
 }  // namespace besedka
 
-#endif  // BESEDKA_RELIABILITY_CLI_PROCESS_H_
+#endif  // BESEDKA_TESTING_CHILD_PROCESS_H_
