@@ -154,6 +154,11 @@ void DataFolder::Save(DataFile* file) const {
   SaveLineListFile(*file);
 }
 
+void DataFolder::SaveTogether(const std::vector<DataFile*>& files) const {
+  // One after the other for now: each file whole, the set not yet.
+  for (DataFile* file : files) Save(file);
+}
+
 std::vector<std::string> DataFolder::FileNames() const {
   std::vector<std::string> names;
   DIR* d = opendir(base_.c_str());

@@ -69,6 +69,12 @@ class DataFolder {
   // folder's lock is held (RequireLock).
   void Save(DataFile* file) const;
 
+  // Saves several files of Base/ as Save does, as one set: whatever stops
+  // the program meanwhile, the next program on the folder finds either all
+  // of them as they were or all as saved. Throws Failure, having changed
+  // nothing, when any cannot be written.
+  void SaveTogether(const std::vector<DataFile*>& files) const;
+
   // Throws Failure when a DataLock on disk() could not take the folder's
   // lock: a command then changes nothing, rather than racing a running
   // Besedka for the same files.
