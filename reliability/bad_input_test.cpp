@@ -81,6 +81,29 @@ TEST(TerminalInputTest, EveryByteValueGetsAReplyOrAReason) {
   ExpectNoControlBytes(folder);
 }
 
+// Endless input without a line break (`besedka-cli < /dev/zero`) is refused
+// as one line too long, in bounded memory: 512 MB of it pass through a
+// program allowed 256 MB of address space.
+TEST(TerminalInputTest, ALineWithoutEndNeverFillsTheMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit";
+#else
+  TempDataFolder folder;
+  folder.Fill(20);
+  ChildLimits limits;
+  limits.address_space = size_t{256} << 20;
+  ChildProcess cli({CliProgram()}, folder.path(), limits);
+  const std::string chunk(size_t{1} << 20, 'a');
+  for (int i = 0; i < 512; ++i) ASSERT_TRUE(cli.Write(chunk)) << "after " << i << " MB";
+  ASSERT_TRUE(cli.Write("\nпривет!\n"));
+  cli.CloseInput();
+  const int status = cli.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(cli.err(), kTooLong + "\n");
+  EXPECT_EQ(LinesOf(cli.out()).size(), 1u);
+#endif
+}
+
 TEST(TerminalInputTest, InvalidUtf8AndLongLinesAreRefused) {
   TempDataFolder folder;
   folder.Fill(20);

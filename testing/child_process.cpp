@@ -82,6 +82,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args, const std::stri
       const rlimit size{*limits.file_size, *limits.file_size};
       if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(126);
     }
+    if (limits.address_space) {
+      const rlimit size{*limits.address_space, *limits.address_space};
+      if (setrlimit(RLIMIT_AS, &size) != 0) _exit(126);
+    }
     execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }

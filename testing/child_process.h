@@ -23,6 +23,9 @@ struct ChildLimits {
   // No file it writes may grow past this many bytes: writing more fails as
   // on a full disk (EFBIG; the signal for it is ignored).
   std::optional<size_t> file_size;
+  // Its address space may not grow past this many bytes: an allocation
+  // beyond fails (not under the address sanitizer, which reserves far more).
+  std::optional<size_t> address_space;
 };
 
 // Changes to the child's environment, which is otherwise the test's: each

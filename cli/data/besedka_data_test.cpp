@@ -80,7 +80,7 @@ TEST_F(BesedkaDataTest, ShowFailsWithTheProgramsMessage) {
   } cases[] = {
       {{"show", "missing.dat"}, 1, "besedka-data: Cannot open file missing.dat\n"},
       {{"show", "folder"}, 1, "besedka-data: Cannot open file folder\n"},
-      {{"show", "nul.dat"}, 1, "besedka-data: Failed to Load Stream\n"},
+      {{"show", "nul.dat"}, 1, "besedka-data: Failed to Load Stream (line 1: a NUL byte)\n"},
       {{"show"}, 2, "Usage: besedka-data show FILE\n"},
       {{"show", "a", "b"}, 2, "Usage: besedka-data show FILE\n"},
   };
@@ -89,6 +89,23 @@ TEST_F(BesedkaDataTest, ShowFailsWithTheProgramsMessage) {
     EXPECT_EQ(run.status, c.status) << c.args[0];
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");
+  }
+}
+
+// "show FILE > copy" is only as good as its exit status: output that cannot
+// be written, long or short, fails the command.
+TEST_F(BesedkaDataTest, OutputThatCannotBeWrittenFails) {
+  std::string rows;
+  for (int i = 0; i < 20000; ++i) rows += "row " + std::to_string(i) + "\r\n";
+  Put("long.txt", rows);
+  Put("short.txt", "row\r\n");
+  for (const char* args : {"show long.txt", "show short.txt", "--help"}) {
+    SCOPED_TRACE(args);
+    const ProgramRun run = RunProgram(
+        folder_.path(),
+        {"/bin/sh", "-c", std::string("exec '") + BESEDKA_DATA + "' " + args + " > /dev/full"}, "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("standard output"), std::string::npos) << run.err;
   }
 }
 

@@ -229,18 +229,29 @@ TEST_F(CareTest, EveryCommandRefusesAFolderOrFileItCannotUse) {
   }
   EXPECT_EQ(Snapshot(dir_), before);
 
-  // A knowledge base that is neither RTF nor text, or that is a folder.
-  std::ofstream(dir_ / "Base/Words.Dat", std::ios::binary) << std::string("a\0b", 3);
-  const auto broken = Snapshot(dir_);
-  for (const auto& command : commands) {
-    if (command[0] == "merge") continue;  // it reads the same file as the other one first
-    const Result run = Data(command);
-    EXPECT_EQ(run.status, 1) << command[0];
-    EXPECT_EQ(run.err,
-              "besedka-data: Base/Words.Dat is neither RTF nor text (it holds a NUL byte)\n")
-        << command[0];
+  // A knowledge base that is neither RTF nor text the program can hold, or
+  // that is a folder: the message names the line, nothing changes.
+  const struct {
+    std::string bytes;
+    const char* why;
+  } unreadable[] = {
+      {std::string("a\0b", 3), "line 1: a NUL byte"},
+      {"Привет\nCafé crème 😀\n", "line 2: U+00E9, a character Windows-1251 lacks"},
+  };
+  for (const auto& file : unreadable) {
+    std::ofstream(dir_ / "Base/Words.Dat", std::ios::binary) << file.bytes;
+    const auto broken = Snapshot(dir_);
+    for (const auto& command : commands) {
+      if (command[0] == "merge") continue;  // it reads the same file as the other one first
+      const Result run = Data(command);
+      EXPECT_EQ(run.status, 1) << command[0];
+      EXPECT_EQ(run.err, std::string("besedka-data: Base/Words.Dat is neither RTF nor text that "
+                                     "can be read (") +
+                             file.why + ")\n")
+          << command[0];
+    }
+    EXPECT_EQ(Snapshot(dir_), broken);
   }
-  EXPECT_EQ(Snapshot(dir_), broken);
   fs::remove(dir_ / "Base/Words.Dat");
   fs::create_directory(dir_ / "Base/Words.Dat");
   const Result folder = Data({"forget-row", "1"});

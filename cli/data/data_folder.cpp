@@ -87,8 +87,10 @@ DataFile LoadLineListFile(const std::string& path) {
   if (S_ISDIR(st.st_mode)) throw Failure{Shown(path) + " is a folder, not a file"};
   std::string bytes;
   if (!ReadWholeFile(path, &bytes)) throw Failure{"Cannot read " + Shown(path)};
-  if (!DecodeLineList(bytes, &file.rows.lines())) {
-    throw Failure{Shown(path) + " is neither RTF nor text (it holds a NUL byte)"};
+  Unreadable why;
+  if (!DecodeLineList(bytes, &file.rows.lines(), &why)) {
+    throw Failure{Shown(path) + " is neither RTF nor text that can be read (" + why.Describe() +
+                  ")"};
   }
   file.rtf = IsRtf(bytes);
   file.bytes = bytes.size();

@@ -1,4 +1,6 @@
 // merge, backup and restore, run as a user runs them.
+#include <functional>
+
 #include "cli/data/backup_text.h"
 #include "cli/data/data_care_fixture.h"
 
@@ -150,11 +152,39 @@ TEST_F(BackupTest, RestoresEveryFileAsItWas) {
   }
   EXPECT_EQ(Snapshot(dir_ / "new/folder"), original);
 
-  // A backup file is replaced only when asked to.
+  // A backup file is replaced only when asked to. It holds everything the
+  // user ever said: only its owner may read it, made anew or replaced.
+  EXPECT_EQ(fs::status(dir_ / "b.txt").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
   const Result again = Data({"backup", "b.txt"});
   EXPECT_EQ(again.status, 1);
   EXPECT_EQ(again.err, "besedka-data: b.txt exists; give --force to replace it\n");
+  fs::permissions(dir_ / "b.txt", fs::perms::others_read, fs::perm_options::add);
   EXPECT_EQ(Data({"backup", "--force", "b.txt"}).status, 0);
+  EXPECT_EQ(fs::status(dir_ / "b.txt").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(BackupTest, ADataFileThatCannotBeReadFailsTheBackup) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* why;
+  } cases[] = {
+      {"a link to nothing", [](const fs::path& p) { fs::create_symlink("gone.Dat", p); },
+       "a link to nothing"},
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "not a regular file"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    fs::remove_all(dir_ / "Base/W2.Dat");
+    test.make(dir_ / "Base/W2.Dat");
+    const Result run = Data({"backup", "b.txt"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, std::string("besedka-data: Base/W2.Dat is not a file that can be read (") +
+                           test.why + "); no backup was made\n");
+    EXPECT_FALSE(fs::exists(dir_ / "b.txt"));
+  }
 }
 
 TEST_F(BackupTest, RestoreOverDataNeedsForceAndKeepsTheOldFiles) {

@@ -26,7 +26,11 @@ std::string ReadFileOrFail(const std::string& path) {
 int ShowCommand(const Invocation& call) {
   const std::string bytes = ReadFileOrFail(call.args[0]);
   std::vector<std::string> rows;
-  if (!DecodeLineList(bytes, &rows)) throw Failure{FileError::FailedToLoadStream().what()};
+  Unreadable why;
+  if (!DecodeLineList(bytes, &rows, &why)) {
+    throw Failure{std::string(FileError::FailedToLoadStream().what()) + " (" + why.Describe() +
+                  ")"};
+  }
   std::string out;
   for (const std::string& row : rows) {
     out += Cp1251ToUtf8(row);
