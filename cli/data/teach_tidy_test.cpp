@@ -57,6 +57,20 @@ TEST_F(TeachTest, TeachingTwiceAddsNothing) {
   EXPECT_EQ(Snapshot(dir_ / "Base"), once);
 }
 
+TEST_F(TeachTest, TheSampleCorpusTeachesTheStarterData) {
+  folder_.CopyBase(BESEDKA_STARTER_DATA);
+  const Result run = Data({"teach", BESEDKA_CORPUS});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.starts_with("Taught 59 conversations, 331 lines: ")) << run.out;
+  const auto once = Snapshot(dir_ / "Base");
+  const Result again = Data({"teach", BESEDKA_CORPUS});
+  EXPECT_EQ(again.out,
+            "Taught 59 conversations, 331 lines: 0 new questions, 0 new answers, 0 new pool "
+            "rows\n");
+  EXPECT_EQ(Snapshot(dir_ / "Base"), once);
+  EXPECT_EQ(Data({"check"}).status, 0);
+}
+
 TEST_F(TeachTest, ALineThatCannotBeAPhraseStopsEverything) {
   const struct {
     std::string text;  // UTF-8
