@@ -29,13 +29,6 @@ bool HoldsAnswer(std::string_view row, size_t question_size, std::string_view an
 
 }  // namespace
 
-std::string FormattedPhrase(std::string_view text) {
-  std::string phrase(text);
-  CapitaliseFirst(&phrase);
-  EndPunctuation(&phrase);
-  return phrase;
-}
-
 QuestionIndex::QuestionIndex(std::vector<std::string> rows) {
   slots_.reserve(rows.size());
   for (std::string& row : rows) Add(std::move(row));

@@ -15,10 +15,6 @@
 
 namespace besedka {
 
-// The form a typed phrase is learned in: first-letter capitalisation, then
-// end punctuation, as the reply turn makes its formatted phrase.
-std::string FormattedPhrase(std::string_view text);
-
 // The first row (from row 1 on) asking each question, kept up to date while
 // rows are added and moved to the end, so that a look-up costs no scan. It
 // answers as FindQuestionRow would on the rows it holds.

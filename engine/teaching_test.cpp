@@ -33,13 +33,6 @@ Taught TeachAll(const LineList& knowledge, const LineList& w1, const LineList& w
           std::move(result.statement_pool), counts};
 }
 
-TEST(FormattedPhraseTest, CapitalisesAndEndsTheSentence) {
-  EXPECT_EQ(FormattedPhrase(W("как дела")), W("Как дела."));
-  EXPECT_EQ(FormattedPhrase(W("ёлка,")), W("Ёлка."));
-  EXPECT_EQ(FormattedPhrase(W("Кто там?")), W("Кто там?"));
-  EXPECT_EQ(FormattedPhrase(W(" привет")), W(" привет."));
-}
-
 TEST(TeacherTest, LearnsEachLineAsTheLearningWould) {
   const struct {
     const char* what;

@@ -92,12 +92,14 @@ constexpr Command kCommands[] = {
      "learn the conversations of FILE (UTF-8 or\n"
      "Windows-1251 text, \"-\" for standard input): a\n"
      "blank line between conversations, each line\n"
-     "answering the one before; --quiet: no progress",
+     "answering the one before. --quiet: no progress\n"
+     "bar",
      1, 1, TeachCommand},
     {"tidy", "",
-     "fold the rows asking the same question into the\n"
-     "first of them, old files kept in Base.bak-<date>-\n"
-     "<time>; --dry-run: only say what it would do",
+     "fold the rows asking one question into the first\n"
+     "of them; the old files are kept in\n"
+     "Base.bak-<date>-<time>. --dry-run: only say what\n"
+     "it would do",
      0, 0, TidyCommand},
 };
 
