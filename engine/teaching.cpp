@@ -49,6 +49,16 @@ std::string* QuestionIndex::FirstAsking(std::string_view question) {
   return chain == chains_.end() ? nullptr : &slots_[chain->second.head];
 }
 
+std::vector<const std::string*> QuestionIndex::AllAsking(std::string_view question) const {
+  std::vector<const std::string*> rows;
+  const auto chain = chains_.find(std::string(question));
+  if (chain == chains_.end()) return rows;
+  for (size_t slot = chain->second.head; slot != kNone; slot = next_[slot]) {
+    rows.push_back(&slots_[slot]);
+  }
+  return rows;
+}
+
 void QuestionIndex::Add(std::string row) {
   slots_.push_back(std::move(row));
   dead_.push_back(false);
@@ -120,8 +130,12 @@ void Teacher::Teach(std::string_view line) {
     std::string asked = previous_;
     UpperCase(&asked);
     // The line before was taught just now, so a row asks it.
+    bool held = false;
+    for (const std::string* row : knowledge_.AllAsking(asked)) {
+      held = held || HoldsAnswer(*row, asked.size(), phrase);
+    }
     std::string* row = knowledge_.FirstAsking(asked);
-    if (row != nullptr && !HoldsAnswer(*row, asked.size(), phrase)) {
+    if (row != nullptr && !held) {
       // An unclosed last answer of a broken row would swallow the new one.
       if (row->back() != ';' && row->back() != '^') row->push_back(';');
       *row += phrase + ";";

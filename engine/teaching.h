@@ -26,6 +26,8 @@ class QuestionIndex {
   // The row that FindQuestionRow would find first for `question`, or
   // nothing. The reference holds until the next Add or MoveToEnd.
   std::string* FirstAsking(std::string_view question);
+  // Every row asking `question`, in file order.
+  std::vector<const std::string*> AllAsking(std::string_view question) const;
 
   // Appends a row.
   void Add(std::string row);
@@ -67,9 +69,10 @@ struct TeachingCounts {
 // line, a question row unless a row asks it already; from a conversation's
 // second line on, the line in the pool the line before chooses (TargetPool)
 // unless that pool holds it in any row, and as an answer of the first row
-// asking the line before unless that row holds it, the row then moving to
-// the end as a learned answer does. Teaching the same lines again adds
-// nothing.
+// asking the line before unless a row asking that holds it already, the
+// row then moving to the end as a learned answer does. (With several rows
+// asking one question, the first changes as rows move: looking at them all
+// is what makes teaching the same lines again add nothing.)
 class Teacher {
  public:
   // Takes the rows; Finish gives them back. An empty knowledge base gets a

@@ -86,6 +86,17 @@ TEST(TeacherTest, LearnsEachLineAsTheLearningWould) {
        0,
        0,
        0},
+      {"an answer a later row asking the same holds is not added again",
+       {"Заголовок", "ДА.^Ладно.;", "ДА.^Хорошо.;"},
+       {},
+       {"Хорошо."},
+       {{"Да", "Хорошо."}},
+       {"Заголовок", "ДА.^Ладно.;", "ДА.^Хорошо.;", "ХОРОШО.^"},
+       {},
+       {"Хорошо."},
+       1,
+       0,
+       0},
       {"a question mark anywhere in the line before chooses the question pool",
        {"Заголовок"},
        {},
@@ -154,18 +165,21 @@ TEST(TeacherTest, LearnsEachLineAsTheLearningWould) {
 }
 
 TEST(TeacherTest, TeachingTwiceAddsNothing) {
+  // Two rows ask ДА.; after the first has learned an answer and moved, the
+  // other is first.
   const std::vector<Utf8Rows> corpus = {
       {"Привет!", "привет", "как дела?", "хорошо, а у тебя?", "Тоже хорошо"},
       {"как дела?", "нормально", "привет"},
+      {"да", "Ну да.", "да"},
   };
-  const Taught once = TeachAll(Rows({"Заголовок"}), {}, {}, corpus);
+  const Taught once = TeachAll(Rows({"Заголовок", "ДА.^", "ДА.^Ага.;"}), {}, {}, corpus);
   const Taught twice = TeachAll(once.knowledge, once.question_pool, once.statement_pool, corpus);
   EXPECT_EQ(twice.knowledge, once.knowledge);
   EXPECT_EQ(twice.question_pool, once.question_pool);
   EXPECT_EQ(twice.statement_pool, once.statement_pool);
   EXPECT_EQ(twice.counts.questions + twice.counts.answers + twice.counts.pool_rows, 0u);
-  EXPECT_EQ(twice.counts.conversations, 2u);
-  EXPECT_EQ(twice.counts.lines, 8u);
+  EXPECT_EQ(twice.counts.conversations, 3u);
+  EXPECT_EQ(twice.counts.lines, 11u);
 }
 
 // The index must answer as FindQuestionRow does on the same rows, whatever
