@@ -2,7 +2,6 @@
 // typed, each line after the one before it.
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>

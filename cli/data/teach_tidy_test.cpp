@@ -46,6 +46,19 @@ TEST_F(TeachTest, LearnsEveryConversationAndSaysWhatItAdded) {
   EXPECT_EQ(Rows("Base/W2.Dat"), (std::vector<std::string>{"Понятно.", "Привет.", "А у тебя?"}));
 }
 
+TEST_F(TeachTest, NoProgressBarWhereNoTerminalShowsIt) {
+  std::string corpus;
+  for (int i = 0; i < 6000; ++i)
+    corpus += "Фраза " + std::to_string(i) + (i % 3 == 2 ? "\n\n" : "\n");
+  std::ofstream(dir_ / "long.txt", std::ios::binary) << corpus;
+  const Result run = Data({"teach", "long.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "Taught 2000 conversations, 6000 lines: 6000 new questions, 4000 new answers, 4000 "
+            "new pool rows\n");
+}
+
 TEST_F(TeachTest, TeachingTwiceAddsNothing) {
   Put("corpus.txt", {"Привет", "Здравствуй!", "Как дела?", "", "Да", "Нет", "Да"}, false);
   ASSERT_EQ(Data({"teach", "corpus.txt"}).status, 0);
