@@ -10,6 +10,7 @@
 
 #include "bench/bench_data.h"
 #include "engine/knowledge_base.h"
+#include "engine/teaching.h"
 #include "engine/text.h"
 #include "platform/cp1251.h"
 #include "platform/random.h"
@@ -137,6 +138,31 @@ void BM_DiskSaveRtf(benchmark::State& state) {
   for (auto _ : state) disk.SaveRtf("Words.Dat", rows);
 }
 BENCHMARK(BM_DiskSaveRtf)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// besedka-data teach in memory: 10 000 lines in conversations of five into
+// a knowledge base of range(0) rows, the question index built each time.
+// Half the lines are new questions, half ask rows that answer already.
+// items_per_second is lines per second.
+void BM_TeachLines(benchmark::State& state) {
+  constexpr size_t kLines = 10000;
+  static const BenchData data = MakeBenchData(static_cast<size_t>(state.range(0)), kLines / 2);
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < kLines / 2; ++i) {
+    lines.push_back(data.learning_inputs[i % data.learning_inputs.size()]);
+    lines.push_back(data.lookup_inputs[i % data.lookup_inputs.size()]);
+  }
+  for (auto _ : state) {
+    Teacher teacher(LineList(data.knowledge_base), LineList(data.question_pool),
+                    LineList(data.statement_pool));
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i % 5 == 0) teacher.EndConversation();
+      teacher.Teach(lines[i]);
+    }
+    benchmark::DoNotOptimize(teacher.Finish().knowledge.Count());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kLines));
+}
+BENCHMARK(BM_TeachLines)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace besedka

@@ -21,6 +21,11 @@ const std::string& TimeLabel() {
   static const std::string* const kLabel = new std::string(Utf8ToCp1251("Время -").text);
   return *kLabel;
 }
+const std::string& CountLabel() {
+  static const std::string* const kLabel =
+      new std::string(Utf8ToCp1251("//Загружено фраз выученных программой: ").text);
+  return *kLabel;
+}
 constexpr char kDateTimeBar[] = "   |   ";
 
 }  // namespace
@@ -39,8 +44,6 @@ std::string LongTime(const LocalDateTime& when) {
 
 void AppendLogBlock(const LocalDateTime& when, int64_t learned_count, const LineList& transcript,
                     LineList* log) {
-  static const std::string kCount = Utf8ToCp1251("//Загружено фраз выученных программой: ").text;
-
   std::vector<std::string>& lines = log->lines();
   lines.emplace_back();
   lines.emplace_back(kRuleWidth, '-');
@@ -48,30 +51,47 @@ void AppendLogBlock(const LocalDateTime& when, int64_t learned_count, const Line
   lines.push_back(std::string(kFrameIndent, ' ') + DateLabel() + ShortDate(when) + kDateTimeBar +
                   TimeLabel() + LongTime(when));
   lines.push_back(Frame('~'));
-  lines.push_back(kCount + std::to_string(learned_count));
+  lines.push_back(CountLabel() + std::to_string(learned_count));
   lines.insert(lines.end(), transcript.lines().begin(), transcript.lines().end());
   lines.emplace_back(53, '=');
 }
 
 std::vector<std::string> LogBlockTimes(const LineList& log) {
+  std::vector<std::string> times;
+  for (const LoggedSession& session : LoggedSessions(log)) {
+    times.push_back(session.date + " " + session.time);
+  }
+  return times;
+}
+
+std::vector<LoggedSession> LoggedSessions(const LineList& log) {
   static const std::string kRule(kRuleWidth, '-');
   static const std::string kUpper = Frame('_');
   static const std::string kLower = Frame('~');
   static const std::string kDate = std::string(kFrameIndent, ' ') + DateLabel();
   static const std::string kTime = kDateTimeBar + TimeLabel();
-  std::vector<std::string> times;
+  std::vector<LoggedSession> sessions;
   for (size_t i = 0; i + 4 < log.Count(); ++i) {
     if (!log[i].empty() || log[i + 1] != kRule || log[i + 2] != kUpper || log[i + 4] != kLower ||
         !log[i + 3].starts_with(kDate)) {
       continue;
     }
-    std::string when = log[i + 3].substr(kDate.size());
+    LoggedSession session;
+    const std::string when = log[i + 3].substr(kDate.size());
     const size_t bar = when.find(kTime);
-    if (bar != std::string::npos) when.replace(bar, kTime.size(), " ");
-    times.push_back(std::move(when));
+    session.date = when.substr(0, bar);
+    if (bar != std::string::npos) session.time = when.substr(bar + kTime.size());
+    if (i + 5 < log.Count() && log[i + 5].starts_with(CountLabel())) {
+      const std::string number = log[i + 5].substr(CountLabel().size());
+      if (!number.empty() && number.size() < 19 &&
+          number.find_first_not_of("0123456789") == std::string::npos) {
+        session.learned = std::stoll(number);
+      }
+    }
+    sessions.push_back(std::move(session));
     i += 4;
   }
-  return times;
+  return sessions;
 }
 
 }  // namespace besedka

@@ -29,6 +29,18 @@ void AppendLogBlock(const LocalDateTime& when, int64_t learned_count, const Line
 // transcript line that merely looks like a rule starts no block.
 std::vector<std::string> LogBlockTimes(const LineList& log);
 
+// A block of the log as its head tells it.
+struct LoggedSession {
+  std::string date;  // "15.12.2026"
+  std::string time;  // "9:05:07"
+  // The count of its "//Загружено фраз выученных программой: " line, or -1
+  // when that line is missing or holds no number.
+  int64_t learned = -1;
+};
+
+// The blocks of `log` in order, found as LogBlockTimes finds them.
+std::vector<LoggedSession> LoggedSessions(const LineList& log);
+
 }  // namespace besedka
 
 #endif  // BESEDKA_CONVERSATION_LOG_BLOCK_H_

@@ -34,5 +34,22 @@ TEST(LogBlockTest, CountsTheBlocksThatExitsAppendToTheLog) {
   EXPECT_TRUE(LogBlockTimes(LineList{}).empty());
 }
 
+TEST(LogBlockTest, ReadsEachSessionsDateTimeAndCount) {
+  LineList log;
+  AppendLogBlock({2026, 12, 15, 9, 5, 7}, 50, LineList{W("USER:     Да")}, &log);
+  AppendLogBlock({2027, 1, 2, 23, 59, 0}, 1234567, LineList{}, &log);
+  AppendLogBlock({2027, 1, 3, 8, 0, 0}, 7, LineList{}, &log);
+  // A count line edited by hand counts for nothing.
+  log.lines()[log.Count() - 2] += "x";
+  const std::vector<LoggedSession> sessions = LoggedSessions(log);
+  ASSERT_EQ(sessions.size(), 3u);
+  EXPECT_EQ(sessions[0].date, "15.12.2026");
+  EXPECT_EQ(sessions[0].time, "9:05:07");
+  EXPECT_EQ(sessions[0].learned, 50);
+  EXPECT_EQ(sessions[1].date, "02.01.2027");
+  EXPECT_EQ(sessions[1].learned, 1234567);
+  EXPECT_EQ(sessions[2].learned, -1);
+}
+
 }  // namespace
 }  // namespace besedka

@@ -21,12 +21,10 @@ std::string ReplyEngine::Answer(const std::string& input_text, const std::string
   DataLock lock(disk_);
 
   random_->Reseed(clock_->MillisecondsSinceMidnightUtc());
-  std::string formatted = input_text;
   state->current_input = input_text;
   UpperCase(&state->current_input);
   if (!state->previous_reply_upper.empty()) UpperCase(&state->previous_reply_upper);
-  CapitaliseFirst(&formatted);
-  EndPunctuation(&formatted);
+  const std::string formatted = FormattedPhrase(input_text);
 
   if (IsRepeat(formatted, comparison_line)) {
     state->current_reply = PickReply(disk_, kRepeatRepliesFile, &knowledge_buffer_, random_);
@@ -58,16 +56,15 @@ std::string ReplyEngine::Answer(const std::string& input_text, const std::string
   // A phrase holding line breaks (the self-dialogue echo) is learned as if it
   // had been typed on one line.
   LearningInput learning;
-  learning.phrase = OneLine(input_text);
-  if (learning.phrase.empty()) {
+  const std::string one_line = OneLine(input_text);
+  if (one_line.empty()) {
     // Only line breaks (an empty reply echoed back): answered from the
     // statement pool, teaching nothing, so that a self-dialogue never stalls
     // and "." never becomes a question found in every phrase.
     state->current_reply = PickReply(disk_, kStatementPoolFile, &pool_buffer_, random_);
     return formatted;
   }
-  CapitaliseFirst(&learning.phrase);
-  EndPunctuation(&learning.phrase);
+  learning.phrase = FormattedPhrase(one_line);
   learning.current_input = OneLine(state->current_input);
   learning.previous_reply_raw = state->previous_reply_raw;
   learning.previous_reply_upper = state->previous_reply_upper;

@@ -29,6 +29,13 @@ void EndPunctuation(std::string* text) {
   }
 }
 
+std::string FormattedPhrase(std::string_view text) {
+  std::string phrase(text);
+  CapitaliseFirst(&phrase);
+  EndPunctuation(&phrase);
+  return phrase;
+}
+
 bool KeywordScan(std::string_view text, std::string_view key) {
   if (key.empty()) return false;
   size_t matched = 0;

@@ -25,6 +25,10 @@ void CapitaliseFirst(std::string* text);
 // appended. An empty text becomes ".".
 void EndPunctuation(std::string* text);
 
+// The formatted phrase of a typed text: first-letter capitalisation, then
+// end punctuation.
+std::string FormattedPhrase(std::string_view text);
+
 // The keyword scan: one forward pass over `text` that never steps back. A
 // byte that breaks a partial match is not tried again as the key's start, so
 // "AB" is not found in "AAB". An empty key is never found.

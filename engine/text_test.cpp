@@ -97,5 +97,12 @@ TEST(KeywordScanTest, ListFromRowOneInOrder) {
   EXPECT_EQ(FindKeyRow(LineList{}, "ANY"), 0u);
 }
 
+TEST(FormattedPhraseTest, CapitalisesThenEndsTheSentence) {
+  EXPECT_EQ(FormattedPhrase(W("как дела")), W("Как дела."));
+  EXPECT_EQ(FormattedPhrase(W("ёлка,")), W("Ёлка."));
+  EXPECT_EQ(FormattedPhrase(W("Кто там?")), W("Кто там?"));
+  EXPECT_EQ(FormattedPhrase(W(" привет")), W(" привет."));
+}
+
 }  // namespace
 }  // namespace besedka

@@ -8,6 +8,7 @@
 #include "cli/data/backup_text.h"
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
+#include "cli/data/keep_old_files.h"
 #include "cli/data/knowledge_rows.h"
 #include "engine/data_files.h"
 #include "platform/cp1251.h"
@@ -75,6 +76,14 @@ std::string NewKeepFolder(const std::string& dir) {
 }
 
 }  // namespace
+
+std::string KeepOldFiles(const DataFolder& folder, std::string_view nothing_done) {
+  const std::string keep = NewKeepFolder(folder.dir());
+  for (const std::string& name : folder.FileNames()) {
+    WriteOrFail(keep + "/" + name, ReadOrFail(folder.base() + "/" + name), nothing_done);
+  }
+  return keep;
+}
 
 int BackupCommand(const Invocation& call) {
   const std::string& target = call.args[0];
@@ -150,11 +159,7 @@ int RestoreCommand(const Invocation& call) {
     // Read under the lock: what a running Besedka saved up to now is kept.
     old_files = folder.FileNames();
     if (!old_files.empty()) {
-      const std::string keep = NewKeepFolder(folder.dir());
-      for (const std::string& name : old_files) {
-        WriteOrFail(keep + "/" + name, ReadOrFail(folder.base() + "/" + name),
-                    "; nothing was restored");
-      }
+      const std::string keep = KeepOldFiles(folder, "; nothing was restored");
       out += "The old files of " + Shown(folder.base()) + " are kept in " + Shown(keep) + "\n";
     }
     std::string written;

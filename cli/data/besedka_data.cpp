@@ -53,7 +53,8 @@ constexpr Command kCommands[] = {
     {"stats", "",
      "count rows, questions, answers, duplicate and\n"
      "empty questions, pool rows, log blocks and the\n"
-     "sizes of the files",
+     "sizes of the files; --growth: chart the knowledge\n"
+     "base's size over the logged sessions",
      0, 0, StatsCommand},
     {"check", "[FILE]",
      "list the knowledge-base rows that break its form\n"
@@ -75,7 +76,8 @@ constexpr Command kCommands[] = {
      "add the rows of OTHER whose question is new here,\n"
      "the answers new here, and the pools' new rows.\n"
      "OTHER: a folder holding Base/, a Base folder,\n"
-     "a backup or a knowledge-base file",
+     "a backup or a knowledge-base file; --no-header:\n"
+     "a knowledge-base file's first line is a row too",
      1, 1, MergeCommand},
     {"backup", "FILE.txt",
      "write every file of Base/ and D/Txt.Dat into\n"
@@ -86,6 +88,19 @@ constexpr Command kCommands[] = {
      "data only with --force, which keeps the old files\n"
      "in Base.bak-<date>-<time> beside Base/",
      1, 1, RestoreCommand},
+    {"teach", "FILE",
+     "learn the conversations of FILE (UTF-8 or\n"
+     "Windows-1251 text, \"-\" for standard input): a\n"
+     "blank line between conversations, each line\n"
+     "answering the one before. --quiet: no progress\n"
+     "bar",
+     1, 1, TeachCommand},
+    {"tidy", "",
+     "fold the rows asking one question into the first\n"
+     "of them; the old files are kept in\n"
+     "Base.bak-<date>-<time>. --dry-run: only say what\n"
+     "it would do",
+     0, 0, TidyCommand},
 };
 
 constexpr int kUsageStatus = 2;
@@ -113,6 +128,7 @@ void PrintUsage(std::FILE* to) {
       "              when it holds Base/, else the folder the installed besedka\n"
       "              uses: $BESEDKA_DIR, else ${XDG_DATA_HOME:-~/.local/share}/besedka\n"
       "  --force     let backup replace its file and restore replace data\n"
+      "  --quiet, --dry-run, --no-header, --growth: see teach, tidy, merge, stats\n"
       "  --          what follows is not an option (a TEXT starting with \"-\")\n"
       "\nROW numbers are those find and check show. Texts are UTF-8 and must be\n"
       "characters Windows-1251 can hold.\n";
@@ -140,6 +156,14 @@ int Main(int argc, char** argv) {
         return kDone;
       } else if (word == "--force") {
         call.force = true;
+      } else if (word == "--quiet") {
+        call.quiet = true;
+      } else if (word == "--dry-run") {
+        call.dry_run = true;
+      } else if (word == "--no-header") {
+        call.no_header = true;
+      } else if (word == "--growth") {
+        call.growth = true;
       } else if (word == "--dir" && i + 1 < words.size()) {
         call.dir = words[++i];
       } else if (word.starts_with("--dir=")) {

@@ -23,6 +23,10 @@ struct Invocation {
   std::vector<std::string> args;   // the command's own arguments, in order
   std::optional<std::string> dir;  // --dir DIR: the folder that holds Base/
   bool force = false;              // --force
+  bool quiet = false;              // --quiet: no progress bar
+  bool dry_run = false;            // --dry-run: say what would change, change nothing
+  bool no_header = false;          // --no-header: a file's first line is a row too
+  bool growth = false;             // --growth: stats draws the knowledge base's growth
 };
 
 // Exit statuses: 0 done, 1 failed (or, for check, bad rows found).
@@ -43,6 +47,8 @@ int ForgetRowCommand(const Invocation& call);
 int MergeCommand(const Invocation& call);
 int BackupCommand(const Invocation& call);
 int RestoreCommand(const Invocation& call);
+int TeachCommand(const Invocation& call);
+int TidyCommand(const Invocation& call);
 
 }  // namespace besedka
 

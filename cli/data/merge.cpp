@@ -87,13 +87,22 @@ struct Report {
   size_t skipped = 0;
 };
 
-// Adds the rows and answers of `theirs` to `ours`, in their order.
-void MergeKnowledge(const LineList& theirs, const std::string& ours_name, LineList* ours,
-                    Report* report) {
+// Adds the rows and answers of `theirs` to `ours`, in their order: from
+// row 1 on, or from row 0 on when `theirs_header` is false. `theirs_name`
+// names it in the report.
+void MergeKnowledge(const LineList& theirs, bool theirs_header, const std::string& theirs_name,
+                    const std::string& ours_name, LineList* ours, Report* report) {
   if (ours->Empty() && !theirs.Empty()) {
     // A row 0 would be taken for the header and never answered.
-    ours->Add(theirs[0]);
-    report->text += ours_name + " was empty: took the other's header row\n";
+    ours->Add(theirs_header ? theirs[0] : std::string());
+    report->text += ours_name + " was empty: took " +
+                    (theirs_header ? "the other's header row" : "an empty header row") + "\n";
+  }
+  if (theirs_header && !theirs.Empty() && ProblemsOf(theirs[0]).empty()) {
+    // It reads like a lesson: perhaps a file written by hand, without one.
+    report->text += "took the first line of " + theirs_name +
+                    " as its header row, not as a question: " + Cp1251ToUtf8(theirs[0]) +
+                    " (give --no-header to take it as a row)\n";
   }
   // Each question's first row, as FindQuestionRow finds it, kept up to date
   // as rows are added: one look-up per row of theirs, never a scan.
@@ -102,7 +111,7 @@ void MergeKnowledge(const LineList& theirs, const std::string& ours_name, LineLi
   for (size_t i = 1; i < ours->Count(); ++i) {
     if (const auto question = QuestionOf((*ours)[i])) first_row_of.emplace(*question, i);
   }
-  for (size_t i = 1; i < theirs.Count(); ++i) {
+  for (size_t i = theirs_header ? 1 : 0; i < theirs.Count(); ++i) {
     const std::string& row = theirs[i];
     if (!ProblemsOf(row).empty()) {
       ++report->skipped;
@@ -171,7 +180,8 @@ int MergeCommand(const Invocation& call) {
     }
     // Everything is read and worked out before the first file is written.
     const LineList knowledge_before = knowledge.rows;
-    MergeKnowledge(other.knowledge, knowledge.name, &knowledge.rows, &report);
+    MergeKnowledge(other.knowledge, !call.no_header, Shown(call.args[0]), knowledge.name,
+                   &knowledge.rows, &report);
     const bool knowledge_changed = knowledge.rows != knowledge_before;
     bool pool_changed[2] = {false, false};
     for (int i = 0; i < 2; ++i) {

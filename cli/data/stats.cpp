@@ -5,6 +5,7 @@
 
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
+#include "cli/data/growth.h"
 #include "cli/data/knowledge_rows.h"
 #include "conversation/log_block.h"
 #include "engine/data_files.h"
@@ -57,9 +58,25 @@ std::string LogStats(const LineList& log) {
   return Line("blocks", times.size(), note) + Line("lines", log.Count());
 }
 
+// stats --growth: the chart alone.
+int GrowthCommand(const Invocation& call) {
+  DataFolder folder = DataFolder::Find(call.dir);
+  LineList log;
+  {
+    DataLock lock(folder.disk());
+    if (!folder.Has(kConversationLogName)) {
+      throw Failure{Shown(folder.PathOf(kConversationLogName)) + " is missing"};
+    }
+    log = folder.Load(kConversationLogName).rows;
+  }
+  Print(GrowthChart(LoggedSessions(log)));
+  return kDone;
+}
+
 }  // namespace
 
 int StatsCommand(const Invocation& call) {
+  if (call.growth) return GrowthCommand(call);
   DataFolder folder = DataFolder::Find(call.dir);
   std::string out = "Folder " + AbsolutePath(folder.dir()) + "\n";
   {

@@ -1,0 +1,126 @@
+// teach: conversations written in a text file, learned as if they had been
+// typed, each line after the one before it.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/data/data_command.h"
+#include "cli/data/data_folder.h"
+#include "cli/data/progress.h"
+#include "cli/data/text_input.h"
+#include "engine/data_files.h"
+#include "engine/teaching.h"
+#include "platform/disk.h"
+#include "platform/file_io.h"
+#include "platform/rtf.h"
+
+namespace besedka {
+namespace {
+
+// The input field holds no more.
+constexpr size_t kLongestPhrase = 255;
+
+std::string ReadInput(const std::string& path) {
+  std::string bytes;
+  if (path == "-") {
+    char buffer[1 << 16];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) bytes.append(buffer, n);
+    if (std::ferror(stdin)) throw Failure{"Cannot read standard input"};
+    return bytes;
+  }
+  if (!IsRegularFile(path)) throw Failure{Shown(path) + " does not exist"};
+  if (!ReadWholeFile(path, &bytes)) throw Failure{"Cannot read " + Shown(path)};
+  if (IsRtf(bytes)) {
+    throw Failure{path +
+                  " is an RTF document, not text; turn it into text with 'besedka-data "
+                  "show' first"};
+  }
+  return bytes;
+}
+
+// A line of nothing but spaces and tabs separates conversations too.
+bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == line.npos; }
+
+// Refuses the whole text for its first line that no phrase could be.
+void CheckLines(const std::vector<std::string>& lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string where = "line " + std::to_string(i + 1);
+    if (lines[i].size() > kLongestPhrase) {
+      throw Failure{where + " is " + std::to_string(lines[i].size()) +
+                    " characters long; a phrase holds at most " + std::to_string(kLongestPhrase) +
+                    ". Nothing was taught"};
+    }
+    if (!IsBlank(lines[i]) && lines[i].find('^') != std::string::npos) {
+      throw Failure{where +
+                    " holds \"^\", which ends a question in the knowledge base. Nothing "
+                    "was taught"};
+    }
+  }
+}
+
+DataFile LoadOrNew(const DataFolder& folder, std::string_view name) {
+  if (folder.Has(name)) return folder.Load(name);
+  return DataFile{std::string(name), folder.PathOf(name), true, 0, {}};
+}
+
+// Worth a progress bar: long enough to wait for.
+constexpr size_t kLinesForProgress = 5000;
+
+}  // namespace
+
+int TeachCommand(const Invocation& call) {
+  std::vector<std::string> lines;
+  try {
+    lines = TextRows(ReadInput(call.args[0]));
+  } catch (Failure& failure) {
+    failure.message += "\nNothing was taught";
+    throw;
+  }
+  CheckLines(lines);
+  DataFolder folder = DataFolder::Find(call.dir);
+  TeachingCounts counts;
+  {
+    DataLock lock(folder.disk());
+    folder.RequireLock();
+    DataFile knowledge = folder.Load(kKnowledgeBaseName);
+    DataFile question_pool = LoadOrNew(folder, kQuestionPoolName);
+    DataFile statement_pool = LoadOrNew(folder, kStatementPoolName);
+    const size_t knowledge_rows = knowledge.rows.Count();
+    const size_t pool_rows[2] = {question_pool.rows.Count(), statement_pool.rows.Count()};
+    Teacher teacher(std::move(knowledge.rows), std::move(question_pool.rows),
+                    std::move(statement_pool.rows));
+    const bool show = !call.quiet && lines.size() > kLinesForProgress && isatty(2);
+    Progress progress(show, lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (IsBlank(lines[i])) {
+        teacher.EndConversation();
+      } else {
+        teacher.Teach(lines[i]);
+      }
+      progress.Show(i + 1, teacher.counts().questions + teacher.counts().answers);
+    }
+    progress.Done();
+    counts = teacher.counts();
+    Teacher::Result taught = teacher.Finish();
+    const bool knowledge_changed =
+        counts.questions + counts.answers > 0 || taught.knowledge.Count() != knowledge_rows;
+    knowledge.rows = std::move(taught.knowledge);
+    question_pool.rows = std::move(taught.question_pool);
+    statement_pool.rows = std::move(taught.statement_pool);
+    std::vector<DataFile*> changed;
+    if (knowledge_changed) changed.push_back(&knowledge);
+    if (question_pool.rows.Count() != pool_rows[0]) changed.push_back(&question_pool);
+    if (statement_pool.rows.Count() != pool_rows[1]) changed.push_back(&statement_pool);
+    if (!changed.empty()) folder.SaveTogether(changed);
+  }
+  Print("Taught " + std::to_string(counts.conversations) + " conversations, " +
+        std::to_string(counts.lines) + " lines: " + std::to_string(counts.questions) +
+        " new questions, " + std::to_string(counts.answers) + " new answers, " +
+        std::to_string(counts.pool_rows) + " new pool rows\n");
+  return kDone;
+}
+
+}  // namespace besedka

@@ -1,0 +1,107 @@
+// tidy: one row per question. Rows asking a question again (the learning
+// adds one each time a phrase without final punctuation comes back) are
+// folded into the first of them, which the lookup finds anyway.
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "cli/data/data_command.h"
+#include "cli/data/data_folder.h"
+#include "cli/data/keep_old_files.h"
+#include "cli/data/knowledge_rows.h"
+#include "engine/data_files.h"
+#include "platform/cp1251.h"
+#include "platform/disk.h"
+
+namespace besedka {
+namespace {
+
+struct Folding {
+  size_t rows_folded = 0;
+  size_t answers_kept = 0;     // answers of folded rows now in the first row
+  size_t repeats_dropped = 0;  // answers a question held already
+  std::string text;            // one line per question folded
+};
+
+struct Question {
+  size_t row;  // in the tidied list
+  size_t folded = 0;
+  std::unordered_set<std::string> answers;
+};
+
+// Folds the well-formed rows of each question into the first of them, in
+// file order, each answer once. Rows that break the form stay as they are.
+LineList Fold(const LineList& rows, Folding* folding) {
+  LineList tidy;
+  std::vector<std::string>& out = tidy.lines();
+  std::unordered_map<std::string, Question> questions;
+  std::vector<std::string> order;  // questions folded, in order of first row
+  for (size_t i = 0; i < rows.Count(); ++i) {
+    const std::string& row = rows[i];
+    if (i == 0 || !ProblemsOf(row).empty()) {
+      out.push_back(row);
+      continue;
+    }
+    const RowParts parts = PartsOf(row);
+    const std::string question(*parts.question);
+    auto [entry, first] = questions.try_emplace(question, Question{out.size(), 0, {}});
+    if (first) out.push_back(question + "^");
+    Question& q = entry->second;
+    if (!first) {
+      ++folding->rows_folded;
+      if (q.folded++ == 0) order.push_back(question);
+    }
+    for (const AnswerSpan& span : parts.answers) {
+      const std::string answer(AnswerText(row, span));
+      if (!q.answers.insert(answer).second) {
+        ++folding->repeats_dropped;
+        continue;
+      }
+      if (!first) ++folding->answers_kept;
+      out[q.row] += answer + ";";
+    }
+  }
+  for (const std::string& question : order) {
+    const Question& q = questions.at(question);
+    folding->text += "  row " + std::to_string(q.row) + " " + Cp1251ToUtf8(question) + ": " +
+                     std::to_string(q.folded) + " more row" + (q.folded == 1 ? "" : "s") +
+                     " folded in\n";
+  }
+  return tidy;
+}
+
+}  // namespace
+
+int TidyCommand(const Invocation& call) {
+  DataFolder folder = DataFolder::Find(call.dir);
+  std::string out;
+  {
+    DataLock lock(folder.disk());
+    if (!call.dry_run) folder.RequireLock();
+    DataFile knowledge = folder.Load(kKnowledgeBaseName);
+    Folding folding;
+    LineList tidy = Fold(knowledge.rows, &folding);
+    const bool changes = tidy != knowledge.rows;
+    const std::string would = call.dry_run ? "Would fold " : "Folded ";
+    out += folding.text;
+    out += would + std::to_string(folding.rows_folded) + " rows into the first row asking " +
+           "their question, keeping " + std::to_string(folding.answers_kept) +
+           " of their answers (" + std::to_string(folding.repeats_dropped) +
+           " repeated answers dropped); " + std::to_string(tidy.Count()) + " rows " +
+           (call.dry_run ? "would be " : "") + "left\n";
+    if (!changes) {
+      out = "Nothing to tidy: every question has one row and no answer stands twice in it; " +
+            std::to_string(tidy.Count()) + " rows\n";
+    } else if (!call.dry_run) {
+      const std::string keep = KeepOldFiles(folder, "; nothing was tidied");
+      knowledge.rows = std::move(tidy);
+      folder.SaveTogether({&knowledge});
+      out += "The old files are kept in " + Shown(keep) + "\n";
+    }
+  }
+  Print(out);
+  return kDone;
+}
+
+}  // namespace besedka

@@ -1,0 +1,218 @@
+#include "engine/teaching.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/knowledge_base.h"
+#include "platform/random.h"
+#include "testing/text.h"
+
+namespace besedka {
+namespace {
+
+using Utf8Rows = std::vector<std::string_view>;
+
+struct Taught {
+  LineList knowledge, question_pool, statement_pool;
+  TeachingCounts counts;
+};
+
+// Teaches `conversations` (each a list of lines) into the three files.
+Taught TeachAll(const LineList& knowledge, const LineList& w1, const LineList& w2,
+                const std::vector<Utf8Rows>& conversations) {
+  Teacher teacher(knowledge, w1, w2);
+  for (const Utf8Rows& conversation : conversations) {
+    for (std::string_view line : conversation) teacher.Teach(W(line));
+    teacher.EndConversation();
+  }
+  const TeachingCounts counts = teacher.counts();
+  Teacher::Result result = teacher.Finish();
+  return {std::move(result.knowledge), std::move(result.question_pool),
+          std::move(result.statement_pool), counts};
+}
+
+TEST(TeacherTest, LearnsEachLineAsTheLearningWould) {
+  const struct {
+    const char* what;
+    Utf8Rows knowledge, w1, w2;
+    std::vector<Utf8Rows> conversations;
+    Utf8Rows knowledge_after, w1_after, w2_after;
+    size_t questions, answers, pool_rows;
+  } kCases[] = {
+      {"a new question",
+       {"Заголовок"},
+       {},
+       {},
+       {{"привет"}},
+       {"Заголовок", "ПРИВЕТ.^"},
+       {},
+       {},
+       1,
+       0,
+       0},
+      {"a known question adds no row",
+       {"Заголовок", "ПРИВЕТ.^Здравствуй.;"},
+       {},
+       {},
+       {{"Привет."}},
+       {"Заголовок", "ПРИВЕТ.^Здравствуй.;"},
+       {},
+       {},
+       0,
+       0,
+       0},
+      {"an answer joins the first row asking, which moves to the end",
+       {"Заголовок", "КАК ДЕЛА?^Хорошо.;", "ДРУГОЕ.^", "КАК ДЕЛА?^Плохо.;"},
+       {},
+       {},
+       {{"Как дела?", "нормально"}},
+       {"Заголовок", "ДРУГОЕ.^", "КАК ДЕЛА?^Плохо.;", "НОРМАЛЬНО.^",
+        "КАК ДЕЛА?^Хорошо.;Нормально.;"},
+       {"Нормально."},
+       {},
+       1,
+       1,
+       1},
+      {"an answer already there moves nothing",
+       {"Заголовок", "КАК ДЕЛА?^Хорошо.;", "ХОРОШО.^"},
+       {"Хорошо."},
+       {},
+       {{"Как дела?", "Хорошо."}},
+       {"Заголовок", "КАК ДЕЛА?^Хорошо.;", "ХОРОШО.^"},
+       {"Хорошо."},
+       {},
+       0,
+       0,
+       0},
+      {"an answer a later row asking the same holds is not added again",
+       {"Заголовок", "ДА.^Ладно.;", "ДА.^Хорошо.;"},
+       {},
+       {"Хорошо."},
+       {{"Да", "Хорошо."}},
+       {"Заголовок", "ДА.^Ладно.;", "ДА.^Хорошо.;", "ХОРОШО.^"},
+       {},
+       {"Хорошо."},
+       1,
+       0,
+       0},
+      {"a question mark anywhere in the line before chooses the question pool",
+       {"Заголовок"},
+       {},
+       {},
+       {{"Ну? Давай", "Давай", "Ладно"}},
+       {"Заголовок", "НУ? ДАВАЙ.^Давай.;", "ЛАДНО.^", "ДАВАЙ.^Ладно.;"},
+       {"Давай."},
+       {"Ладно."},
+       3,
+       2,
+       2},
+      {"a pool row 0 counts as held",
+       {"Заголовок"},
+       {},
+       {"Да."},
+       {{"Нет", "Да"}},
+       {"Заголовок", "ДА.^", "НЕТ.^Да.;"},
+       {},
+       {"Да."},
+       2,
+       1,
+       0},
+      {"a conversation's first line answers nothing",
+       {"Заголовок"},
+       {},
+       {},
+       {{"Раз"}, {"Два"}},
+       {"Заголовок", "РАЗ.^", "ДВА.^"},
+       {},
+       {},
+       2,
+       0,
+       0},
+      {"an empty knowledge base gets a header first",
+       {},
+       {},
+       {},
+       {{"Раз"}},
+       {"Besedka knowledge base", "РАЗ.^"},
+       {},
+       {},
+       1,
+       0,
+       0},
+      {"a broken row's unclosed answer is closed first",
+       {"Заголовок", "РАЗ.^Два."},
+       {},
+       {},
+       {{"Раз.", "Три."}},
+       {"Заголовок", "ТРИ.^", "РАЗ.^Два.;Три.;"},
+       {},
+       {"Три."},
+       1,
+       1,
+       1},
+  };
+  for (const auto& c : kCases) {
+    const Taught taught = TeachAll(Rows(c.knowledge), Rows(c.w1), Rows(c.w2), c.conversations);
+    EXPECT_EQ(taught.knowledge, Rows(c.knowledge_after)) << c.what;
+    EXPECT_EQ(taught.question_pool, Rows(c.w1_after)) << c.what;
+    EXPECT_EQ(taught.statement_pool, Rows(c.w2_after)) << c.what;
+    EXPECT_EQ(taught.counts.questions, c.questions) << c.what;
+    EXPECT_EQ(taught.counts.answers, c.answers) << c.what;
+    EXPECT_EQ(taught.counts.pool_rows, c.pool_rows) << c.what;
+  }
+}
+
+TEST(TeacherTest, TeachingTwiceAddsNothing) {
+  // Two rows ask ДА.; after the first has learned an answer and moved, the
+  // other is first.
+  const std::vector<Utf8Rows> corpus = {
+      {"Привет!", "привет", "как дела?", "хорошо, а у тебя?", "Тоже хорошо"},
+      {"как дела?", "нормально", "привет"},
+      {"да", "Ну да.", "да"},
+  };
+  const Taught once = TeachAll(Rows({"Заголовок", "ДА.^", "ДА.^Ага.;"}), {}, {}, corpus);
+  const Taught twice = TeachAll(once.knowledge, once.question_pool, once.statement_pool, corpus);
+  EXPECT_EQ(twice.knowledge, once.knowledge);
+  EXPECT_EQ(twice.question_pool, once.question_pool);
+  EXPECT_EQ(twice.statement_pool, once.statement_pool);
+  EXPECT_EQ(twice.counts.questions + twice.counts.answers + twice.counts.pool_rows, 0u);
+  EXPECT_EQ(twice.counts.conversations, 3u);
+  EXPECT_EQ(twice.counts.lines, 11u);
+}
+
+// The index must answer as FindQuestionRow does on the same rows, whatever
+// mix of adds and moves came before.
+TEST(QuestionIndexTest, AgreesWithFindQuestionRow) {
+  const char* kQuestions[] = {"А.", "Б.", "В?", "Г!", "А"};
+  Random random(7);
+  std::vector<std::string> rows = {"header", "no caret", "^lead"};
+  for (int i = 0; i < 8; ++i) rows.push_back(W(kQuestions[random.Draw(5)]) + "^");
+  QuestionIndex index(rows);
+  LineList plain(rows);
+  for (int step = 0; step < 300; ++step) {
+    const std::string question = W(kQuestions[random.Draw(5)]);
+    const size_t found = FindQuestionRow(plain, question);
+    std::string* first = index.FirstAsking(question);
+    ASSERT_EQ(first != nullptr, found != 0) << step;
+    if (first != nullptr) {
+      ASSERT_EQ(*first, plain[found]) << step;
+    }
+    if (random.Draw(2) == 0 && found != 0) {
+      *first += "x;";
+      index.MoveFirstToEnd(question);
+      std::string moved = plain[found] + "x;";
+      plain.Delete(found);
+      plain.Add(moved);
+    } else {
+      index.Add(question + "^");
+      plain.Add(question + "^");
+    }
+  }
+  EXPECT_EQ(index.Count(), plain.Count());
+  EXPECT_EQ(index.TakeRows(), plain.lines());
+}
+
+}  // namespace
+}  // namespace besedka
