@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include "conversation/layout_converter.h"
 #include "window/dialogue_view_model.h"
@@ -208,12 +209,23 @@ void TForm1::Timer7Timer() {
   Edit1->setReadOnly(true);
   N1->setEnabled(false);
   N5->setEnabled(false);
+  // Until the window manager has framed a window it has just been asked to
+  // show, Qt places it as if it had no frame, and the frame then lands a
+  // title bar's height above the position asked for: the first jolt waits
+  // until the window is on screen.
+  if (!ReadyToMove()) return;
   shake_.Step(&moving_window_);
   if (shake_.running()) return;
   Edit1->setReadOnly(false);
   N1->setEnabled(true);
   N5->setEnabled(true);
   SetTimerEnabled(Timer7, false);
+}
+
+bool TForm1::ReadyToMove() {
+  // Once framed, a window stays framed: a minimised one shakes on.
+  if (!framed_) framed_ = windowHandle() != nullptr && windowHandle()->isExposed();
+  return framed_ || isHidden();
 }
 
 void TForm1::CpuUser1Click() {

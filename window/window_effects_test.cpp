@@ -5,9 +5,11 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 #include <memory>
 
+#include "conversation/window_shake.h"
 #include "platform/cp1251.h"
 #include "platform/memory_disk.h"
 #include "testing/text.h"
@@ -53,12 +55,16 @@ class WindowEffectsTest : public QObject {
   Q_OBJECT
 
  private:
-  // A shown window that has finished its start-up load; no timer has run.
+  // A window on screen that has finished its start-up load; its shake has
+  // not begun.
   static std::unique_ptr<TForm1> Started(Folder& folder) {
     auto form = std::make_unique<TForm1>(&folder.disk, &folder.clock, &folder.sink);
     form->conversation().set_clock_waiter([&folder] { folder.clock.Advance(1); });
     form->Timer3Timer();
+    form->Timer7->stop();
     form->show();
+    if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
+    form->Timer7->start();
     return form;
   }
 
@@ -102,6 +108,7 @@ class WindowEffectsTest : public QObject {
   void startUpShakeIsPacedByTheEventLoopAndComesToRest() {
     Folder folder;
     auto form = Started(folder);
+    QVERIFY(form);
     QVERIFY(form->Timer7->isActive());
     // Somewhere else first, with that move delivered before the shake begins.
     form->Timer7->stop();
@@ -129,6 +136,64 @@ class WindowEffectsTest : public QObject {
     }
   }
 
+  // A window the window manager has not framed yet is placed by its client
+  // area: a jolt then would put the frame a title bar's height above the
+  // band. The first jolt waits until the window is on screen.
+  void theFirstJoltWaitsUntilTheWindowIsOnScreen() {
+    Folder folder;
+    TForm1 form(&folder.disk, &folder.clock, &folder.sink);
+    form.Timer3Timer();
+    form.move(400, 300);
+    form.show();
+    QVERIFY(!form.windowHandle()->isExposed());
+    const QPoint shown_at = form.frameGeometry().topLeft();
+    for (int tick = 0; tick < 3; ++tick) form.Timer7Timer();
+    QCOMPARE(form.frameGeometry().topLeft(), shown_at);
+    QVERIFY(form.Timer7->isActive());
+    // Locked from the start all the same.
+    QVERIFY(form.Edit1->isReadOnly());
+    QVERIFY(!form.N1->isEnabled() && !form.N5->isEnabled());
+
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.Timer7Timer();
+    QVERIFY(form.frameGeometry().topLeft() != shown_at);
+  }
+
+  // After every jolt of a whole shake, the frame's left and top edges lie in
+  // the band, and the shake takes one tick a jolt and one to come to rest.
+  void everyPositionOfAWholeShakeLiesInTheBand_data() {
+    QTest::addColumn<uint>("ms");
+    for (uint ms : {0u, 1u, 12'345'678u, 45'296'789u, 86'399'999u}) {
+      QTest::newRow(qPrintable(QString::number(ms))) << ms;
+    }
+  }
+
+  void everyPositionOfAWholeShakeLiesInTheBand() {
+    QFETCH(uint, ms);
+    Folder folder;
+    auto form = Started(folder);
+    QVERIFY(form);
+    ShakeToRest(*form);
+    form->move(600, 400);
+    folder.clock.Set(ms);
+    Say(*form, QStringLiteral("привет"));
+    form->SpeedButton2Click();
+
+    Random expected(ms);
+    const int jolts = DrawJoltCount(&expected);
+    int ticks = 0;
+    while (form->Timer7->isActive()) {
+      form->Timer7Timer();
+      ++ticks;
+      const QPoint at = form->frameGeometry().topLeft();
+      QVERIFY2(at.x() >= 95 && at.x() <= 105 && at.y() >= 95 && at.y() <= 105,
+               qPrintable(QStringLiteral("tick %1: %2,%3").arg(ticks).arg(at.x()).arg(at.y())));
+      QVERIFY(ticks <= jolts + 1);
+    }
+    QCOMPARE(ticks, jolts + 1);
+    QCOMPARE(form->frameGeometry().topLeft(), QPoint(103, 98));
+  }
+
   void undoAndNewDialogueBringTheWindowBackToRest_data() {
     QTest::addColumn<bool>("undo");
     QTest::newRow("undo") << true;
@@ -139,6 +204,7 @@ class WindowEffectsTest : public QObject {
     QFETCH(bool, undo);
     Folder folder;
     auto form = Started(folder);
+    QVERIFY(form);
     const int first = ShakeToRest(*form);
     QVERIFY(first >= 151 && first <= 256);
     Say(*form, QStringLiteral("привет"));
@@ -161,6 +227,7 @@ class WindowEffectsTest : public QObject {
   void farewellCreepsAwayShrinksAndExitsOnTheEightiethTick() {
     Folder folder;
     auto form = Started(folder);
+    QVERIFY(form);
     ShakeToRest(*form);
     form->move(600, 500);
     const QRect start = form->frameGeometry();
@@ -191,6 +258,7 @@ class WindowEffectsTest : public QObject {
   void failedFarewellExitIsReportedOnceAndRetriedWithoutMoving() {
     Folder folder;
     auto form = Started(folder);
+    QVERIFY(form);
     ShakeToRest(*form);
     Say(*form, QStringLiteral("пока"));
     for (int tick = 1; tick < 80; ++tick) form->Timer4Timer();
@@ -217,6 +285,7 @@ class WindowEffectsTest : public QObject {
   void idleRemarkIsShownInTheGeneralColourOnly() {
     Folder folder;
     auto form = Started(folder);
+    QVERIFY(form);
     form->conversation().colours().general = 0x8000FF;
     Say(*form, QStringLiteral("привет"));
     auto* model = static_cast<DialogueViewModel*>(form->RichEdit1->model());
@@ -236,6 +305,7 @@ class WindowEffectsTest : public QObject {
   void missingRemarkFileIsReportedOnceAndTriedAgainAtEveryTick() {
     Folder folder;
     auto form = Started(folder);
+    QVERIFY(form);
     folder.disk.Remove(kPause);
     for (int tick = 0; tick < 150; ++tick) {
       folder.clock.Advance(1000);
