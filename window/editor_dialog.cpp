@@ -29,6 +29,8 @@ void HighlightedTextBackground(QWidget* field) {
 TForm2::TForm2(Clock* clock, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       clock_(clock != nullptr ? clock : &system_clock_) {
+  // Never what keeps the program running: it ends with the main window.
+  setAttribute(Qt::WA_QuitOnClose, false);
   setWindowTitle(QStringLiteral("Редактор"));
   setFixedSize(kClientWidth, kClientHeight);
   QFont font;
@@ -116,6 +118,15 @@ std::string TForm2::PathField() const { return ToCp1251(Edit1->text()); }
 
 int TForm2::IntervalField() const { return SpinEdit1->Value(); }
 
-void TForm2::closeEvent(QCloseEvent* event) { event->ignore(); }
+void TForm2::CloseWithMainWindow() {
+  main_window_closed_ = true;
+  Timer1->stop();
+  close();
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+  if (!main_window_closed_) Button2Click();
+  event->accept();
+}
 
 }  // namespace besedka

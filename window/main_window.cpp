@@ -181,6 +181,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   // The program ends with the window; nothing may tick on into a closed one.
   for (QTimer* timer : {Timer1, Timer2, Timer3, Timer4, Timer6, Timer7}) timer->stop();
   event->accept();
+  emit Closed();
 }
 
 void TForm1::Timer4Timer() {

@@ -144,6 +144,9 @@ class TForm1 : public QMainWindow {
  signals:
   // N38Click asks for the editor dialog (which this window does not know).
   void EditorRequested();
+  // The window has closed, by "Выход", the farewell or its close box: the
+  // program ends.
+  void Closed();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
