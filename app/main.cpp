@@ -5,14 +5,14 @@
 #include "platform/clock.h"
 #include "platform/process_memory.h"
 #include "platform/real_disk.h"
+#include "window/application.h"
 #include "window/message_box_sink.h"
 #include "window/program.h"
 
 int main(int argc, char* argv[]) {
   besedka::ReturnLargeBlocksToTheSystem();
   QApplication app(argc, argv);
-  // The title of error boxes shown before the window exists.
-  QApplication::setApplicationDisplayName(QStringLiteral("Беседка"));
+  besedka::SetUpApplication(&app);
   besedka::RealDisk disk;
   besedka::SystemClock clock;
   besedka::MessageBoxSink errors;

@@ -1,19 +1,28 @@
 // The program as main() puts it together, run through its own event loop
 // offscreen: every way to quit ends the loop and takes the editor dialog
 // along, whatever state the dialog is in, and only "Выход" and the farewell
-// write the conversation log.
+// write the conversation log. And what main() sets on the application: Qt's
+// own texts in Russian, the icon, the desktop file name.
 #include "window/program.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QColorDialog>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
 #include <functional>
+#include <memory>
 
 #include "platform/memory_disk.h"
 #include "testing/text.h"
+#include "window/application.h"
 #include "window/test_data_folder.h"
 
 namespace besedka {
@@ -70,6 +79,7 @@ class ProgramTest : public QObject {
           if (text.contains(QStringLiteral("propagateSizeHints"))) return;
           qt_message_output(type, context, text);
         });
+    SetUpApplication(qApp);
   }
 
   void everyWayToQuitEndsTheProgramWithTheEditor_data() {
@@ -127,6 +137,117 @@ class ProgramTest : public QObject {
     }
     QCOMPARE(log[1 + 6], W("USER:     Привет."));
     QCOMPARE(log[log.Count() - 1], std::string(53, '='));
+  }
+
+  void qtsColourDialogSpeaksRussian() {
+    if (!QFile::exists(QtTranslationFile())) {
+      QSKIP("Qt's Russian texts are not installed (Debian: qt6-translations-l10n)");
+    }
+    Folder folder;
+    Program program(&folder.disk, &folder.clock, &folder.errors);
+    program.Show();
+    QString title;
+    QStringList buttons, labels;
+    QTimer look;
+    connect(&look, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || !dialog->isVisible()) return;
+      title = dialog->windowTitle();
+      for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        buttons << button->text();
+      }
+      for (const QLabel* label : dialog->findChildren<QLabel*>()) labels << label->text();
+      dialog->reject();
+    });
+    look.start(10);
+    program.form1.N6Click();
+
+    QCOMPARE(title, QStringLiteral("Выбор цвета"));
+    QVERIFY2(buttons.contains(QStringLiteral("Отмена")), qPrintable(buttons.join(u'|')));
+    QVERIFY2(buttons.contains(QStringLiteral("&Добавить к пользовательским цветам")),
+             qPrintable(buttons.join(u'|')));
+    QVERIFY2(labels.contains(QStringLiteral("&Основные цвета")), qPrintable(labels.join(u'|')));
+  }
+
+  void theFieldsContextMenusSpeakRussian_data() {
+    QTest::addColumn<QString>("field");
+    QTest::newRow("the phrase field") << QStringLiteral("form1");
+    QTest::newRow("the editor's path field") << QStringLiteral("form2");
+  }
+  void theFieldsContextMenusSpeakRussian() {
+    QFETCH(QString, field);
+    if (!QFile::exists(QtTranslationFile())) {
+      QSKIP("Qt's Russian texts are not installed (Debian: qt6-translations-l10n)");
+    }
+    Folder folder;
+    Program program(&folder.disk, &folder.clock, &folder.errors);
+    QLineEdit* edit = field == QStringLiteral("form1") ? program.form1.Edit1 : program.form2.Edit1;
+    std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+    QStringList items;
+    for (const QAction* action : menu->actions()) {
+      if (!action->isSeparator()) items << action->text().section(u'\t', 0, 0);
+    }
+    QCOMPARE(items.first(), QStringLiteral("&Отменить действие"));
+    QVERIFY2(items.contains(QStringLiteral("В&ставить")), qPrintable(items.join(u'|')));
+    QVERIFY2(items.contains(QStringLiteral("Выделить всё")), qPrintable(items.join(u'|')));
+  }
+
+  void theApplicationIsNamedForItsDesktopEntry() {
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("io.github.besedka.Besedka"));
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Беседка"));
+    Folder folder;
+    Program program(&folder.disk, &folder.clock, &folder.errors);
+    for (const QWidget* window :
+         {static_cast<QWidget*>(&program.form1), static_cast<QWidget*>(&program.form2)}) {
+      QVERIFY(!window->windowIcon().isNull());
+      QCOMPARE(window->windowIcon().cacheKey(), QGuiApplication::windowIcon().cacheKey());
+    }
+  }
+
+  // The icon theme's icon where one is installed, else the built-in copy,
+  // which is there at every size a window manager asks for.
+  void theIconComesFromTheThemeElseFromTheProgram_data() {
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("installed in the theme") << true;
+    QTest::newRow("not installed") << false;
+  }
+  void theIconComesFromTheThemeElseFromTheProgram() {
+    QFETCH(bool, installed);
+    QTemporaryDir icons;
+    QVERIFY(QDir(icons.path()).mkpath(QStringLiteral("hicolor/32x32/apps")));
+    QFile index(icons.filePath(QStringLiteral("hicolor/index.theme")));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write(
+        "[Icon Theme]\nName=Hicolor\nDirectories=32x32/apps\n\n"
+        "[32x32/apps]\nSize=32\nType=Fixed\n");
+    index.close();
+    if (installed) {
+      QPixmap red(32, 32);
+      red.fill(Qt::red);
+      QVERIFY(red.save(
+          icons.filePath(QStringLiteral("hicolor/32x32/apps/io.github.besedka.Besedka.png"))));
+    }
+    const QStringList paths = QIcon::themeSearchPaths();
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeSearchPaths({icons.path()});
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    // A theme icon is looked up again when the theme changes: read it now.
+    const QIcon icon = ProgramIcon();
+    const bool found = !icon.isNull();
+    const QColor middle = icon.pixmap(32, 32).toImage().pixelColor(16, 16);
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(theme);
+
+    QVERIFY(found);
+    if (installed) {
+      QCOMPARE(middle, QColor(Qt::red));
+      return;
+    }
+    QVERIFY(middle != QColor(Qt::red));
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+      QCOMPARE(icon.pixmap(size, size).size(), QSize(size, size));
+      QVERIFY(QFile::exists(QStringLiteral(":/besedka/icons/besedka-%1.png").arg(size)));
+    }
   }
 
   // The desktop's close command (Alt+F4) on the editor ends the editing as
