@@ -74,6 +74,21 @@ TForm2::TForm2(Clock* clock, QWidget* parent)
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 
+  // What a screen reader says of each control. The interval is read in
+  // milliseconds whatever its caption says, and the description says so.
+  Edit1->setAccessibleName(QStringLiteral("Путь файла"));
+  Edit1->setAccessibleDescription(
+      QStringLiteral("Файл, в который записывается ответ в режиме Cpu\\Cpu"));
+  SpinEdit1->setAccessibleName(QStringLiteral("Интервал"));
+  SpinEdit1->setAccessibleDescription(
+      QStringLiteral("Пауза между репликами режима Cpu\\Cpu, в миллисекундах"));
+  for (QPushButton* button : {Button1, Button2}) {
+    button->setAccessibleName(button->text());
+    button->setAccessibleDescription(QStringLiteral("Закончить правку; ничто не отменяется"));
+  }
+  GroupBox1->setAccessibleDescription(Edit1->accessibleDescription());
+  GroupBox2->setAccessibleDescription(SpinEdit1->accessibleDescription());
+
   setTabOrder(Edit1, SpinEdit1);
   setTabOrder(SpinEdit1, Button1);
   setTabOrder(Button1, Button2);
