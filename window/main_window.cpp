@@ -40,6 +40,11 @@ TForm1::TForm1(Disk* disk, Clock* clock, ErrorSink* errors, QWidget* parent)
       errors_(errors),
       self_dialogue_(&conversation_, disk, errors),
       clock_(clock) {
+  // A title bar with only the close button, at a fixed size: the Motif hints
+  // Qt sets from these flags ask for no minimise or maximise button, and
+  // the size hints forbid resizing. Still an ordinary window, not Qt::Tool:
+  // a utility window leaves the taskbar, and window managers keep it above
+  // the program's other windows, which would hide the editor dialog.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("Беседка"));
