@@ -16,6 +16,7 @@
 #include "window/dialogue_view_model.h"
 #include "window/dialogue_view_widget.h"
 #include "window/main_window.h"
+#include "window/qt_movable_window.h"
 #include "window/test_data_folder.h"
 
 namespace besedka {
@@ -222,6 +223,45 @@ class WindowEffectsTest : public QObject {
     QCOMPARE(form->pos(), QPoint(103, 98));
     QVERIFY(!form->Edit1->isReadOnly());
     QVERIFY(form->N1->isEnabled() && form->N5->isEnabled());
+  }
+
+  // Under a window manager a request is answered later, and the answer to
+  // an earlier one can come after a later one was made: the later one still
+  // counts as where the window is, so that no farewell step is lost. A value
+  // of the window system's own (the user dragging the window) counts at once.
+  void aRequestCountsUntilTheWindowSystemAnswersIt() {
+    QWidget window;
+    window.setFixedSize(200, 100);
+    window.move(300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QtMovableWindow movable(&window);
+    const QSize frame = window.frameGeometry().size();
+    const QPoint client_offset = window.geometry().topLeft() - window.frameGeometry().topLeft();
+    const QSize margins = frame - window.size();
+    // The window system puts the window somewhere, as a late answer would.
+    auto report = [&](QPoint frame_position, QSize frame_size) {
+      window.setMinimumSize(0, 0);
+      window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      window.setGeometry(QRect(frame_position + client_offset, frame_size - margins));
+    };
+    auto where = [&] {
+      return QRect(movable.Left(), movable.Top(), movable.Width(), movable.Height());
+    };
+
+    // Asked twice; the answer to the first comes, late.
+    movable.SetBounds(297, 198, frame.width() - 10, frame.height() - 8);
+    movable.SetBounds(294, 196, frame.width() - 20, frame.height() - 16);
+    report(QPoint(297, 198), frame - QSize(10, 8));
+    QCOMPARE(where(), QRect(294, 196, frame.width() - 20, frame.height() - 16));
+    // An edge moved alone keeps the other where it was asked to be.
+    movable.SetTop(150);
+    QCOMPARE(where().topLeft(), QPoint(294, 150));
+    // The window system's own place and size count at once.
+    report(QPoint(500, 400), frame);
+    QCOMPARE(where(), QRect(500, 400, frame.width(), frame.height()));
+    movable.SetLeft(90);
+    QCOMPARE(where().topLeft(), QPoint(90, 400));
   }
 
   void farewellCreepsAwayShrinksAndExitsOnTheEightiethTick() {
