@@ -5,27 +5,20 @@
 #include "platform/clock.h"
 #include "platform/process_memory.h"
 #include "platform/real_disk.h"
-#include "window/editor_dialog.h"
-#include "window/editor_wiring.h"
-#include "window/main_window.h"
+#include "window/application.h"
 #include "window/message_box_sink.h"
+#include "window/program.h"
 
 int main(int argc, char* argv[]) {
   besedka::ReturnLargeBlocksToTheSystem();
   QApplication app(argc, argv);
-  // The title of error boxes shown before the window exists.
-  QApplication::setApplicationDisplayName(QStringLiteral("Беседка"));
+  besedka::SetUpApplication(&app);
   besedka::RealDisk disk;
   besedka::SystemClock clock;
   besedka::MessageBoxSink errors;
 
-  besedka::TForm1 form1(&disk, &clock, &errors);
-  errors.set_parent(&form1);
-  besedka::TForm2 form2(&clock);
-  // The editor goes with the main window, shown or hidden.
-  form2.setAttribute(Qt::WA_QuitOnClose, false);
-  besedka::ConnectEditor(&form1, &form2);
-
-  form1.show();
+  besedka::Program program(&disk, &clock, &errors);
+  errors.set_parent(&program.form1);
+  program.Show();
   return app.exec();
 }

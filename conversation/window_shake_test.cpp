@@ -125,6 +125,32 @@ TEST(WindowShakeTest, ReplayReseedsFromTheClockAndLeavesTheWindowAtRest) {
   EXPECT_EQ(window.changes.size(), moves.size());
 }
 
+// Wherever the window was, after every jolt of a whole shake both its edges
+// lie in the band, over shakes started at many times of day.
+TEST(WindowShakeTest, EveryPositionOfAWholeShakeLiesInTheBand) {
+  std::set<int> lefts, tops;
+  for (uint32_t ms = 0; ms < 86'400'000; ms += 43'201) {
+    FakeClock clock;
+    clock.Set(ms);
+    Random random;
+    FakeMovableWindow window(640, 480, 595, 385);
+    WindowShake shake;
+    shake.Start(&clock, &random);
+    while (shake.running()) {
+      shake.Step(&window);
+      ASSERT_GE(window.Left(), 95) << ms;
+      ASSERT_LE(window.Left(), 105) << ms;
+      ASSERT_GE(window.Top(), 95) << ms;
+      ASSERT_LE(window.Top(), 105) << ms;
+      lefts.insert(window.Left());
+      tops.insert(window.Top());
+    }
+  }
+  // The band is reached at both ends, not merely kept to.
+  EXPECT_EQ(lefts.size(), 11u);
+  EXPECT_EQ(tops.size(), 11u);
+}
+
 TEST(WindowShakeTest, StartingAgainMidwayRunsAWholeNewShake) {
   FakeClock clock;
   Random random;

@@ -27,6 +27,11 @@ std::string OneLine(std::string_view text) {
   return line;
 }
 
+std::string StoredPhrase(std::string_view input_text) {
+  const std::string line = OneLine(input_text);
+  return line.empty() ? line : FormattedPhrase(line);
+}
+
 const char* DrawnPool(std::string_view phrase) {
   return !phrase.empty() && phrase.back() == '?' ? kQuestionPoolFile : kStatementPoolFile;
 }
@@ -53,7 +58,7 @@ void Learning::AnswerAndLearn(const LearningInput& input, std::string* current_r
     if (input.previous_reply_raw.empty()) return;
     const char* target = TargetPool(input.previous_reply_raw);
     disk_->Load(target, pool_);
-    pool_->Add(input.phrase);
+    pool_->Add(input.stored_phrase);
     disk_->SaveRtf(target, *pool_);
   }
   LearnIntoKnowledgeBase(input);
@@ -61,7 +66,7 @@ void Learning::AnswerAndLearn(const LearningInput& input, std::string* current_r
 
 void Learning::LearnIntoKnowledgeBase(const LearningInput& input) {
   disk_->Load(kKnowledgeBaseFile, knowledge_);
-  std::string question = input.phrase;
+  std::string question = input.stored_phrase;
   UpperCase(&question);
   if (FindQuestionRow(*knowledge_, input.current_input) != 0) return;
 
@@ -78,7 +83,7 @@ void Learning::LearnIntoKnowledgeBase(const LearningInput& input) {
   if (asked >= knowledge_->Count()) return;
   std::string row = (*knowledge_)[asked];
   knowledge_->Delete(asked);
-  knowledge_->Add(row + input.phrase + ";");
+  knowledge_->Add(row + input.stored_phrase + ";");
   disk_->SaveRtf(kKnowledgeBaseFile, *knowledge_);
 }
 

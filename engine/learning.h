@@ -18,6 +18,12 @@ namespace besedka {
 // becomes a space. A text without line breaks is its own one-line form.
 std::string OneLine(std::string_view text);
 
+// The formatted phrase as the pools and the knowledge base keep it: the input
+// made one line, then capitalised and punctuated. An echo "Что?" CR LF is
+// shown as "Что?" CR LF "." but kept as "Что?". Empty for an input of
+// nothing but line breaks.
+std::string StoredPhrase(std::string_view input_text);
+
 // The pool drawn from: the question pool when the phrase ends in "?".
 const char* DrawnPool(std::string_view phrase);
 
@@ -28,10 +34,18 @@ const char* TargetPool(std::string_view previous_reply);
 // A row of the pool from row 1 on equals the phrase.
 bool PoolHolds(const LineList& pool, std::string_view phrase);
 
-// What the pool step and the learning of one turn work with.
+// What the pool step and the learning of one turn work with. Every decision
+// is taken on the phrase and the input as the turn made them, line breaks
+// included; only what is written takes the one-line form. So an echo
+// "Что?" CR LF "." is drawn from the statement pool, is held by no pool row
+// and is never a known question, and yet is stored as "Что?".
 struct LearningInput {
-  std::string phrase;                // the formatted phrase, one-line form
-  std::string current_input;         // the upper-cased input, one-line form
+  // The formatted phrase: picks the drawn pool; a pool row must equal it.
+  std::string phrase;
+  // What is written to the pools and the knowledge base: StoredPhrase.
+  std::string stored_phrase;
+  // The upper-cased input: a known question must equal it.
+  std::string current_input;
   std::string previous_reply_raw;    // the previous turn's reply
   std::string previous_reply_upper;  // the same, upper-cased
 };

@@ -29,10 +29,22 @@ TEST(OneLineTest, LineBreaksLeaveTheStoredForm) {
   for (const auto& c : kCases) EXPECT_EQ(OneLine(W(c.in)), W(c.out)) << c.in;
 }
 
+TEST(StoredPhraseTest, TheInputOnOneLineThenFormatted) {
+  const struct {
+    const char* in;
+    const char* out;
+  } kCases[] = {
+      {"привет", "Привет."}, {"Что?\r\n", "Что?"},  // shown as "Что?" CR LF "."
+      {"да,\r\n", "Да."},    {"раз\r\nдва\r\n", "Раз два."}, {"\r\n", ""},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(StoredPhrase(W(c.in)), W(c.out)) << c.in;
+}
+
 TEST(PoolChoiceTest, DrawByTheLastByteLearnByAnyQuestionMark) {
   EXPECT_STREQ(DrawnPool(W("Как дела?")), kQuestionPoolFile);
   EXPECT_STREQ(DrawnPool(W("Как? Да.")), kStatementPoolFile);
   EXPECT_STREQ(DrawnPool(W("Да!")), kStatementPoolFile);
+  EXPECT_STREQ(DrawnPool(W("Что?\r\n.")), kStatementPoolFile);  // an echo
   EXPECT_STREQ(TargetPool(W("Ну? Давай.")), kQuestionPoolFile);
   EXPECT_STREQ(TargetPool(W("Как дела?")), kQuestionPoolFile);
   EXPECT_STREQ(TargetPool(W("Ясно.")), kStatementPoolFile);
@@ -46,6 +58,7 @@ TEST(KnowledgeBaseLearningTest, QuestionsAndAssociations) {
     const char* phrase;
     const char* current_input;
     const char* previous_reply_upper;
+    const char* stored = nullptr;  // the phrase's stored form when it differs
   };
   const struct {
     const char* name;
@@ -90,6 +103,17 @@ TEST(KnowledgeBaseLearningTest, QuestionsAndAssociations) {
        {"H", "ДА.", "^ДА.^"},
        {{"Да.", "ДА.", "ДА."}},
        {"H", "ДА.", "^ДА.^", "ДА.^Да.;"}},
+      // The echo's input keeps its line break, so it equals no question: a
+      // new row each time, and the association runs.
+      {"an echoed question is never known",
+       {"H", "ЧТО?^", "НУ?^"},
+       {{"Что?\r\n.", "ЧТО?\r\n", "НУ?", "Что?"}},
+       {"H", "ЧТО?^", "ЧТО?^", "НУ?^Что?;"}},
+      {"an echo is stored on one line",
+       {"H"},
+       {{"Раз\r\nдва\r\n.", "РАЗ\r\nДВА\r\n", "", "Раз два."},
+        {"Раз\r\nдва\r\n.", "РАЗ\r\nДВА\r\n", "РАЗ ДВА.", "Раз два."}},
+       {"H", "РАЗ ДВА.^", "РАЗ ДВА.^Раз два.;"}},
   };
   for (const auto& c : kCases) {
     MemoryDisk disk;
@@ -98,8 +122,9 @@ TEST(KnowledgeBaseLearningTest, QuestionsAndAssociations) {
     LineList knowledge, pool;
     Learning learning(&disk, &random, &knowledge, &pool);
     for (const Call& call : c.calls) {
+      const char* stored = call.stored != nullptr ? call.stored : call.phrase;
       learning.LearnIntoKnowledgeBase(
-          {W(call.phrase), W(call.current_input), "", W(call.previous_reply_upper)});
+          {W(call.phrase), W(stored), W(call.current_input), "", W(call.previous_reply_upper)});
     }
     EXPECT_EQ(disk.Get(kKnowledgeBaseFile), Rows(c.after)) << c.name;
   }
@@ -115,6 +140,7 @@ TEST(PoolStepTest, DrawContainmentAndPoolLearning) {
     std::vector<std::string_view> w1_before, w2_before;
     std::vector<std::string_view> w1_after, w2_after;
     bool question_learned;
+    const char* stored = nullptr;  // the phrase's stored form when it differs
   } kCases[] = {
       {"first turn, phrase not in the pool: nothing learned",
        "Да.",
@@ -170,6 +196,28 @@ TEST(PoolStepTest, DrawContainmentAndPoolLearning) {
        {"Что?", "Как?"},
        {"Ясно."},
        true},
+      // The echo ends in ".", after its line break: the statement pool is
+      // drawn, and no row (a row holds no line break) holds the phrase.
+      {"an echoed question: drawn from statements, held by no row",
+       "Как?\r\n.",
+       "КАК?\r\n",
+       "Да.",
+       {"Что?", "Как?"},
+       {"Ясно.", "Как?"},
+       {"Что?", "Как?"},
+       {"Ясно.", "Как?", "Как?"},
+       true,
+       "Как?"},
+      {"an echo learned into the question pool on one line",
+       "Раз\r\nдва\r\n.",
+       "РАЗ\r\nДВА\r\n",
+       "Ну?",
+       {"Что?"},
+       {"Ясно.", "Раз два."},
+       {"Что?", "Раз два."},
+       {"Ясно.", "Раз два."},
+       true,
+       "Раз два."},
   };
   for (const auto& c : kCases) {
     MemoryDisk disk;
@@ -177,11 +225,13 @@ TEST(PoolStepTest, DrawContainmentAndPoolLearning) {
     disk.Put(kQuestionPoolFile, Rows(c.w1_before));
     disk.Put(kStatementPoolFile, Rows(c.w2_before));
     const LineList drawn_pool = disk.Get(DrawnPool(W(c.phrase)));
+    const char* stored = c.stored != nullptr ? c.stored : c.phrase;
     Random random(12345), expected_draw(12345);
     LineList knowledge, pool;
     std::string reply = "old";
     Learning(&disk, &random, &knowledge, &pool)
-        .AnswerAndLearn({W(c.phrase), W(c.current_input), W(c.previous_reply), ""}, &reply);
+        .AnswerAndLearn({W(c.phrase), W(stored), W(c.current_input), W(c.previous_reply), ""},
+                        &reply);
     EXPECT_EQ(reply, RandomRow(drawn_pool, &expected_draw)) << c.name;
     EXPECT_EQ(disk.Get(kQuestionPoolFile), Rows(c.w1_after)) << c.name;
     EXPECT_EQ(disk.Get(kStatementPoolFile), Rows(c.w2_after)) << c.name;
@@ -195,7 +245,7 @@ TEST(PoolStepTest, AnEmptyPoolGivesAnEmptyReply) {
   Random random;
   LineList knowledge, pool;
   std::string reply = "old";
-  Learning(&disk, &random, &knowledge, &pool).AnswerAndLearn({"X.", "X", "", ""}, &reply);
+  Learning(&disk, &random, &knowledge, &pool).AnswerAndLearn({"X.", "X.", "X", "", ""}, &reply);
   EXPECT_EQ(reply, "");
 }
 

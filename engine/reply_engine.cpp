@@ -53,19 +53,19 @@ std::string ReplyEngine::Answer(const std::string& input_text, const std::string
   // again and learn nothing.
   if (topic) return formatted;
 
-  // A phrase holding line breaks (the self-dialogue echo) is learned as if it
-  // had been typed on one line.
+  // The self-dialogue echo ends with its line break and ".": the pools and
+  // the known test see it so, and it is stored on one line.
   LearningInput learning;
-  const std::string one_line = OneLine(input_text);
-  if (one_line.empty()) {
+  learning.stored_phrase = StoredPhrase(input_text);
+  if (learning.stored_phrase.empty()) {
     // Only line breaks (an empty reply echoed back): answered from the
     // statement pool, teaching nothing, so that a self-dialogue never stalls
     // and "." never becomes a question found in every phrase.
     state->current_reply = PickReply(disk_, kStatementPoolFile, &pool_buffer_, random_);
     return formatted;
   }
-  learning.phrase = FormattedPhrase(one_line);
-  learning.current_input = OneLine(state->current_input);
+  learning.phrase = formatted;
+  learning.current_input = state->current_input;
   learning.previous_reply_raw = state->previous_reply_raw;
   learning.previous_reply_upper = state->previous_reply_upper;
   Learning(disk_, random_, &knowledge_buffer_, &pool_buffer_)

@@ -42,8 +42,12 @@ class ReplyEngine {
   // empty; one of nothing but line breaks (an empty reply echoed back) is
   // answered from the statement pool and teaches nothing.
   //
-  // Phrases are learned (pools, questions, answers) in their one-line form:
-  // line breaks at the end dropped, each other one a space. Phrases holding
+  // Phrases are stored (pools, questions, answers) in their one-line form:
+  // line breaks at the end dropped, each other one a space. Which pool is
+  // drawn, whether a pool holds the phrase and whether it is a known question
+  // are decided on the phrase and input as they are, line breaks included: an
+  // echo "Что?" CR LF is formatted "Что?" CR LF ".", drawn from the statement
+  // pool, never held by a pool, never known, and stored as "Что?". Phrases holding
   // "^" or ";" are stored as they are; the lookup passes over the rows they
   // leave without a usable answer.
   std::string Answer(const std::string& input_text, const std::string& comparison_line,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -247,22 +248,65 @@ TEST_F(TurnTest, ABareLineBreakIsAnsweredAndTeachesNothing) {
   EXPECT_EQ(File(kQuestionPoolFile), Rows({"Что-что?"}));
 }
 
-TEST_F(TurnTest, TheSelfDialogueEchoIsLearnedOnOneLine) {
-  SetPreviousReply("Здравствуй.");
-  // The echo file holds the reply and CR LF; the phrase shown is two lines.
-  EXPECT_EQ(Send("привет!\r\n"), W("Привет!\r\n."));
-  EXPECT_EQ(state_.current_input, W("ПРИВЕТ!\r\n"));
-  EXPECT_EQ(File(kStatementPoolFile), Rows({"Ясно.", "Привет!"}));
-  EXPECT_EQ(File(kKnowledgeBaseFile), Rows({"Заголовок", "ПРИВЕТ!^"}));
-  // The same echo again: held by the pool and known as a question.
-  Send("привет!\r\n");
-  EXPECT_EQ(File(kStatementPoolFile), Rows({"Ясно.", "Привет!"}));
-  EXPECT_EQ(File(kKnowledgeBaseFile), Rows({"Заголовок", "ПРИВЕТ!^"}));
-  // An echoed question is drawn from and learned as a question.
-  SetPreviousReply("Ну?");
-  Send("Как дела?\r\n");
-  EXPECT_EQ(state_.current_reply, W("Что-что?"));
-  EXPECT_EQ(File(kQuestionPoolFile), Rows({"Что-что?", "Как дела?"}));
+// The echo file holds the reply and CR LF, so the phrase ends with the line
+// break and ".": every decision sees it so, and only what is stored is one
+// line. An echo is thus never held by a pool nor known as a question, and is
+// learned at every turn, as a phrase typed without its end mark is.
+TEST_F(TurnTest, TheSelfDialogueEchoDecidesOnItsLineBreakAndIsStoredOnOneLine) {
+  const struct {
+    const char* name;
+    const char* previous_reply;
+    const char* echo;
+    const char* shown;  // the formatted phrase, as the view shows it
+    std::vector<std::string_view> words_before, w1_before, w2_before;
+    std::vector<std::string_view> words_after, w1_after, w2_after;
+  } kCases[] = {
+      {"a statement",
+       "Здравствуй.",
+       "привет!\r\n",
+       "Привет!\r\n.",
+       {"Заголовок"},
+       {"Что-что?"},
+       {"Ясно."},
+       {"Заголовок", "ПРИВЕТ!^"},
+       {"Что-что?"},
+       {"Ясно.", "Привет!"}},
+      {"the same statement again: held by no row, known as no question",
+       "Ясно.",
+       "привет!\r\n",
+       "Привет!\r\n.",
+       {"Заголовок", "ПРИВЕТ!^"},
+       {"Что-что?"},
+       {"Ясно.", "Привет!"},
+       {"Заголовок", "ПРИВЕТ!^", "ПРИВЕТ!^"},
+       {"Что-что?"},
+       {"Ясно.", "Привет!", "Привет!"}},
+      {"a question: drawn from the statements, learned and answering the previous reply",
+       "Ну?",
+       "Что?\r\n",
+       "Что?\r\n.",
+       {"Заголовок", "ЧТО?^", "НУ?^"},
+       {"Что-что?"},
+       {"Ясно."},
+       {"Заголовок", "ЧТО?^", "ЧТО?^", "НУ?^Что?;"},
+       {"Что-что?", "Что?"},
+       {"Ясно."}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Put(kKnowledgeBaseFile, c.words_before);
+    Put(kQuestionPoolFile, c.w1_before);
+    Put(kStatementPoolFile, c.w2_before);
+    SetPreviousReply(c.previous_reply);
+    EXPECT_EQ(engine_.Answer(W(c.echo), "", abuse_list_, &state_), W(c.shown));
+    // Drawn from the statement pool, never from the question pool.
+    const LineList statements = Rows(c.w2_before);
+    EXPECT_NE(std::find(statements.lines().begin(), statements.lines().end(), state_.current_reply),
+              statements.lines().end());
+    EXPECT_EQ(File(kKnowledgeBaseFile), Rows(c.words_after));
+    EXPECT_EQ(File(kQuestionPoolFile), Rows(c.w1_after));
+    EXPECT_EQ(File(kStatementPoolFile), Rows(c.w2_after));
+  }
 }
 
 TEST_F(TurnTest, FirstTurnOfARun) {

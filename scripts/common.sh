@@ -4,6 +4,7 @@
 # What building and running the programs needs (./run.sh).
 BESEDKA_RUN_PACKAGES=(
   build-essential cmake ninja-build qt6-base-dev libgl-dev libedit-dev fonts-dejavu-core
+  librsvg2-bin qt6-translations-l10n
 )
 # What the tests need besides (./test.sh): the sanitizer and fuzzing
 # compiler, the test and benchmark libraries, a display server for the

@@ -398,6 +398,36 @@ class AidsWindowTest : public QObject {
     QCOMPARE(form->StatusBar1->geometry(), start.status);
   }
 
+  // The newest line stays in sight when the layout changes, as after every
+  // turn: the view's width changes, and with it the height of every wrapped
+  // line.
+  void theNewestLineStaysInSightThroughFullScreenAndBack() {
+    auto form = Started();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    for (int i = 0; i < 80; ++i) {
+      form->conversation().view().Append(
+          W("Строка ") + std::to_string(i) + W(", длинная: ") + std::string(120, '\xE0'), 0);
+    }
+    const QAbstractItemModel* model = form->RichEdit1->model();
+    auto newest_in_sight = [&] {
+      QCoreApplication::processEvents();
+      const QRect newest = form->RichEdit1->visualRect(model->index(model->rowCount() - 1, 0));
+      return form->RichEdit1->viewport()->rect().contains(newest);
+    };
+    QVERIFY(newest_in_sight());
+
+    form->N40->trigger();
+    QTRY_VERIFY(form->isMaximized());
+    QCOMPARE(form->RichEdit1->size(), QSize(793, 499));
+    QVERIFY(newest_in_sight());
+
+    form->N40->trigger();
+    QTRY_VERIFY(!form->isMaximized());
+    QCOMPARE(form->RichEdit1->size(), QSize(581, 305));
+    QVERIFY(newest_in_sight());
+  }
+
   void nothingIsWrittenToAnySettingsFile() {
     // Every test above ran colour dialogs with custom colours.
     const QStringList left =

@@ -139,6 +139,9 @@ void DialogueViewWidget::RelayoutAll() {
 void DialogueViewWidget::resizeEvent(QResizeEvent* event) {
   QTableView::resizeEvent(event);
   if (viewport()->width() != laid_out_width_) RelayoutAll();
+  // A new size (full screen and back) changes the rows' heights and the
+  // page: the newest line stays in sight, as after every append.
+  if (model_->rowCount() > 0) ScrollToNewestSoon();
 }
 
 void DialogueViewWidget::ScrollToNewestSoon() {

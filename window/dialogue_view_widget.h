@@ -2,7 +2,8 @@
 // of coloured lines. Long lines wrap for display only; a line of the model
 // stays one row. Row heights are measured once per line and again only when
 // the view's width changes, so an append costs the same at 100 000 lines as
-// at ten; the newest line is kept in sight.
+// at ten; the newest line is kept in sight, after every append and every
+// change of the view's size.
 #ifndef BESEDKA_WINDOW_DIALOGUE_VIEW_WIDGET_H_
 #define BESEDKA_WINDOW_DIALOGUE_VIEW_WIDGET_H_
 

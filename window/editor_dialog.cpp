@@ -29,6 +29,8 @@ void HighlightedTextBackground(QWidget* field) {
 TForm2::TForm2(Clock* clock, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       clock_(clock != nullptr ? clock : &system_clock_) {
+  // Never what keeps the program running: it ends with the main window.
+  setAttribute(Qt::WA_QuitOnClose, false);
   setWindowTitle(QStringLiteral("Редактор"));
   setFixedSize(kClientWidth, kClientHeight);
   QFont font;
@@ -71,6 +73,21 @@ TForm2::TForm2(Clock* clock, QWidget* parent)
   }
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+
+  // What a screen reader says of each control. The interval is read in
+  // milliseconds whatever its caption says, and the description says so.
+  Edit1->setAccessibleName(QStringLiteral("Путь файла"));
+  Edit1->setAccessibleDescription(
+      QStringLiteral("Файл, в который записывается ответ в режиме Cpu\\Cpu"));
+  SpinEdit1->setAccessibleName(QStringLiteral("Интервал"));
+  SpinEdit1->setAccessibleDescription(
+      QStringLiteral("Пауза между репликами режима Cpu\\Cpu, в миллисекундах"));
+  for (QPushButton* button : {Button1, Button2}) {
+    button->setAccessibleName(button->text());
+    button->setAccessibleDescription(QStringLiteral("Закончить правку; ничто не отменяется"));
+  }
+  GroupBox1->setAccessibleDescription(Edit1->accessibleDescription());
+  GroupBox2->setAccessibleDescription(SpinEdit1->accessibleDescription());
 
   setTabOrder(Edit1, SpinEdit1);
   setTabOrder(SpinEdit1, Button1);
@@ -116,6 +133,15 @@ std::string TForm2::PathField() const { return ToCp1251(Edit1->text()); }
 
 int TForm2::IntervalField() const { return SpinEdit1->Value(); }
 
-void TForm2::closeEvent(QCloseEvent* event) { event->ignore(); }
+void TForm2::CloseWithMainWindow() {
+  main_window_closed_ = true;
+  Timer1->stop();
+  close();
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+  if (!main_window_closed_) Button2Click();
+  event->accept();
+}
 
 }  // namespace besedka

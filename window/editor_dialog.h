@@ -48,6 +48,10 @@ class TForm2 : public QWidget, public EditorFields {
   // window (over our main window, never over another program's).
   void Timer1Timer();
 
+  // The main window has closed: the program ends, and the dialog goes with
+  // it, shown or hidden, without ending any editing.
+  void CloseWithMainWindow();
+
   // EditorFields: what the Cpu\Cpu mode reads.
   std::string PathField() const override;  // Edit1's text in Windows-1251
   int IntervalField() const override;      // SpinEdit1's value, 1 to 60000
@@ -67,12 +71,13 @@ class TForm2 : public QWidget, public EditorFields {
   void EditingEnded();
 
  protected:
-  // The dialog has no close box, and once shown it stays: the desktop's
-  // close shortcut must not take away the only way back to a running state
-  // poller, so closing is refused.
+  // The dialog has no close box; the desktop's close command (Alt+F4) ends
+  // the editing as "Отмена" does, so the main window's state poller runs
+  // again, and hides the dialog until the next "Редактор".
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  bool main_window_closed_ = false;
   SystemClock system_clock_;
   Clock* clock_;
   Random random_;

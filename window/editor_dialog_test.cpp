@@ -118,10 +118,30 @@ class TForm2Test : public QObject {
     }
     QCOMPARE(ended.count(), 0);
     QVERIFY(form.isVisible());
-    // Nor does the desktop's close shortcut take the dialog away.
+  }
+
+  // The desktop's close command (Alt+F4) is "Отмена" and hides the dialog;
+  // closed with the main window, it ends no editing.
+  void theDesktopsCloseEndsTheEditingAndHidesTheDialog_data() {
+    QTest::addColumn<bool>("with_main_window");
+    QTest::newRow("Alt+F4") << false;
+    QTest::newRow("the main window closed") << true;
+  }
+  void theDesktopsCloseEndsTheEditingAndHidesTheDialog() {
+    QFETCH(bool, with_main_window);
+    TForm2 form;
+    QSignalSpy ended(&form, &TForm2::EditingEnded);
+    form.Open();
     QVERIFY(form.windowHandle() != nullptr);
-    form.windowHandle()->close();
-    QVERIFY(form.isVisible());
+    QVERIFY(!form.testAttribute(Qt::WA_QuitOnClose));
+    if (with_main_window) {
+      form.CloseWithMainWindow();
+    } else {
+      form.windowHandle()->close();
+    }
+    QVERIFY(!form.isVisible());
+    QVERIFY(!form.Timer1->isActive());
+    QCOMPARE(ended.count(), with_main_window ? 0 : 1);
   }
 
   void theIntervalFieldReadsItsTextAndClampsWhenTheFocusMovesOn_data() {

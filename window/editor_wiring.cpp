@@ -21,6 +21,9 @@ void ConnectEditor(TForm1* form1, TForm2* form2) {
     form1->SetPollerRunning(true);
     form1->show();
   });
+  // The program ends with the main window: the editor, shown or hidden,
+  // must not keep it running, nor bring the main window back.
+  QObject::connect(form1, &TForm1::Closed, form2, [form2] { form2->CloseWithMainWindow(); });
   // Whichever goes first, the other holds nothing of it.
   QObject::connect(form2, &QObject::destroyed, form1,
                    [form1] { form1->self_dialogue().set_editor(nullptr); });

@@ -11,7 +11,8 @@ class TForm2;
 // poller); either button of the dialog starts the poller again and shows the
 // main window. The Cpu\Cpu mode reads the dialog's fields from then on: the
 // path field at every reply it writes, the user's own sends included, and
-// the interval field at every automatic turn. Both must outlive the other's
+// the interval field at every automatic turn. Closing the main window closes
+// the dialog too, so the program ends. Both must outlive the other's
 // use of them: create them together, destroy them together.
 void ConnectEditor(TForm1* form1, TForm2* form2);
 

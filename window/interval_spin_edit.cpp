@@ -29,6 +29,10 @@ void IntervalSpinEdit::SetValue(int value) {
 
 QString IntervalSpinEdit::Text() const { return lineEdit()->text(); }
 
+int IntervalSpinEdit::Minimum() { return kMinIntervalMs; }
+
+int IntervalSpinEdit::Maximum() { return kMaxIntervalMs; }
+
 void IntervalSpinEdit::stepBy(int steps) {
   SetValue(Value() + std::clamp(steps, -kMaxIntervalMs, kMaxIntervalMs));
   lineEdit()->selectAll();

@@ -13,6 +13,10 @@ namespace besedka {
 
 class IntervalSpinEdit : public QAbstractSpinBox {
   Q_OBJECT
+  // Read by screen readers, as a spin box's value and range.
+  Q_PROPERTY(int value READ Value WRITE SetValue)
+  Q_PROPERTY(int minimum READ Minimum CONSTANT)
+  Q_PROPERTY(int maximum READ Maximum CONSTANT)
 
  public:
   explicit IntervalSpinEdit(QWidget* parent = nullptr);
@@ -21,6 +25,8 @@ class IntervalSpinEdit : public QAbstractSpinBox {
   int Value() const;
   void SetValue(int value);
   QString Text() const;
+  static int Minimum();
+  static int Maximum();
 
   // The arrows and the Up and Down keys: the value plus `steps`, kept
   // within the range.

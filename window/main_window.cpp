@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include "conversation/layout_converter.h"
 #include "window/dialogue_view_model.h"
@@ -39,6 +40,11 @@ TForm1::TForm1(Disk* disk, Clock* clock, ErrorSink* errors, QWidget* parent)
       errors_(errors),
       self_dialogue_(&conversation_, disk, errors),
       clock_(clock) {
+  // A title bar with only the close button, at a fixed size: the Motif hints
+  // Qt sets from these flags ask for no minimise or maximise button, and
+  // the size hints forbid resizing. Still an ordinary window, not Qt::Tool:
+  // a utility window leaves the taskbar, and window managers keep it above
+  // the program's other windows, which would hide the editor dialog.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("Беседка"));
@@ -180,6 +186,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
   // The program ends with the window; nothing may tick on into a closed one.
   for (QTimer* timer : {Timer1, Timer2, Timer3, Timer4, Timer6, Timer7}) timer->stop();
   event->accept();
+  emit Closed();
 }
 
 void TForm1::Timer4Timer() {
@@ -208,12 +215,23 @@ void TForm1::Timer7Timer() {
   Edit1->setReadOnly(true);
   N1->setEnabled(false);
   N5->setEnabled(false);
+  // Until the window manager has framed a window it has just been asked to
+  // show, Qt places it as if it had no frame, and the frame then lands a
+  // title bar's height above the position asked for: the first jolt waits
+  // until the window is on screen.
+  if (!ReadyToMove()) return;
   shake_.Step(&moving_window_);
   if (shake_.running()) return;
   Edit1->setReadOnly(false);
   N1->setEnabled(true);
   N5->setEnabled(true);
   SetTimerEnabled(Timer7, false);
+}
+
+bool TForm1::ReadyToMove() {
+  // Once framed, a window stays framed: a minimised one shakes on.
+  if (!framed_) framed_ = windowHandle() != nullptr && windowHandle()->isExposed();
+  return framed_ || isHidden();
 }
 
 void TForm1::CpuUser1Click() {

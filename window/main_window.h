@@ -144,6 +144,9 @@ class TForm1 : public QMainWindow {
  signals:
   // N38Click asks for the editor dialog (which this window does not know).
   void EditorRequested();
+  // The window has closed, by "Выход", the farewell or its close box: the
+  // program ends.
+  void Closed();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -165,6 +168,9 @@ class TForm1 : public QMainWindow {
   // After a send that ran to its end, by the button or the automatic turn:
   // clears the field and starts the farewell for a farewell phrase.
   void TurnSent(bool farewell);
+  // True unless the window has been shown and is not on screen yet: a
+  // position asked for then would be taken for the client area's.
+  bool ReadyToMove();
   // Shows the mode as the self-dialogue left it: status panel, check marks.
   void ShowMode();
 
@@ -190,6 +196,7 @@ class TForm1 : public QMainWindow {
   WindowShake shake_;
   FarewellSequence farewell_;
   bool poke_pending_ = false;
+  bool framed_ = false;  // has been on screen, in the window manager's frame
   Appearance appearance_;
   NormalWindow normal_;
 };

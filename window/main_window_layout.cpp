@@ -68,6 +68,12 @@ QFrame* FramedPanel(QWidget* parent, const QRect& geometry) {
   return frame;
 }
 
+// What a screen reader says of a control: its name, then what it is for.
+void Describe(QWidget* widget, const QString& name, const QString& description) {
+  widget->setAccessibleName(name);
+  widget->setAccessibleDescription(description);
+}
+
 QAction* Separator(QObject* parent) {
   auto* action = new QAction(parent);
   action->setSeparator(true);
@@ -132,6 +138,26 @@ void TForm1::CreateControls() {
   StatusBar1->setCursor(Qt::WhatsThisCursor);
   StatusBar1->setToolTip(QStringLiteral("Индикатор"));
   StatusBar1->SetPanelText(2, QStringLiteral("Режим Cpu\\User"));
+
+  // Named by caption where the caption can be spoken, else by hint; the hint
+  // says what each is for. "<" and "E/R" mean nothing read aloud.
+  Describe(TabControl1, QStringLiteral("Диалог"), QStringLiteral("Панель поля диалога"));
+  Describe(RichEdit1, QStringLiteral("Диалог"), RichEdit1->toolTip());
+  Describe(TabControl2, QStringLiteral("Ввод"), QStringLiteral("Панель поля ввода и кнопок"));
+  Describe(Edit1, QStringLiteral("Фраза"), Edit1->toolTip());
+  Describe(SpeedButton2, SpeedButton2->toolTip(),
+           QStringLiteral("Убрать последнюю строку диалога (или Ctrl+Z)"));
+  Describe(SpeedButton3, SpeedButton3->toolTip(),
+           QStringLiteral("Перевести набранное в латинской раскладке в русские буквы"));
+  Describe(SpeedButton1, SpeedButton1->text(), SpeedButton1->toolTip());
+  Describe(StatusBar1, StatusBar1->toolTip(),
+           QStringLiteral("Ход загрузки, число выученных фраз и режим диалога"));
+  // Tab goes as the eye does: the view, then the field and the buttons
+  // left to right.
+  setTabOrder(RichEdit1, Edit1);
+  setTabOrder(Edit1, SpeedButton2);
+  setTabOrder(SpeedButton2, SpeedButton3);
+  setTabOrder(SpeedButton3, SpeedButton1);
 }
 
 void TForm1::WindowKey(const QKeySequence& key, QAction* item, QAction* top_menu,

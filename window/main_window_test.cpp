@@ -5,8 +5,10 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -103,6 +105,27 @@ class TForm1Test : public QObject {
     QVERIFY(!form.Edit1->isReadOnly());
     QVERIFY(!form.Timer3->isActive());
     QVERIFY(folder.sink.messages.empty());
+  }
+
+  // What the window manager is asked for: a title bar with the close button
+  // alone, no minimise or maximise, and a size the user cannot change.
+  void theTitleBarOffersOnlyTheCloseButtonAtAFixedSize() {
+    Folder folder;
+    TForm1 form(&folder.disk, &folder.clock, &folder.sink);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const Qt::WindowFlags flags = form.windowHandle()->flags();
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Window);
+    QVERIFY(flags & Qt::CustomizeWindowHint);
+    QVERIFY(flags & Qt::WindowTitleHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    for (Qt::WindowType unwanted : {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+                                    Qt::WindowFullscreenButtonHint, Qt::WindowContextHelpButtonHint,
+                                    Qt::FramelessWindowHint}) {
+      QVERIFY2(!(flags & unwanted), qPrintable(QString::number(unwanted, 16)));
+    }
+    QCOMPARE(form.windowHandle()->minimumSize(), form.windowHandle()->maximumSize());
+    QCOMPARE(form.size(), QSize(587, 361 + form.menuBar()->height()));
   }
 
   void missingKnowledgeBaseIsReportedOnceAndRetriedAtEveryTick() {

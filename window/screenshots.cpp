@@ -1,8 +1,11 @@
 // Drives the main window through the "Настройки" menu and saves a picture of
-// the whole screen at each stage: normal, recoloured, a colour dialog open,
-// full screen, normal again. For looking at, not a test:
+// the whole screen at each stage: at rest after the shake, recoloured, a
+// colour dialog open, full screen, normal again, half-way through the
+// farewell; and prints where the window is at each. For looking at, not a
+// test; the same at QT_SCALE_FACTOR=2 on a screen twice as large should
+// look the same, twice as large:
 //   Xvfb :9 -screen 0 800x600x24 & DISPLAY=:9 openbox &
-//   DISPLAY=:9 QT_QPA_PLATFORM=xcb build/bin/aids_screenshots OUT_DIR
+//   DISPLAY=:9 QT_QPA_PLATFORM=xcb build/bin/window_screenshots OUT_DIR
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
@@ -19,6 +22,8 @@
 #include "platform/clock.h"
 #include "platform/cp1251.h"
 #include "platform/memory_disk.h"
+#include "window/application.h"
+#include "window/dialogue_view_widget.h"
 #include "window/main_window.h"
 
 namespace besedka {
@@ -39,12 +44,21 @@ class PrintErrors : public ErrorSink {
 
 void Settle(int ms = 600) { QTest::qWait(ms); }
 
-void Shoot(const QString& dir, const QString& name) {
-  Settle();
+void Shoot(const QString& dir, const QString& name, const TForm1* window = nullptr,
+           int settle_ms = 600) {
+  Settle(settle_ms);
   QScreen* screen = QGuiApplication::primaryScreen();
   const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
   screen->grabWindow(0).save(path);
-  std::printf("%s\n", qPrintable(path));
+  std::printf("%s", qPrintable(path));
+  if (window != nullptr) {
+    // In the program's pixels; the screen's are these times the ratio.
+    const QRect frame = window->frameGeometry();
+    std::printf("  frame %d,%d %dx%d, view %dx%d, scale %g", frame.x(), frame.y(), frame.width(),
+                frame.height(), window->RichEdit1->width(), window->RichEdit1->height(),
+                window->devicePixelRatioF());
+  }
+  std::printf("\n");
 }
 
 // Answers the colour dialogs in the order they open: each gets the next
@@ -88,6 +102,7 @@ class DialogAnswers {
 int main(int argc, char** argv) {
   using namespace besedka;
   QApplication app(argc, argv);
+  SetUpApplication(&app);
   const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
 
   MemoryDisk disk;
@@ -104,7 +119,7 @@ int main(int argc, char** argv) {
   DialogAnswers answers;
   TForm1 form(&disk, &clock, &errors);
   form.show();
-  Settle(1500);  // start-up load and the shake
+  Shoot(dir, QStringLiteral("0-at-rest"), &form, 6000);  // start-up load and the shake
 
   auto say = [&](const char* utf8) {
     form.Edit1->setText(QString::fromUtf8(utf8));
@@ -113,7 +128,7 @@ int main(int argc, char** argv) {
   say("привет");
   say("Меня зовут Анна");
   form.Edit1->setText(QStringLiteral("Ghbdtn? rfr ltkf&"));
-  Shoot(dir, QStringLiteral("1-normal-typed-latin"));
+  Shoot(dir, QStringLiteral("1-normal-typed-latin"), &form);
   form.SpeedButton3Click();
   Shoot(dir, QStringLiteral("2-normal-after-er"));
 
@@ -139,8 +154,18 @@ int main(int argc, char** argv) {
   Shoot(dir, QStringLiteral("4-recoloured"));
 
   form.N40->trigger();
-  Shoot(dir, QStringLiteral("5-full-screen"));
+  Shoot(dir, QStringLiteral("5-full-screen"), &form);
   form.N40->trigger();
-  Shoot(dir, QStringLiteral("6-normal-again"));
+  Shoot(dir, QStringLiteral("6-normal-again"), &form);
+
+  // Forty of the farewell's eighty steps, then the rest and the exit.
+  form.move(400, 300);
+  Settle();
+  say("пока");
+  if (!QTest::qWaitFor([&] { return form.Tag >= 40; }, 10000)) return 1;
+  form.Timer4->stop();
+  Shoot(dir, QStringLiteral("7-farewell-half-way"), &form);
+  form.Timer4->start();
+  if (!QTest::qWaitFor([&] { return !form.isVisible(); }, 10000)) return 1;
   return 0;
 }

@@ -5,15 +5,18 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 #include <memory>
 
+#include "conversation/window_shake.h"
 #include "platform/cp1251.h"
 #include "platform/memory_disk.h"
 #include "testing/text.h"
 #include "window/dialogue_view_model.h"
 #include "window/dialogue_view_widget.h"
 #include "window/main_window.h"
+#include "window/qt_movable_window.h"
 #include "window/test_data_folder.h"
 
 namespace besedka {
@@ -53,12 +56,16 @@ class WindowEffectsTest : public QObject {
   Q_OBJECT
 
  private:
-  // A shown window that has finished its start-up load; no timer has run.
+  // A window on screen that has finished its start-up load; its shake has
+  // not begun.
   static std::unique_ptr<TForm1> Started(Folder& folder) {
     auto form = std::make_unique<TForm1>(&folder.disk, &folder.clock, &folder.sink);
     form->conversation().set_clock_waiter([&folder] { folder.clock.Advance(1); });
     form->Timer3Timer();
+    form->Timer7->stop();
     form->show();
+    if (!QTest::qWaitForWindowExposed(form.get())) return nullptr;
+    form->Timer7->start();
     return form;
   }
 
@@ -102,6 +109,7 @@ class WindowEffectsTest : public QObject {
   void startUpShakeIsPacedByTheEventLoopAndComesToRest() {
     Folder folder;
     auto form = Started(folder);
+    QVERIFY(form);
     QVERIFY(form->Timer7->isActive());
     // Somewhere else first, with that move delivered before the shake begins.
     form->Timer7->stop();
@@ -129,6 +137,64 @@ class WindowEffectsTest : public QObject {
     }
   }
 
+  // A window the window manager has not framed yet is placed by its client
+  // area: a jolt then would put the frame a title bar's height above the
+  // band. The first jolt waits until the window is on screen.
+  void theFirstJoltWaitsUntilTheWindowIsOnScreen() {
+    Folder folder;
+    TForm1 form(&folder.disk, &folder.clock, &folder.sink);
+    form.Timer3Timer();
+    form.move(400, 300);
+    form.show();
+    QVERIFY(!form.windowHandle()->isExposed());
+    const QPoint shown_at = form.frameGeometry().topLeft();
+    for (int tick = 0; tick < 3; ++tick) form.Timer7Timer();
+    QCOMPARE(form.frameGeometry().topLeft(), shown_at);
+    QVERIFY(form.Timer7->isActive());
+    // Locked from the start all the same.
+    QVERIFY(form.Edit1->isReadOnly());
+    QVERIFY(!form.N1->isEnabled() && !form.N5->isEnabled());
+
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.Timer7Timer();
+    QVERIFY(form.frameGeometry().topLeft() != shown_at);
+  }
+
+  // After every jolt of a whole shake, the frame's left and top edges lie in
+  // the band, and the shake takes one tick a jolt and one to come to rest.
+  void everyPositionOfAWholeShakeLiesInTheBand_data() {
+    QTest::addColumn<uint>("ms");
+    for (uint ms : {0u, 1u, 12'345'678u, 45'296'789u, 86'399'999u}) {
+      QTest::newRow(qPrintable(QString::number(ms))) << ms;
+    }
+  }
+
+  void everyPositionOfAWholeShakeLiesInTheBand() {
+    QFETCH(uint, ms);
+    Folder folder;
+    auto form = Started(folder);
+    QVERIFY(form);
+    ShakeToRest(*form);
+    form->move(600, 400);
+    folder.clock.Set(ms);
+    Say(*form, QStringLiteral("привет"));
+    form->SpeedButton2Click();
+
+    Random expected(ms);
+    const int jolts = DrawJoltCount(&expected);
+    int ticks = 0;
+    while (form->Timer7->isActive()) {
+      form->Timer7Timer();
+      ++ticks;
+      const QPoint at = form->frameGeometry().topLeft();
+      QVERIFY2(at.x() >= 95 && at.x() <= 105 && at.y() >= 95 && at.y() <= 105,
+               qPrintable(QStringLiteral("tick %1: %2,%3").arg(ticks).arg(at.x()).arg(at.y())));
+      QVERIFY(ticks <= jolts + 1);
+    }
+    QCOMPARE(ticks, jolts + 1);
+    QCOMPARE(form->frameGeometry().topLeft(), QPoint(103, 98));
+  }
+
   void undoAndNewDialogueBringTheWindowBackToRest_data() {
     QTest::addColumn<bool>("undo");
     QTest::newRow("undo") << true;
@@ -139,6 +205,7 @@ class WindowEffectsTest : public QObject {
     QFETCH(bool, undo);
     Folder folder;
     auto form = Started(folder);
+    QVERIFY(form);
     const int first = ShakeToRest(*form);
     QVERIFY(first >= 151 && first <= 256);
     Say(*form, QStringLiteral("привет"));
@@ -158,9 +225,49 @@ class WindowEffectsTest : public QObject {
     QVERIFY(form->N1->isEnabled() && form->N5->isEnabled());
   }
 
+  // Under a window manager a request is answered later, and the answer to
+  // an earlier one can come after a later one was made: the later one still
+  // counts as where the window is, so that no farewell step is lost. A value
+  // of the window system's own (the user dragging the window) counts at once.
+  void aRequestCountsUntilTheWindowSystemAnswersIt() {
+    QWidget window;
+    window.setFixedSize(200, 100);
+    window.move(300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QtMovableWindow movable(&window);
+    const QSize frame = window.frameGeometry().size();
+    const QPoint client_offset = window.geometry().topLeft() - window.frameGeometry().topLeft();
+    const QSize margins = frame - window.size();
+    // The window system puts the window somewhere, as a late answer would.
+    auto report = [&](QPoint frame_position, QSize frame_size) {
+      window.setMinimumSize(0, 0);
+      window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      window.setGeometry(QRect(frame_position + client_offset, frame_size - margins));
+    };
+    auto where = [&] {
+      return QRect(movable.Left(), movable.Top(), movable.Width(), movable.Height());
+    };
+
+    // Asked twice; the answer to the first comes, late.
+    movable.SetBounds(297, 198, frame.width() - 10, frame.height() - 8);
+    movable.SetBounds(294, 196, frame.width() - 20, frame.height() - 16);
+    report(QPoint(297, 198), frame - QSize(10, 8));
+    QCOMPARE(where(), QRect(294, 196, frame.width() - 20, frame.height() - 16));
+    // An edge moved alone keeps the other where it was asked to be.
+    movable.SetTop(150);
+    QCOMPARE(where().topLeft(), QPoint(294, 150));
+    // The window system's own place and size count at once.
+    report(QPoint(500, 400), frame);
+    QCOMPARE(where(), QRect(500, 400, frame.width(), frame.height()));
+    movable.SetLeft(90);
+    QCOMPARE(where().topLeft(), QPoint(90, 400));
+  }
+
   void farewellCreepsAwayShrinksAndExitsOnTheEightiethTick() {
     Folder folder;
     auto form = Started(folder);
+    QVERIFY(form);
     ShakeToRest(*form);
     form->move(600, 500);
     const QRect start = form->frameGeometry();
@@ -191,6 +298,7 @@ class WindowEffectsTest : public QObject {
   void failedFarewellExitIsReportedOnceAndRetriedWithoutMoving() {
     Folder folder;
     auto form = Started(folder);
+    QVERIFY(form);
     ShakeToRest(*form);
     Say(*form, QStringLiteral("пока"));
     for (int tick = 1; tick < 80; ++tick) form->Timer4Timer();
@@ -217,6 +325,7 @@ class WindowEffectsTest : public QObject {
   void idleRemarkIsShownInTheGeneralColourOnly() {
     Folder folder;
     auto form = Started(folder);
+    QVERIFY(form);
     form->conversation().colours().general = 0x8000FF;
     Say(*form, QStringLiteral("привет"));
     auto* model = static_cast<DialogueViewModel*>(form->RichEdit1->model());
@@ -236,6 +345,7 @@ class WindowEffectsTest : public QObject {
   void missingRemarkFileIsReportedOnceAndTriedAgainAtEveryTick() {
     Folder folder;
     auto form = Started(folder);
+    QVERIFY(form);
     folder.disk.Remove(kPause);
     for (int tick = 0; tick < 150; ++tick) {
       folder.clock.Advance(1000);
