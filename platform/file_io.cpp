@@ -128,30 +128,26 @@ bool CopyRange(int from, uint64_t offset, uint64_t length, int to) {
 
 }  // namespace
 
+namespace {
+
+// The parts of a write whose data is all at hand: that one part.
+std::function<bool(FilePart*)> OnePart(std::string_view data) {
+  return [data, given = false](FilePart* part) mutable {
+    if (given) return false;
+    given = true;
+    part->bytes = data;
+    return true;
+  };
+}
+
+}  // namespace
+
 bool WriteFileAtomically(const std::string& path, std::string_view data, struct stat* written) {
-  bool given = false;
-  return WriteFileAtomicallyInParts(
-      path,
-      [&](FilePart* part) {
-        if (given) return false;
-        given = true;
-        part->bytes = data;
-        return true;
-      },
-      written);
+  return WriteFileAtomicallyInParts(path, OnePart(data), written);
 }
 
 bool WritePrivateFileAtomically(const std::string& path, std::string_view data) {
-  bool given = false;
-  return WriteFileAtomicallyInParts(
-      path,
-      [&](FilePart* part) {
-        if (given) return false;
-        given = true;
-        part->bytes = data;
-        return true;
-      },
-      nullptr, 0600);
+  return WriteFileAtomicallyInParts(path, OnePart(data), nullptr, 0600);
 }
 
 bool WriteFileAtomicallyInParts(const std::string& path,

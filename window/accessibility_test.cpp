@@ -77,14 +77,7 @@ class AccessibilityTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    // The offscreen plugin warns at every change of a fixed size.
-    qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-          if (text.contains(QStringLiteral("propagateSizeHints"))) return;
-          qt_message_output(type, context, text);
-        });
-  }
+  void initTestCase() { SilenceFixedSizeWarnings(); }
 
   void eachControlIsNamedAndDescribed_data() {
     QTest::addColumn<QString>("control");

@@ -73,12 +73,7 @@ class ProgramTest : public QObject {
 
  private slots:
   void initTestCase() {
-    // The offscreen plugin warns at every change of a fixed size.
-    qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-          if (text.contains(QStringLiteral("propagateSizeHints"))) return;
-          qt_message_output(type, context, text);
-        });
+    SilenceFixedSizeWarnings();
     SetUpApplication(qApp);
   }
 

@@ -3,6 +3,8 @@
 #ifndef BESEDKA_WINDOW_TEST_DATA_FOLDER_H_
 #define BESEDKA_WINDOW_TEST_DATA_FOLDER_H_
 
+#include <QString>
+#include <QtGlobal>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +25,16 @@ inline void PutTestDataFolder(MemoryDisk* disk, const std::vector<std::string_vi
   disk->Put("Base\\BigString.Dat", Rows({"Длинно."}));
   disk->Put("Base\\Pause.Dat", Rows({"Вы здесь?"}));
   disk->Put("Base\\Log.Tavrin", Rows(log));
+}
+
+// The offscreen plugin warns at every change of a fixed size: silenced, so
+// that a test's output shows what matters.
+inline void SilenceFixedSizeWarnings() {
+  qInstallMessageHandler(
+      [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (text.contains(QStringLiteral("propagateSizeHints"))) return;
+        qt_message_output(type, context, text);
+      });
 }
 
 }  // namespace besedka
