@@ -74,6 +74,8 @@ struct Scenario {
   const char* name;
   // Run again after the cut, it must leave what one whole run leaves.
   bool again = false;
+  // Replacing the set, it keeps the old files in a folder Base.bak-*.
+  bool keeps_old = false;
   // Runs the writer in `root`; fills what it showed.
   std::function<void(const std::string& root, Outcome* outcome)> run;
   // Files (relative to the root) to be all old or all new together.
@@ -149,24 +151,35 @@ std::vector<Scenario> Scenarios(const Fixture& f) {
     restored.push_back("Base/" + name);
   }
   return {
-      {"turns", false, [](const std::string& root, Outcome* o) { Turns(root, false, o); }, {}},
-      {"exchange", false, [](const std::string& root, Outcome* o) { Turns(root, true, o); }, {}},
+      {"turns",
+       false,
+       false,
+       [](const std::string& root, Outcome* o) { Turns(root, false, o); },
+       {}},
+      {"exchange",
+       false,
+       false,
+       [](const std::string& root, Outcome* o) { Turns(root, true, o); },
+       {}},
       {"merge",
        true,
+       false,
        [&f](const std::string& root, Outcome*) {
          DataCommand(MergeCommand, {f.other.path()}, root);
        },
        {"Base/Words.Dat", "Base/W1.Dat", "Base/W2.Dat"}},
-      {"restore", false,
+      {"restore", false, true,
        [&f](const std::string& root, Outcome*) {
          DataCommand(RestoreCommand, {f.backup}, root, true);
        },
        restored},
       {"forget-row",
        false,
+       false,
        [](const std::string& root, Outcome*) { DataCommand(ForgetRowCommand, {"5"}, root); },
        {}},
       {"import",
+       false,
        false,
        [&f](const std::string& root, Outcome*) {
          DataCommand(ImportCommand, {f.text, root + "/Base/Pause.Dat"}, root);
@@ -237,6 +250,7 @@ void CheckAfterCut(const Scenario& scenario, int64_t step, const std::string& ro
     }
   }
   const Files now = SnapshotOf(root);
+  bool new_set = false;
   if (!scenario.set.empty()) {
     int old_count = 0, new_count = 0;
     for (const std::string& name : scenario.set) {
@@ -247,11 +261,30 @@ void CheckAfterCut(const Scenario& scenario, int64_t step, const std::string& ro
       new_count += finished.count(name) != 0 && bytes == finished.at(name);
     }
     const int size = static_cast<int>(scenario.set.size());
+    new_set = new_count == size && old_count != size;
     if (old_count != size && new_count != size) {
       ++tally->mixed;
       Fault(scenario.name, step,
             "a mixed set: " + std::to_string(old_count) + " old, " + std::to_string(new_count) +
                 " new of " + std::to_string(size));
+    }
+  }
+  if (scenario.keeps_old && new_set) {
+    // A restore that replaced the files has kept the old ones beside them.
+    bool kept = false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
+      if (!entry.path().filename().string().starts_with("Base.bak-")) continue;
+      kept = true;
+      for (const std::string& name : scenario.set) {
+        const auto was = ops->VersionsOf(name);
+        if (was.empty()) continue;
+        const std::string copy = entry.path().string() + "/" + name.substr(5);
+        if (ReadBytes(copy) != was.front()) kept = false;
+      }
+    }
+    if (!kept) {
+      ++tally->lost;
+      Fault(scenario.name, step, "the old files were replaced and not kept");
     }
   }
   if (scenario.again) {

@@ -155,6 +155,11 @@ int RestoreCommand(const Invocation& call) {
         WriteOrFail(keep + "/" + name, ReadOrFail(folder.base() + "/" + name),
                     "; nothing was restored");
       }
+      // The kept copies' folder must outlast a power cut before the old
+      // files go.
+      if (!SyncFolder(folder.dir())) {
+        throw Failure{"Cannot write " + Shown(keep) + "; nothing was restored"};
+      }
       out += "The old files of " + Shown(folder.base()) + " are kept in " + Shown(keep) + "\n";
     }
     // The new files replace the old as one set: a restore cut off at any
