@@ -317,7 +317,15 @@ int Run(const Options& options) {
   microseconds span(0);
   constexpr int kCalibrationRuns = 5;
 
+  int reported = 0;
   while (stats.kills < options.kills) {
+    // A long run tells how far it has come, so that one stopped early still
+    // says what it proved.
+    if (stats.kills >= reported + 250) {
+      reported = stats.kills;
+      std::printf("so far: %d kills (%d of besedka-data), no fault, %.0f s\n", stats.kills,
+                  stats.data_kills, std::chrono::duration<double>(Clock::now() - start).count());
+    }
     const int run = stats.runs++;
     if (run >= kCalibrationRuns && run % 2 == 1) {
       if (const std::string fault = data_kills.RunOne(&random, &stats); !fault.empty()) {
@@ -412,6 +420,8 @@ int Run(const Options& options) {
 }  // namespace besedka
 
 int main(int argc, char** argv) {
+  // Lines as they come, also into a file: a long run is watched as it goes.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   besedka::Options options;
   options.seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   if (!besedka::ParseOptions(argc, argv, &options)) {
