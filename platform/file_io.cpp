@@ -12,6 +12,8 @@
 #include <ctime>
 #include <string>
 
+#include "platform/file_ops.h"
+
 namespace besedka {
 
 namespace {
@@ -27,7 +29,8 @@ bool Injected(WriteStep step) {
 
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
-    const ssize_t n = Injected(WriteStep::kWrite) ? -1 : write(fd, data.data(), data.size());
+    const ssize_t n =
+        Injected(WriteStep::kWrite) ? -1 : CurrentFileOps().Write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -103,7 +106,7 @@ bool CopyRange(int from, uint64_t offset, uint64_t length, int to) {
   if (Injected(WriteStep::kWrite)) return false;
   auto off = static_cast<off_t>(offset);
   while (length > 0) {
-    const ssize_t n = copy_file_range(from, &off, to, nullptr, length, 0);
+    const ssize_t n = CurrentFileOps().CopyRange(from, &off, to, length);
     if (n > 0) {
       length -= static_cast<uint64_t>(n);
       continue;
@@ -150,9 +153,8 @@ bool WritePrivateFileAtomically(const std::string& path, std::string_view data) 
   return WriteFileAtomicallyInParts(path, OnePart(data), nullptr, 0600);
 }
 
-bool WriteFileAtomicallyInParts(const std::string& path,
-                                const std::function<bool(FilePart*)>& next_part,
-                                struct stat* written, int mode) {
+bool WriteDurableTemp(const std::string& path, const std::function<bool(FilePart*)>& next_part,
+                      DurableTemp* made, struct stat* written, int mode) {
   // Write through a link to the file it names, so the link stays a link.
   std::string target = path;
   struct stat st;
@@ -171,9 +173,9 @@ bool WriteFileAtomicallyInParts(const std::string& path,
     }
     existed = true;
   }
-  const std::string folder = FolderOf(target);
   std::string temp = target + std::string(kTempMark) + std::string(kTempSuffixLength, 'X');
-  const int fd = Injected(WriteStep::kOpen) ? -1 : mkstemp(temp.data());
+  FileOps& ops = CurrentFileOps();
+  const int fd = Injected(WriteStep::kOpen) ? -1 : ops.CreateTemp(temp.data());
   if (fd < 0) return false;
   bool ok = true;
   FilePart part;
@@ -193,20 +195,40 @@ bool WriteFileAtomicallyInParts(const std::string& path,
   if (ok && existed && geteuid() == 0 && (st.st_uid != 0 || st.st_gid != 0)) {
     ok = fchown(fd, st.st_uid, st.st_gid) == 0;
   }
-  if (ok) ok = !Injected(WriteStep::kFlush) && fsync(fd) == 0;
+  if (ok) ok = !Injected(WriteStep::kFlush) && ops.Sync(fd) == 0;
   if (ok && written != nullptr) ok = fstat(fd, written) == 0;
-  if (close(fd) != 0) ok = false;
-  if (ok) ok = !Injected(WriteStep::kRename) && rename(temp.c_str(), target.c_str()) == 0;
+  if (ops.Close(fd) != 0) ok = false;
   if (!ok) {
-    unlink(temp.c_str());
+    ops.Unlink(temp.c_str());
+    return false;
+  }
+  made->temp = std::move(temp);
+  made->target = std::move(target);
+  return true;
+}
+
+bool SyncFolder(const std::string& folder) {
+  return CurrentFileOps().SyncFolder(folder.c_str()) == 0;
+}
+
+bool MakeFolder(const std::string& path, int mode) {
+  return CurrentFileOps().MakeFolder(path.c_str(), static_cast<mode_t>(mode)) == 0;
+}
+
+std::string FolderOfPath(const std::string& path) { return FolderOf(path); }
+
+bool WriteFileAtomicallyInParts(const std::string& path,
+                                const std::function<bool(FilePart*)>& next_part,
+                                struct stat* written, int mode) {
+  DurableTemp made;
+  if (!WriteDurableTemp(path, next_part, &made, written, mode)) return false;
+  if (Injected(WriteStep::kRename) ||
+      CurrentFileOps().Rename(made.temp.c_str(), made.target.c_str()) != 0) {
+    CurrentFileOps().Unlink(made.temp.c_str());
     return false;
   }
   // Make the rename itself durable; until then a power cut may undo it.
-  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return false;
-  ok = !Injected(WriteStep::kFlushFolder) && fsync(dir) == 0;
-  close(dir);
-  return ok;
+  return !Injected(WriteStep::kFlushFolder) && SyncFolder(FolderOf(made.target));
 }
 
 void RemoveUnfinishedWrites(const std::string& folder, int min_age_seconds) {
@@ -217,9 +239,11 @@ void RemoveUnfinishedWrites(const std::string& folder, int min_age_seconds) {
   while (const dirent* entry = readdir(dir)) {
     if (!IsUnfinishedWrite(entry->d_name)) continue;
     struct stat st;
+    // A file's time stamp can run ahead of time(): with no age asked for,
+    // none is compared.
     if (fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-        now - st.st_mtime >= min_age_seconds) {
-      unlinkat(dir_fd, entry->d_name, 0);
+        (min_age_seconds == 0 || now - st.st_mtime >= min_age_seconds)) {
+      CurrentFileOps().Unlink((folder + "/" + entry->d_name).c_str());
     }
   }
   closedir(dir);

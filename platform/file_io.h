@@ -53,6 +53,28 @@ bool WriteFileAtomicallyInParts(const std::string& path,
                                 const std::function<bool(FilePart*)>& next_part,
                                 struct stat* written = nullptr, int mode = -1);
 
+// A file written whole and flushed to disk as a temporary file beside the
+// file it is to replace, not yet in its place.
+struct DurableTemp {
+  std::string temp;    // the temporary file
+  std::string target;  // the file it replaces, links resolved
+};
+
+// The first half of WriteFileAtomicallyInParts: the new file made durable
+// under a temporary name (same rules, same arguments). False on failure,
+// with no temporary file left behind.
+bool WriteDurableTemp(const std::string& path, const std::function<bool(FilePart*)>& next_part,
+                      DurableTemp* made, struct stat* written = nullptr, int mode = -1);
+
+// Flushes the names in `folder` (renames, new and removed files) to disk.
+bool SyncFolder(const std::string& folder);
+
+// mkdir through the file operations in use (file_ops.h).
+bool MakeFolder(const std::string& path, int mode = 0755);
+
+// The folder part of a file-system path ("." when there is none).
+std::string FolderOfPath(const std::string& path);
+
 // Removes from `folder` the temporary files of atomic writes that never
 // finished (their program was killed mid-write). Call it only while no other
 // program can be writing there, that is, holding the folder's lock; or give

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/file_set.h"
+
 namespace besedka {
 namespace {
 
@@ -35,6 +37,9 @@ bool FolderLock::Lock() {
       return false;
     }
   }
+  // A set of files half switched when its writer was cut off is finished
+  // before anybody reads the folder.
+  FinishInterruptedSwitch(folder_);
   return true;
 }
 

@@ -19,6 +19,8 @@ class FolderLock {
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
+  // The outermost Lock, once it holds the lock, finishes a set of files
+  // whose switch was cut off there (FinishInterruptedSwitch).
   bool Lock();
   // True while the outermost Lock took the lock.
   bool locked() const { return fd_ >= 0; }

@@ -1,4 +1,4 @@
-// The program the end-to-end reliability tests run, and a whole run of it.
+// The programs the end-to-end reliability tests run, and a whole run of one.
 #ifndef BESEDKA_RELIABILITY_CLI_PROGRAM_H_
 #define BESEDKA_RELIABILITY_CLI_PROGRAM_H_
 
@@ -10,11 +10,14 @@
 
 namespace besedka {
 
-// $BESEDKA_CLI when set (to try the tests on another build), else the
-// besedka-cli of this build.
+// The besedka-cli and besedka-data beside the running test program (in the
+// folder of /proc/self/exe), where a build and an installation both put
+// them; $BESEDKA_CLI and $BESEDKA_DATA, when set, name others (to try the
+// tests on another build).
 std::string CliProgram();
+std::string DataProgram();
 
-// A whole run of the program in `working_dir` with `input` as its standard
+// A whole run of besedka-cli in `working_dir` with `input` as its standard
 // input (RunProgram), its replies taken line by line.
 struct CliRun {
   int status = -1;  // exit status, or -1 when it did not exit normally

@@ -31,9 +31,9 @@ std::string Now(const char* format) {
   return text;
 }
 
-void MakeFolder(const std::string& path) {
+void MakeFolderOrFail(const std::string& path) {
   if (IsFolder(path)) return;
-  if (mkdir(path.c_str(), 0755) != 0) throw Failure{"Cannot create the folder " + Shown(path)};
+  if (!MakeFolder(path)) throw Failure{"Cannot create the folder " + Shown(path)};
 }
 
 // Makes `path` and the folders above it.
@@ -41,9 +41,9 @@ void MakeFolders(const std::string& path) {
   for (size_t slash = path.find('/', 1); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
     const std::string above = path.substr(0, slash);
-    if (!IsFolder(above)) MakeFolder(above);
+    if (!IsFolder(above)) MakeFolderOrFail(above);
   }
-  MakeFolder(path);
+  MakeFolderOrFail(path);
 }
 
 std::string ReadOrFail(const std::string& path) {
@@ -68,7 +68,7 @@ bool Exists(const std::string& path) {
 std::string NewKeepFolder(const std::string& dir) {
   const std::string stem = dir + "/Base.bak-" + Now("%Y%m%d-%H%M%S");
   std::string keep = stem;
-  for (int n = 2; mkdir(keep.c_str(), 0755) != 0; ++n) {
+  for (int n = 2; !MakeFolder(keep); ++n) {
     if (errno != EEXIST) throw Failure{"Cannot create the folder " + Shown(keep)};
     keep = stem + "-" + std::to_string(n);
   }
@@ -82,6 +82,9 @@ std::string KeepOldFiles(const DataFolder& folder, std::string_view nothing_done
   for (const std::string& name : folder.FileNames()) {
     WriteOrFail(keep + "/" + name, ReadOrFail(folder.base() + "/" + name), nothing_done);
   }
+  // The kept copies' folder must outlast a power cut before the old files go.
+  if (!SyncFolder(folder.dir()))
+    throw Failure{"Cannot write " + Shown(keep) + std::string(nothing_done)};
   return keep;
 }
 
@@ -162,22 +165,25 @@ int RestoreCommand(const Invocation& call) {
       const std::string keep = KeepOldFiles(folder, "; nothing was restored");
       out += "The old files of " + Shown(folder.base()) + " are kept in " + Shown(keep) + "\n";
     }
-    std::string written;
+    // The new files replace the old as one set: a restore cut off at any
+    // moment leaves the old data whole or the backup's whole.
+    std::vector<DataFile> files;
+    files.reserve(sections.size());
     for (const BackupSection& section : sections) {
       const std::string path = ResolvePath(Utf8ToCp1251(section.name).text, folder.dir());
       MakeFolders(path.substr(0, path.rfind('/')));
       if (section.name == kExchangeFile && IsRegularFile(path)) {
         WriteOrFail(path + ".bak-" + Now("%Y%m%d-%H%M%S"), ReadOrFail(path),
-                    "; restored so far:" + written);
+                    "; nothing was restored");
       }
-      try {
-        SaveLineListFile(DataFile{section.name, path, section.rtf, 0, LineList(section.rows)});
-      } catch (Failure& failure) {
-        if (!written.empty()) failure.message += "; restored before it:" + written;
-        throw;
-      }
-      written += "\n  " + Shown(path);
-      out += "Restored " + Shown(path) + " (" + std::to_string(section.rows.size()) + " rows)\n";
+      files.push_back(DataFile{section.name, path, section.rtf, 0, LineList(section.rows)});
+    }
+    std::vector<const DataFile*> set;
+    for (const DataFile& file : files) set.push_back(&file);
+    SaveLineListFiles(folder.base(), set);
+    for (size_t i = 0; i < files.size(); ++i) {
+      out += "Restored " + Shown(files[i].path) + " (" + std::to_string(sections[i].rows.size()) +
+             " rows)\n";
     }
   }
   for (const std::string& name : old_files) {

@@ -13,6 +13,7 @@
 #include "engine/data_files.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
+#include "platform/file_set.h"
 #include "platform/line_list_file.h"
 #include "platform/path.h"
 #include "platform/rtf.h"
@@ -97,15 +98,38 @@ DataFile LoadLineListFile(const std::string& path) {
   return file;
 }
 
-void SaveLineListFile(const DataFile& file) {
+namespace {
+
+std::string BytesOf(const DataFile& file) {
   std::string bytes;
   if (file.rtf) {
     WriteRtf(file.rows.lines(), &bytes);
   } else {
     EncodePlainText(file.rows.lines(), &bytes);
   }
-  if (!WriteFileAtomically(file.path, bytes)) {
+  return bytes;
+}
+
+}  // namespace
+
+void SaveLineListFile(const DataFile& file) {
+  if (!WriteFileAtomically(file.path, BytesOf(file))) {
     throw Failure{"Cannot write " + Shown(file.path) + "; it is as it was"};
+  }
+}
+
+void SaveLineListFiles(const std::string& folder, const std::vector<const DataFile*>& files) {
+  FileSet set(folder);
+  for (const DataFile* file : files) {
+    if (!set.Add(file->path, BytesOf(*file))) {
+      throw Failure{"Cannot write " + Shown(file->path) + "; nothing was changed"};
+    }
+  }
+  bool begun = false;
+  if (!set.Commit(&begun)) {
+    if (!begun) throw Failure{"Cannot write to " + Shown(folder) + "; nothing was changed"};
+    throw Failure{"Cannot put the new files in place in " + Shown(folder) +
+                  "; the next program to use the folder finishes it"};
   }
 }
 
@@ -147,18 +171,27 @@ void DataFolder::RequireLock() const {
   }
 }
 
-void DataFolder::Save(DataFile* file) const {
-  RequireLock();
+void DataFolder::ChooseForm(DataFile* file) const {
   for (std::string_view saved_as_rtf :
        {kKnowledgeBaseName, kQuestionPoolName, kStatementPoolName, kConversationLogName}) {
     if (ProgramFileRank(file->name) == ProgramFileRank(std::string(saved_as_rtf))) file->rtf = true;
   }
+}
+
+void DataFolder::Save(DataFile* file) const {
+  RequireLock();
+  ChooseForm(file);
   SaveLineListFile(*file);
 }
 
 void DataFolder::SaveTogether(const std::vector<DataFile*>& files) const {
-  // One after the other for now: each file whole, the set not yet.
-  for (DataFile* file : files) Save(file);
+  RequireLock();
+  std::vector<const DataFile*> set;
+  for (DataFile* file : files) {
+    ChooseForm(file);
+    set.push_back(file);
+  }
+  SaveLineListFiles(base_, set);
 }
 
 std::vector<std::string> DataFolder::FileNames() const {
@@ -167,6 +200,7 @@ std::vector<std::string> DataFolder::FileNames() const {
   if (d == nullptr) throw Failure{"Cannot read the folder " + Shown(base_)};
   while (dirent* entry = readdir(d)) {
     const std::string name = entry->d_name;
+    if (name == kSwitchJournalName) continue;  // the bookkeeping of a set being saved
     if (IsRegularFile(base_ + "/" + name)) names.push_back(name);
   }
   closedir(d);

@@ -41,6 +41,11 @@ DataFile LoadLineListFile(const std::string& path);
 // when it cannot; the old file is then as it was.
 void SaveLineListFile(const DataFile& file);
 
+// Replaces the files at the paths of `files` as one set (file_set.h), the
+// switch kept in `folder`, whose lock the caller holds. Throws Failure when
+// it cannot; the message says whether anything was changed.
+void SaveLineListFiles(const std::string& folder, const std::vector<const DataFile*>& files);
+
 // A folder holding Base/ (the program's working folder).
 class DataFolder {
  public:
@@ -91,6 +96,8 @@ class DataFolder {
 
  private:
   DataFolder(std::string dir, std::string base);
+  // Sets `file->rtf` for the files the program itself saves as RTF.
+  void ChooseForm(DataFile* file) const;
 
   std::string dir_;
   std::string base_;

@@ -165,7 +165,6 @@ int MergeCommand(const Invocation& call) {
   DataFolder folder = DataFolder::Find(call.dir);
   const Other other = LoadOther(call.args[0]);
   Report report;
-  std::vector<std::string> saved;
   {
     DataLock lock(folder.disk());
     DataFile knowledge = folder.Load(kKnowledgeBaseName);
@@ -190,20 +189,14 @@ int MergeCommand(const Invocation& call) {
       MergePool(*other.pools[i], pools[i]->name, &pools[i]->rows, &report);
       pool_changed[i] = pools[i]->rows.Count() > before;
     }
-    try {
-      if (knowledge_changed) {
-        folder.Save(&knowledge);
-        saved.push_back(Shown(knowledge.path));
-      }
-      for (int i = 0; i < 2; ++i) {
-        if (!pool_changed[i]) continue;
-        folder.Save(&*pools[i]);
-        saved.push_back(Shown(pools[i]->path));
-      }
-    } catch (Failure& failure) {
-      for (const std::string& path : saved) failure.message += "\n(" + path + " was saved merged)";
-      throw;
+    // All of them or none: a merge cut off and run again gives what one
+    // merge gives.
+    std::vector<DataFile*> changed;
+    if (knowledge_changed) changed.push_back(&knowledge);
+    for (int i = 0; i < 2; ++i) {
+      if (pool_changed[i]) changed.push_back(&*pools[i]);
     }
+    if (!changed.empty()) folder.SaveTogether(changed);
   }
   std::string summary = "Added " + std::to_string(report.rows) + " rows and " +
                         std::to_string(report.answers) + " answers";

@@ -70,6 +70,17 @@ TEST_F(MergeTest, AddsTheNewRowsAndAnswersInTheOthersOrder) {
   EXPECT_EQ(Snapshot(dir_ / "Base"), before);
 }
 
+TEST_F(MergeTest, AFileThatCannotBeWrittenLeavesEveryFileAsItWas) {
+  // Words.Dat comes first and could be written; W1.Dat, made read-only,
+  // cannot: the merge then changes neither.
+  std::filesystem::permissions(dir_ / "Base/W1.Dat", std::filesystem::perms::owner_read);
+  const auto before = Snapshot(dir_ / "Base");
+  const Result run = Data({"merge", "other"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("nothing was changed"), std::string::npos) << run.err;
+  EXPECT_EQ(Snapshot(dir_ / "Base"), before);
+}
+
 TEST_F(MergeTest, TakesTheOtherInEveryForm) {
   // Its Base folder, a backup of it, its knowledge base alone.
   ASSERT_EQ(Data({"backup", "../theirs.txt"}, "other").status, 0);

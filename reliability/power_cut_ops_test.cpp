@@ -1,0 +1,78 @@
+#include "reliability/power_cut_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+
+#include "platform/file_io.h"
+#include "testing/temp_data_folder.h"
+
+namespace besedka {
+namespace {
+
+class PowerCutOpsTest : public ::testing::Test {
+ protected:
+  // The files of Base/ after a save of "new" over "old" cut at `step`, for
+  // each of `draws` ways the disk could have been left.
+  std::set<std::map<std::string, std::string>> Outcomes(int64_t step, int draws) {
+    std::set<std::map<std::string, std::string>> outcomes;
+    std::mt19937_64 random(1);
+    for (int i = 0; i < draws; ++i) {
+      TempDataFolder folder;
+      folder.Write("Base/Words.Dat", "old");
+      PowerCutOps ops(folder.path(), step);
+      SetFileOpsForTesting(&ops);
+      WriteFileAtomically(folder.PathOf("Base/Words.Dat"), "new");
+      SetFileOpsForTesting(nullptr);
+      steps_ = ops.steps();
+      ops.LeaveAsAfterCut(&random);
+      outcomes.insert(folder.Snapshot());
+    }
+    return outcomes;
+  }
+  void TearDown() override { SetFileOpsForTesting(nullptr); }
+
+  int64_t steps_ = 0;
+};
+
+using Files = std::map<std::string, std::string>;
+
+TEST_F(PowerCutOpsTest, AWholeSaveSurvivesACutAfterIt) {
+  EXPECT_EQ(Outcomes(-1, 20), (std::set<Files>{{{"Words.Dat", "new"}}}));
+  EXPECT_EQ(steps_, 5);  // create, write, fsync, rename, fsync of the folder
+}
+
+TEST_F(PowerCutOpsTest, ARenameNotFlushedInItsFolderMayBeUndone) {
+  const auto outcomes = Outcomes(4, 40);  // the folder's fsync is cut off
+  EXPECT_TRUE(outcomes.count({{"Words.Dat", "new"}}));
+  bool old_kept = false;
+  for (const Files& files : outcomes) {
+    old_kept |= files.at("Words.Dat") == "old";
+    for (const auto& [name, bytes] : files) {
+      // The temporary file, flushed before the rename.
+      if (name != "Words.Dat") {
+        EXPECT_EQ(bytes, "new") << name;
+      }
+    }
+  }
+  EXPECT_TRUE(old_kept);
+}
+
+TEST_F(PowerCutOpsTest, BytesNotFlushedSurviveAsAnyPrefixOrNotAtAll) {
+  // Cut at the fsync: the temporary file may stand, holding a prefix of "new".
+  std::set<std::string> temp_contents;
+  for (const Files& files : Outcomes(2, 60)) {
+    EXPECT_EQ(files.at("Words.Dat"), "old");
+    for (const auto& [name, bytes] : files) {
+      if (name != "Words.Dat") temp_contents.insert(bytes);
+    }
+  }
+  for (const std::string& bytes : temp_contents)
+    EXPECT_EQ(std::string("new").substr(0, bytes.size()), bytes);
+  EXPECT_GE(temp_contents.size(), 2u);
+}
+
+}  // namespace
+}  // namespace besedka

@@ -1,0 +1,364 @@
+#include "reliability/power_cuts.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cli/data/data_command.h"
+#include "cli/data/knowledge_rows.h"
+#include "conversation/conversation.h"
+#include "conversation/error_report.h"
+#include "engine/data_files.h"
+#include "platform/clock.h"
+#include "platform/cp1251.h"
+#include "platform/file_error.h"
+#include "platform/file_set.h"
+#include "platform/line_list_file.h"
+#include "platform/random.h"
+#include "platform/real_disk.h"
+#include "reliability/power_cut_ops.h"
+#include "selfdialogue/self_dialogue.h"
+#include "testing/temp_data_folder.h"
+#include "testing/text.h"
+
+namespace besedka {
+
+// The data commands print their report; here nobody reads it.
+void Print(std::string_view) {}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRows = 300;
+constexpr int kTurns = 4;
+
+// A whole folder's files, path relative to it -> bytes.
+using Files = std::map<std::string, std::string>;
+
+Files SnapshotOf(const std::string& root) {
+  Files files;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) {
+      files[entry.path().lexically_relative(root).string()] = ReadBytes(entry.path().string());
+    }
+  }
+  return files;
+}
+
+void Restore(const std::string& root, const Files& files) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(root)) fs::remove_all(entry);
+  for (const auto& [name, bytes] : files) {
+    fs::create_directories(fs::path(root + "/" + name).parent_path());
+    std::FILE* out = std::fopen((root + "/" + name).c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+}
+
+std::string Phrase(int j) { return Utf8ToCp1251("реплика " + std::to_string(j)).text; }
+
+// What a scenario did before the cut, for the checks after it.
+struct Outcome {
+  std::vector<int> shown;  // turns whose reply was shown
+};
+
+struct Scenario {
+  const char* name;
+  // Run again after the cut, it must leave what one whole run leaves.
+  bool again = false;
+  // Replacing the set, it keeps the old files in a folder Base.bak-*.
+  bool keeps_old = false;
+  // Runs the writer in `root`; fills what it showed.
+  std::function<void(const std::string& root, Outcome* outcome)> run;
+  // Files (relative to the root) to be all old or all new together.
+  std::vector<std::string> set;
+};
+
+void Turns(const std::string& root, bool exchange, Outcome* outcome) {
+  RealDisk disk(root);
+  FakeClock clock;
+  Random random(7);
+  Conversation conversation(&disk, &clock, &random);
+  RecordingErrorSink errors;
+  SelfDialogue self(&conversation, &disk, &errors);
+  try {
+    conversation.LoadKnowledgeBase();
+    if (exchange) {
+      self.SwitchToCpuCpu();
+      self.set_exchange_path("D:\\Txt.Dat");
+    }
+    for (int j = 0; j < kTurns; ++j) {
+      if (exchange) {
+        conversation.SetSelfDialogueText(Phrase(j));
+        self.Send("");
+      } else {
+        conversation.Send(Phrase(j));
+      }
+      outcome->shown.push_back(j);
+    }
+    conversation.Exit();
+  } catch (const FileError&) {
+    // The power went: the program shows an error, nobody sees it.
+  }
+}
+
+void DataCommand(int (*command)(const Invocation&), std::vector<std::string> args,
+                 const std::string& root, bool force = false) {
+  try {
+    command(Invocation{std::move(args), root, force});
+  } catch (const Failure&) {
+  }
+}
+
+struct Fixture {
+  TempDataFolder folder;  // the data cut over
+  TempDataFolder other;   // another installation, for merge and restore
+  std::string backup;     // a backup of `other`
+  std::string text;       // a text file to import
+  Files start;
+};
+
+void MakeFixture(Fixture* f) {
+  f->folder.Fill(kRows);
+  fs::create_directories(f->folder.PathOf("D"));
+  f->folder.Write("D/Txt.Dat", W("Привет.") + "\r\n");
+  f->start = SnapshotOf(f->folder.path());
+  f->other.Fill(0);
+  std::string words = W("Заголовок: вопрос^ответ;ответ;") + "\r\n";
+  for (int i = 0; i < 40; ++i) {
+    words += W("ДРУГОЙ ") + std::to_string(i) + ".^" + W("Иное ") + std::to_string(i) + ".;\r\n";
+  }
+  f->other.Write("Base/Words.Dat", words);
+  f->other.Write("Base/W1.Dat", W("Кто здесь?") + "\r\n");
+  f->other.Write("Base/W2.Dat", W("Другое дело.") + "\r\n");
+  f->backup = f->other.PathOf("backup.txt");
+  DataCommand(BackupCommand, {f->backup}, f->other.path());
+  f->text = f->other.PathOf("import.txt");
+  f->other.Write("import.txt", "one\ntwo\nthree\n");
+}
+
+std::vector<Scenario> Scenarios(const Fixture& f) {
+  std::vector<std::string> restored;
+  for (const auto& [name, bytes] : SnapshotOf(f.other.PathOf("Base"))) {
+    restored.push_back("Base/" + name);
+  }
+  return {
+      {"turns",
+       false,
+       false,
+       [](const std::string& root, Outcome* o) { Turns(root, false, o); },
+       {}},
+      {"exchange",
+       false,
+       false,
+       [](const std::string& root, Outcome* o) { Turns(root, true, o); },
+       {}},
+      {"merge",
+       true,
+       false,
+       [&f](const std::string& root, Outcome*) {
+         DataCommand(MergeCommand, {f.other.path()}, root);
+       },
+       {"Base/Words.Dat", "Base/W1.Dat", "Base/W2.Dat"}},
+      {"restore", false, true,
+       [&f](const std::string& root, Outcome*) {
+         DataCommand(RestoreCommand, {f.backup}, root, true);
+       },
+       restored},
+      {"forget-row",
+       false,
+       false,
+       [](const std::string& root, Outcome*) { DataCommand(ForgetRowCommand, {"5"}, root); },
+       {}},
+      {"import",
+       false,
+       false,
+       [&f](const std::string& root, Outcome*) {
+         DataCommand(ImportCommand, {f.text, root + "/Base/Pause.Dat"}, root);
+       },
+       {}},
+  };
+}
+
+struct Tally {
+  int cuts = 0;
+  int torn = 0;
+  int lost = 0;
+  int mixed = 0;
+  int failed_start = 0;
+};
+
+void Fault(const char* scenario, int64_t step, const std::string& what) {
+  std::printf("%s, cut at step %lld: %s\n", scenario, static_cast<long long>(step), what.c_str());
+}
+
+// The next program on the folder after the cut: takes the lock (finishing
+// or undoing what was cut off), then every file must load and be a whole
+// version of itself, the set whole, every shown turn learned.
+bool Learned(const std::vector<std::string>& words, int turn) {
+  const std::string phrase = FoldCase(Phrase(turn));
+  for (const std::string& row : words) {
+    if (FoldCase(row).find(phrase) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> RowsOf(const std::string& bytes) {
+  std::vector<std::string> rows;
+  DecodeLineList(bytes, &rows);
+  return rows;
+}
+
+bool IsTemp(const std::string& name) { return name.find(".tmp-") != std::string::npos; }
+
+void CheckAfterCut(const Scenario& scenario, int64_t step, const std::string& root,
+                   PowerCutOps* ops, const Outcome& outcome, const Files& finished, Tally* tally) {
+  RealDisk disk(root);
+  FakeClock clock;
+  Random random(11);
+  Conversation conversation(&disk, &clock, &random);
+  {
+    DataLock lock(&disk);
+    for (const auto& [name, bytes] : SnapshotOf(root)) {
+      const bool in_base = name.starts_with("Base/") && name.find('/', 5) == std::string::npos;
+      if (!in_base && name != "D/Txt.Dat") continue;
+      if (IsTemp(name) || name == "Base/" + std::string(kSwitchJournalName)) {
+        ++tally->torn;
+        Fault(scenario.name, step, name + " was left behind");
+        continue;
+      }
+      const std::vector<std::string>& versions = ops->VersionsOf(name);
+      if (std::find(versions.begin(), versions.end(), bytes) == versions.end()) {
+        ++tally->torn;
+        Fault(scenario.name, step, name + " is no whole version of itself");
+      }
+      LineList rows;
+      try {
+        disk.Load(in_base ? "Base\\" + name.substr(5) : "D:\\Txt.Dat", &rows);
+      } catch (const FileError& e) {
+        ++tally->torn;
+        Fault(scenario.name, step, name + ": " + e.what());
+      }
+    }
+  }
+  const Files now = SnapshotOf(root);
+  bool new_set = false;
+  if (!scenario.set.empty()) {
+    int old_count = 0, new_count = 0;
+    for (const std::string& name : scenario.set) {
+      const auto found = now.find(name);
+      const std::string bytes = found == now.end() ? "" : found->second;
+      const auto was = ops->VersionsOf(name);
+      old_count += !was.empty() && bytes == was.front();
+      new_count += finished.count(name) != 0 && bytes == finished.at(name);
+    }
+    const int size = static_cast<int>(scenario.set.size());
+    new_set = new_count == size && old_count != size;
+    if (old_count != size && new_count != size) {
+      ++tally->mixed;
+      Fault(scenario.name, step,
+            "a mixed set: " + std::to_string(old_count) + " old, " + std::to_string(new_count) +
+                " new of " + std::to_string(size));
+    }
+  }
+  if (scenario.keeps_old && new_set) {
+    // A restore that replaced the files has kept the old ones beside them.
+    bool kept = false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
+      if (!entry.path().filename().string().starts_with("Base.bak-")) continue;
+      kept = true;
+      for (const std::string& name : scenario.set) {
+        const auto was = ops->VersionsOf(name);
+        if (was.empty()) continue;
+        const std::string copy = entry.path().string() + "/" + name.substr(5);
+        if (ReadBytes(copy) != was.front()) kept = false;
+      }
+    }
+    if (!kept) {
+      ++tally->lost;
+      Fault(scenario.name, step, "the old files were replaced and not kept");
+    }
+  }
+  if (scenario.again) {
+    Outcome ignored;
+    scenario.run(root, &ignored);
+    const Files after = SnapshotOf(root);
+    for (const std::string& name : scenario.set) {
+      if (after.count(name) != finished.count(name) ||
+          (after.count(name) != 0 && after.at(name) != finished.at(name))) {
+        ++tally->mixed;
+        Fault(scenario.name, step, name + " differs from what one whole run leaves");
+      }
+    }
+  }
+  LineList words;
+  try {
+    conversation.LoadKnowledgeBase();
+    disk.Load("Base\\Words.Dat", &words);
+    conversation.Send(Phrase(99));
+  } catch (const FileError& e) {
+    ++tally->failed_start;
+    Fault(scenario.name, step, std::string("the next start failed: ") + e.what());
+  }
+  const std::vector<std::string> learned =
+      RowsOf(finished.count("Base/Words.Dat") != 0 ? finished.at("Base/Words.Dat") : std::string());
+  for (int j : outcome.shown) {
+    // What a whole run learned of a shown turn must be there.
+    if (Learned(learned, j) && !Learned(words.lines(), j)) {
+      ++tally->lost;
+      Fault(scenario.name, step, "turn " + std::to_string(j) + " was shown and is lost");
+    }
+  }
+}
+
+}  // namespace
+
+int RunPowerCuts(int cuts, uint64_t seed) {
+  std::mt19937_64 random(seed);
+  Fixture fixture;
+  MakeFixture(&fixture);
+  const std::string root = fixture.folder.path();
+  const std::vector<Scenario> scenarios = Scenarios(fixture);
+  // Each scenario once without a cut: its steps, and what it leaves.
+  std::vector<int64_t> steps;
+  std::vector<Files> finished;
+  for (const Scenario& scenario : scenarios) {
+    Restore(root, fixture.start);
+    PowerCutOps ops(root, -1);
+    SetFileOpsForTesting(&ops);
+    Outcome outcome;
+    scenario.run(root, &outcome);
+    SetFileOpsForTesting(nullptr);
+    steps.push_back(ops.steps());
+    finished.push_back(SnapshotOf(root));
+    std::printf("%s: %lld steps, %zu turns shown\n", scenario.name,
+                static_cast<long long>(ops.steps()), outcome.shown.size());
+  }
+  Tally tally;
+  for (int i = 0; i < cuts; ++i) {
+    const size_t which = std::uniform_int_distribution<size_t>(0, scenarios.size() - 1)(random);
+    const int64_t step = std::uniform_int_distribution<int64_t>(0, steps[which])(random);
+    Restore(root, fixture.start);
+    PowerCutOps ops(root, step);
+    SetFileOpsForTesting(&ops);
+    Outcome outcome;
+    scenarios[which].run(root, &outcome);
+    SetFileOpsForTesting(nullptr);
+    ops.LeaveAsAfterCut(&random);
+    ++tally.cuts;
+    CheckAfterCut(scenarios[which], step, root, &ops, outcome, finished[which], &tally);
+  }
+  std::printf("%d power cuts: %d torn files, %d lost turns\n", tally.cuts,
+              tally.torn + tally.mixed + tally.failed_start, tally.lost);
+  return tally.torn + tally.mixed + tally.failed_start + tally.lost == 0 ? 0 : 1;
+}
+
+}  // namespace besedka
