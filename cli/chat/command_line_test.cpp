@@ -196,6 +196,9 @@ TEST_F(ProgramTest, MessagesSpeakTheLanguageOfTheLocale) {
        "ru_RU.UTF-8",
        "besedka-data: неизвестная команда «frobnicate»\n"
        "Попробуйте «besedka-data --help» для получения справки.\n"},
+      {{BESEDKA_DATA, "--dir", "/nonexistent", "stats"},
+       "ru_RU.UTF-8",
+       "besedka-data: Нет папки /nonexistent\n"},
       {{BESEDKA_DATA, "frobnicate"},
        "C.UTF-8",
        "besedka-data: unknown command 'frobnicate'\n"
