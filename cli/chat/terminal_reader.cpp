@@ -3,6 +3,7 @@
 // key is where the idle timer ticks.
 #include <histedit.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -105,6 +106,8 @@ class TerminalReader : public LineReader {
     std::filesystem::create_directories(std::filesystem::path(history_file_).parent_path(), error);
     HistEvent event;
     history(history_, &event, H_SAVE, history_file_.c_str());
+    // Private: it holds what the user said.
+    chmod(history_file_.c_str(), S_IRUSR | S_IWUSR);
   }
 
   static char* Prompt(EditLine* editor) {
