@@ -65,6 +65,7 @@ named=$(grep -rlF "$prefix" "$prefix" || true)
 pages=(besedka-cli besedka-data)
 $gui && pages+=(besedka)
 pages+=(ru/besedka-cli)
+$gui && pages+=(ru/besedka)
 for page in "${pages[@]}"; do
   case $page in
   */*) file=$prefix/share/man/${page%/*}/man1/${page#*/}.1.gz ;;
