@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
 besedka_install_deps "${BESEDKA_RUN_PACKAGES[@]}" "${BESEDKA_TEST_PACKAGES[@]}"
+besedka_prepare_locales
 
 export QT_QPA_PLATFORM=offscreen
 

@@ -1,7 +1,8 @@
-// besedka: the conversation in its window. Runs in the current folder, which
-// must hold the data folder Base/.
+// besedka: the conversation in its window. Runs in the current folder, or the
+// one --dir names, which must hold the data folder Base/.
 #include <QApplication>
 
+#include "app/window_options.h"
 #include "platform/clock.h"
 #include "platform/process_memory.h"
 #include "platform/real_disk.h"
@@ -10,6 +11,7 @@
 #include "window/program.h"
 
 int main(int argc, char* argv[]) {
+  if (const std::optional<int> status = besedka::HandleWindowOptions(argc, argv)) return *status;
   besedka::ReturnLargeBlocksToTheSystem();
   QApplication app(argc, argv);
   besedka::SetUpApplication(&app);

@@ -64,8 +64,13 @@ named=$(grep -rlF "$prefix" "$prefix" || true)
 # no time stamp), each without a warning from the formatter.
 pages=(besedka-cli besedka-data)
 $gui && pages+=(besedka)
+pages+=(ru/besedka-cli)
+$gui && pages+=(ru/besedka)
 for page in "${pages[@]}"; do
-  file=$prefix/share/man/man1/$page.1.gz
+  case $page in
+  */*) file=$prefix/share/man/${page%/*}/man1/${page#*/}.1.gz ;;
+  *) file=$prefix/share/man/man1/$page.1.gz ;;
+  esac
   expect_file "$file"
   [ -f "$file" ] || continue
   [ "$(od -An -tx1 -N10 "$file" | tr -d ' ')" = 1f8b0800000000000203 ] ||
@@ -186,6 +191,21 @@ if [ -x "$source/scripts/prepare-data.sh" ]; then
   # A data folder that is itself named "base" still gets a Base inside.
   "$source/scripts/prepare-data.sh" "$tmp/base" >/dev/null
   [ -f "$tmp/base/Base/Words.Dat" ] || fail "prepare-data.sh took the folder base for its Base"
+fi
+
+# --help and --version answer at once, making no data folder, and the
+# installed messages are found wherever the tree lies.
+for program in besedka-cli besedka-data; do
+  out=$(BESEDKA_DIR=$tmp/no-data "$moved/bin/$program" --version) ||
+    fail "$program --version failed"
+  [ "${out% *}" = "$program" ] || fail "$program --version: $out"
+  BESEDKA_DIR=$tmp/no-data "$moved/bin/$program" --help >/dev/null || fail "$program --help failed"
+done
+[ ! -e "$tmp/no-data" ] || fail "--help or --version made a data folder"
+if locale -a 2>/dev/null | grep -qix ru_RU.utf8; then
+  out=$(env -u LC_ALL -u LANGUAGE LANG=ru_RU.UTF-8 "$moved/bin/besedka-data" frobnicate 2>&1) || true
+  [ "${out%%$'\n'*}" = "besedka-data: неизвестная команда «frobnicate»" ] ||
+    fail "the installed besedka-data does not speak Russian: $out"
 fi
 
 # besedka-data finds the same folder from anywhere.

@@ -31,10 +31,10 @@ using Files = std::map<std::string, std::string>;
 // end of input, which writes the log.
 constexpr char kTwoTurns[] = "привет мир\nнечто новое\n";
 
-const std::string kCannotOpenWords = "Cannot open file Base\\Words.Dat.";
-const std::string kCannotOpenWordsAtExit = "Cannot open file Base\\Words.dat.";
-const std::string kCannotOpenStatements = "Cannot open file Base\\W2.Dat.";
-const std::string kCannotOpenLog = "Cannot open file Base\\Log.Tavrin.";
+const std::string kCannotOpenWords = "Cannot open file Base/Words.Dat.";
+const std::string kCannotOpenWordsAtExit = "Cannot open file Base/Words.dat.";
+const std::string kCannotOpenStatements = "Cannot open file Base/W2.Dat.";
+const std::string kCannotOpenLog = "Cannot open file Base/Log.Tavrin.";
 const std::string kFailedToLoad = "Failed to Load Stream.";
 // The knowledge base fails at start-up, in both turns and at the exit.
 std::vector<std::string> EveryWordsLoadFails(const std::string& message,
@@ -46,7 +46,7 @@ struct Case {
   const char* name;
   std::function<void(TempDataFolder&)> damage;
   std::vector<std::string> errors;  // standard error, line by line
-  size_t replies;
+  size_t replies;                   // lines of standard output that are not empty
   int status;
   std::set<std::string> may_change;  // the other files keep every byte
   // Runs as another user, for whom mode bits count (they do not for root).
@@ -78,7 +78,12 @@ void Check(const Case& c) {
       RunCli(folder.path(), kTwoTurns, {.limits = limits, .timeout = std::chrono::seconds(20)});
   ASSERT_FALSE(run.hung) << "the program hung";
   EXPECT_EQ(run.status, c.status);
-  EXPECT_EQ(run.out.size(), c.replies);
+  // One line a phrase; a turn that failed answers with an empty one.
+  EXPECT_EQ(run.out.size(), 2u);
+  EXPECT_EQ(
+      static_cast<size_t>(std::count_if(run.out.begin(), run.out.end(),
+                                        [](const std::string& line) { return !line.empty(); })),
+      c.replies);
   std::string expected_errors;
   for (const std::string& line : c.errors) expected_errors += line + "\n";
   EXPECT_EQ(run.err, expected_errors);
@@ -167,7 +172,8 @@ TEST(BadFilesTest, MissingFilesAndThingsInTheirPlace) {
        {"Words.Dat", "W2.Dat"}},
       // Empty files are no error: the first learned row becomes row 0.
       {"empty Words.Dat", Put("Words.Dat", ""), {}, 2, 0, kLearned},
-      {"empty W2.Dat", Put("W2.Dat", ""), {}, 2, 0, {"Log.Tavrin"}},
+      // The empty pool's replies are empty lines.
+      {"empty W2.Dat", Put("W2.Dat", ""), {}, 0, 0, {"Log.Tavrin"}},
   };
   for (const Case& c : cases) Check(c);
 }
@@ -205,13 +211,13 @@ TEST(BadFilesTest, FilesAndFoldersThatCannotBeReadOrWritten) {
       // The pool learning was saved before the knowledge base failed; it stays.
       {"Words.Dat read-only",
        Restrict("Words.Dat", 0444),
-       {"Cannot create file Base\\Words.Dat."},
+       {"Cannot create file Base/Words.Dat."},
        1,
        0,
        {"W2.Dat", "Log.Tavrin"}},
       {"Log.Tavrin read-only",
        Restrict("Log.Tavrin", 0444),
-       {"Cannot create file Base\\Log.Tavrin."},
+       {"Cannot create file Base/Log.Tavrin."},
        2,
        1,
        {"Words.Dat", "W2.Dat"}},
@@ -219,7 +225,7 @@ TEST(BadFilesTest, FilesAndFoldersThatCannotBeReadOrWritten) {
       // file is left behind in it.
       {"Base read-only",
        Restrict("", 0555),
-       {"Cannot create file Base\\W2.Dat.", "Cannot create file Base\\Log.Tavrin."},
+       {"Cannot create file Base/W2.Dat.", "Cannot create file Base/Log.Tavrin."},
        1,
        1,
        {},
@@ -227,7 +233,7 @@ TEST(BadFilesTest, FilesAndFoldersThatCannotBeReadOrWritten) {
       // A full disk: no save gets through, and no half-written file stays.
       {"disk full",
        [](TempDataFolder&) {},
-       {"Cannot create file Base\\W2.Dat.", "Cannot create file Base\\Log.Tavrin."},
+       {"Cannot create file Base/W2.Dat.", "Cannot create file Base/Log.Tavrin."},
        1,
        1,
        {},

@@ -34,8 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kNotUtf8 = "Строка не отправлена: это не текст в UTF-8.";
-const std::string kTooLong = "Строка не отправлена: в поле ввода помещается не больше 255 знаков.";
+const std::string kNotUtf8 = "Line not sent: it is not UTF-8 text.";
+const std::string kTooLong = "Line not sent: the input field holds at most 255 characters.";
 
 // No row of any data file holds a control character (below 0x20, DEL, or
 // 0x98 for U+0098) or a line break, which no phrase let in may carry.
@@ -65,7 +65,9 @@ TEST(TerminalInputTest, EveryByteValueGetsAReplyOrAReason) {
   ASSERT_FALSE(run.hung);
   EXPECT_EQ(run.status, 0);
   const std::vector<std::string> reasons = LinesOf(run.err);
-  EXPECT_EQ(run.out.size() + reasons.size(), 255u);
+  // One line out for each line in; a refused one is empty.
+  ASSERT_EQ(run.out.size(), 255u);
+  EXPECT_EQ(static_cast<size_t>(std::count(run.out.begin(), run.out.end(), "")), reasons.size());
   // A lone byte from 0x80 up is no UTF-8; the control characters are named
   // (a tab or a lone CR becomes a blank, as when pasted into the window).
   EXPECT_EQ(std::count(reasons.begin(), reasons.end(), kNotUtf8), 128);
@@ -73,8 +75,8 @@ TEST(TerminalInputTest, EveryByteValueGetsAReplyOrAReason) {
     char code[8];
     std::snprintf(code, sizeof code, "U+%04X", byte);
     EXPECT_EQ(std::count(reasons.begin(), reasons.end(),
-                         "Строка не отправлена: управляющий символ " + std::string(code) +
-                             " в поле ввода не попадает."),
+                         "Line not sent: the control character " + std::string(code) +
+                             " cannot go into the input field."),
               1)
         << code;
   }
@@ -100,7 +102,11 @@ TEST(TerminalInputTest, ALineWithoutEndNeverFillsTheMemory) {
   const int status = cli.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(cli.err(), kTooLong + "\n");
-  EXPECT_EQ(LinesOf(cli.out()).size(), 1u);
+  // One line out per line in: the refused one's is empty.
+  const std::vector<std::string> out = LinesOf(cli.out());
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0], "");
+  EXPECT_NE(out[1], "");
 #endif
 }
 
@@ -123,7 +129,7 @@ TEST(TerminalInputTest, InvalidUtf8AndLongLinesAreRefused) {
       {"\xF4\x90\x80\x80", kNotUtf8},      // past U+10FFFF
       {"\xF8\x88\x80\x80\x80", kNotUtf8},  // five bytes
       {"\xEF\xBB\xBFпривет", ""},          // a byte-order mark is dropped
-      {"смайлик 😀", "Строка не отправлена: символа «😀» (U+1F600) нет в кодировке Windows-1251."},
+      {"смайлик 😀", "Line not sent: Windows-1251 has no character «😀» (U+1F600)."},
       {cyrillic_255, ""},  // as long as the input field takes
       {cyrillic_255 + "ж", kTooLong},
       {std::string(1'000'000, 'a'), kTooLong},
@@ -140,7 +146,10 @@ TEST(TerminalInputTest, InvalidUtf8AndLongLinesAreRefused) {
   const CliRun run = RunCli(folder.path(), input);
   ASSERT_FALSE(run.hung);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out.size(), sent);
+  // One line out for each line in; a refused one is empty.
+  ASSERT_EQ(run.out.size(), std::size(lines));
+  EXPECT_EQ(static_cast<size_t>(std::count(run.out.begin(), run.out.end(), "")),
+            std::size(lines) - sent);
   EXPECT_EQ(run.err, reasons);
   ExpectNoControlBytes(folder);
 }
@@ -253,7 +262,8 @@ TEST(TerminalInputTest, HugeLineIsRefused) {
                             {.timeout = std::chrono::seconds(20)});
   ASSERT_FALSE(run.hung);
   EXPECT_EQ(run.err, kTooLong + "\n");
-  EXPECT_EQ(run.out.size(), 1u);
+  ASSERT_EQ(run.out.size(), 2u);
+  EXPECT_EQ(run.out[0], "");
 }
 
 // Rows that break the form question "^" answer ";": the lookup passes over

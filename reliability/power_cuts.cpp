@@ -30,8 +30,10 @@
 
 namespace besedka {
 
-// The data commands print their report; here nobody reads it.
+// The data commands print their report; here nobody reads it. Nor do they
+// read standard input here (no "-" is given): the program defines both.
 void Print(std::string_view) {}
+std::string ReadStandardInput() { return std::string(); }
 
 namespace {
 

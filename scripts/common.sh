@@ -4,16 +4,33 @@
 # What building and running the programs needs (./run.sh).
 BESEDKA_RUN_PACKAGES=(
   build-essential cmake ninja-build qt6-base-dev libgl-dev libedit-dev fonts-dejavu-core
-  librsvg2-bin qt6-translations-l10n
+  librsvg2-bin qt6-translations-l10n gettext nlohmann-json3-dev
 )
 # What the tests need besides (./test.sh): the sanitizer and fuzzing
 # compiler, the test and benchmark libraries, a display server for the
 # window, and the tools that make and check the Debian package and its
-# desktop metadata.
+# desktop metadata, and the locale data for the tests of messages in Russian.
 BESEDKA_TEST_PACKAGES=(
   clang libclang-rt-14-dev libgtest-dev libbenchmark-dev xvfb xauth
   dpkg-dev file lintian desktop-file-utils appstream libxml2-utils groff-base
+  locales
 )
+
+# Makes the locales the tests speak in (ru_RU.UTF-8) when the machine lacks
+# them: as root with localedef, else says what to run.
+besedka_prepare_locales() {
+  local locale
+  for locale in ru_RU.UTF-8; do
+    locale -a 2>/dev/null | grep -qix "${locale/UTF-8/utf8}" && continue
+    if [ "$(id -u)" -eq 0 ]; then
+      localedef -i "${locale%%.*}" -f UTF-8 "$locale"
+    else
+      echo "Missing locale $locale. Run as root:" >&2
+      echo "  sudo localedef -i ${locale%%.*} -f UTF-8 $locale" >&2
+      return 1
+    fi
+  done
+}
 
 # Installs those of the given Debian packages that are missing (as root),
 # or says which apt-get line to run: besedka_install_deps PACKAGE...

@@ -52,7 +52,9 @@ class BesedkaCliTest : public ::testing::Test {
 TEST_F(BesedkaCliTest, PipedRunPrintsOneLinePerTurnAndLogsAtTheEnd) {
   const Outcome run = RunWith("привет!\n\nкак дела?\r\nрасскажи что-нибудь\n/undo\nнет");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out.size(), 4u);
+  EXPECT_EQ(run.out.size(), 6u);  // one a line, the empty line and the command's empty too
+  EXPECT_EQ(run.out[1], "");
+  EXPECT_EQ(run.out[4], "");
   EXPECT_EQ(run.err, "");
   const std::vector<std::string> log = Rows("Base\\Log.Tavrin");
   // The block: six header lines, 8 - 1 transcript lines, the closing rule.
@@ -78,7 +80,7 @@ TEST_F(BesedkaCliTest, WhatItLearnsIsThereAtTheNextRun) {
 TEST_F(BesedkaCliTest, ExitCommandAndFarewellEndTheRun) {
   Outcome run = RunWith("/exit\nпривет!\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(run.out.empty());
+  EXPECT_EQ(run.out, std::vector<std::string>{""});
   EXPECT_EQ(Rows("Base\\Log.Tavrin").size(), 7u);
 
   run = RunWith("пока\nпривет!\n");
@@ -90,7 +92,8 @@ TEST_F(BesedkaCliTest, ExitCommandAndFarewellEndTheRun) {
 TEST_F(BesedkaCliTest, RefusedLineIsNotSent) {
   const Outcome run = RunWith("кот 😀\nпривет!\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out.size(), 1u);
+  ASSERT_EQ(run.out.size(), 2u);
+  EXPECT_EQ(run.out[0], "");
   EXPECT_NE(run.err.find("U+1F600"), std::string::npos) << run.err;
   EXPECT_EQ(Rows("Base\\Log.Tavrin")[6], "USER:     Привет!");
 }
@@ -100,10 +103,11 @@ TEST_F(BesedkaCliTest, FailuresAreReportedAndAFailedExitFailsTheRun) {
   fs::remove(dir_ / "Base" / "Povtor.Dat");
   const Outcome run = RunWith("привет\nпривет\nкак дела?\n");
   EXPECT_NE(run.status, 0);
-  EXPECT_EQ(run.out.size(), 2u);  // the repeat found no reply file
+  ASSERT_EQ(run.out.size(), 3u);
+  EXPECT_EQ(run.out[1], "");  // the repeat found no reply file
   EXPECT_EQ(run.err,
-            "Cannot open file Base\\Povtor.Dat.\n"
-            "Cannot open file Base\\Log.Tavrin.\n");
+            "Cannot open file Base/Povtor.Dat.\n"
+            "Cannot open file Base/Log.Tavrin.\n");
 }
 
 }  // namespace

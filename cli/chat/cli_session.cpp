@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <vector>
 
+#include "cli/common/messages.h"
 #include "conversation/input_rule.h"
 #include "conversation/layout_converter.h"
 #include "platform/cp1251.h"
@@ -33,19 +35,44 @@ const CliSession::Command CliSession::kCommands[] = {
     {"/er", true, &CliSession::ConvertLayoutOf},
 };
 
-CliSession::CliSession(Conversation* conversation, CliOutput* output, bool interactive)
-    : conversation_(conversation), output_(output), interactive_(interactive) {}
+CliSession::CliSession(Conversation* conversation, CliOutput* output, Protocol protocol,
+                       bool remarks)
+    : conversation_(conversation),
+      output_(output),
+      protocol_(protocol),
+      remarks_(remarks || protocol == Protocol::kTerminal) {}
 
 void CliSession::StartUp() {
   int64_t count = 0;
   if (!RunCommand(this, [&] { count = conversation_->LoadKnowledgeBase(); })) return;
-  Note("Загружено фраз выученных программой: " + std::to_string(count));
+  Note(Fill(Tr("Phrases the program has learned: %1"), {std::to_string(count)}));
   Note(
-      "Команды: /undo — отменить строку, /new — новый диалог, /exit — выход с записью в журнал, "
-      "/er ТЕКСТ — перевести раскладку.");
+      Tr("Commands: /undo removes the last line, /new starts a new dialogue, /exit writes the "
+         "log and quits, /er TEXT converts the keyboard layout."));
 }
 
 CliSession::Next CliSession::HandleLine(std::string_view utf8_line) {
+  LineOutcome outcome;
+  line_ = &outcome;
+  const Next next = Dispatch(utf8_line);
+  line_ = nullptr;
+  if (protocol_ == Protocol::kText) {
+    output_->Say(outcome.reply.value_or(std::string()));
+  } else if (protocol_ == Protocol::kJson) {
+    // Keys in the order a reader expects them, not sorted.
+    nlohmann::ordered_json object = {{"phrase", utf8_line},
+                                     {"reply", nullptr},
+                                     {"error", nullptr},
+                                     {"farewell", next == Next::kEnd}};
+    if (outcome.reply) object["reply"] = *outcome.reply;
+    if (!outcome.error.empty()) object["error"] = outcome.error;
+    // A line that is not UTF-8 is shown with U+FFFD where it is not.
+    output_->Say(object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  }
+  return next;
+}
+
+CliSession::Next CliSession::Dispatch(std::string_view utf8_line) {
   if (utf8_line.empty()) return Next::kGoOn;
   for (const Command& command : kCommands) {
     if (utf8_line == command.name) return (this->*command.run)(std::string_view());
@@ -66,69 +93,81 @@ std::string CliSession::Refusal(std::string_view utf8_line, std::string* cp1251)
       *cp1251 = std::move(check.phrase);
       return std::string();
     case Verdict::kNotUtf8:
-      return "Строка не отправлена: это не текст в UTF-8.";
+      return Tr("Line not sent: it is not UTF-8 text.");
     case Verdict::kForeign: {
       std::string names;
       for (char32_t c : check.characters) names += (names.empty() ? "" : ", ") + CharacterName(c);
-      return check.characters.size() == 1
-                 ? "Строка не отправлена: символа " + names + " нет в кодировке Windows-1251."
-                 : "Строка не отправлена: символов " + names + " нет в кодировке Windows-1251.";
+      return Fill(check.characters.size() == 1
+                      ? Tr("Line not sent: Windows-1251 has no character %1.")
+                      : Tr("Line not sent: Windows-1251 has no characters %1."),
+                  {names});
     }
     case Verdict::kControl:
-      return "Строка не отправлена: управляющий символ " + CharacterName(check.characters[0]) +
-             " в поле ввода не попадает.";
+      return Fill(Tr("Line not sent: the control character %1 cannot go into the input field."),
+                  {CharacterName(check.characters[0])});
     case Verdict::kTooLong:
       break;
   }
-  return "Строка не отправлена: в поле ввода помещается не больше " +
-         std::to_string(kMaxPhraseLength) + " знаков.";
+  return Fill(Tr("Line not sent: the input field holds at most %1 characters."),
+              {std::to_string(kMaxPhraseLength)});
 }
 
 CliSession::Next CliSession::SendPhrase(std::string_view utf8_line) {
   std::string phrase;
   if (const std::string refusal = Refusal(utf8_line, &phrase); !refusal.empty()) {
-    output_->Warn(refusal);
+    Problem(refusal);
     return Next::kGoOn;
   }
   bool farewell = false;
   if (!RunCommand(this, [&] { farewell = conversation_->Send(phrase); })) return Next::kGoOn;
-  SayComputer(conversation_->state().current_reply);
+  Answer(Cp1251ToUtf8(conversation_->state().current_reply), true);
   return farewell && RunExit() ? Next::kEnd : Next::kGoOn;
 }
 
 void CliSession::Tick() {
+  if (!remarks_) return;
   bool remark = false;
-  if (idle_failures_.Run(this, [&] { remark = conversation_->IdleTick(); }) && remark) {
-    SayComputer(conversation_->state().current_reply);
+  if (!idle_failures_.Run(this, [&] { remark = conversation_->IdleTick(); }) || !remark) return;
+  const std::string text = Cp1251ToUtf8(conversation_->state().current_reply);
+  switch (protocol_) {
+    case Protocol::kTerminal:
+      output_->Say(std::string(kComputerMark) + text);
+      break;
+    case Protocol::kText:
+      output_->Say(text);
+      break;
+    case Protocol::kJson:
+      output_->Say(nlohmann::ordered_json{{"remark", text}}.dump());
+      break;
   }
 }
 
 CliSession::Next CliSession::Undo(std::string_view) {
   DialogueView& view = conversation_->view();
   if (view.Count() == 0) {
-    Note("Отменять нечего.");
+    Note(Tr("Nothing to undo."));
     return Next::kGoOn;
   }
   const std::string last = view.Line(view.Count() - 1).text;
   conversation_->Undo();
-  Note("Отменена строка: " + Cp1251ToUtf8(last));
+  Note(Fill(Tr("Removed the line: %1"), {Cp1251ToUtf8(last)}));
   return Next::kGoOn;
 }
 
 CliSession::Next CliSession::NewDialogue(std::string_view) {
   conversation_->NewDialogue();
-  Note("Новый диалог.");
+  Note(Tr("New dialogue."));
   return Next::kGoOn;
 }
 
 CliSession::Next CliSession::ConvertLayoutOf(std::string_view utf8_text) {
   std::string text;
   if (const std::string refusal = Refusal(utf8_text, &text); !refusal.empty()) {
-    output_->Warn(refusal);
+    Problem(refusal);
     return Next::kGoOn;
   }
   // Printed bare even at a terminal: it is text to copy, not a reply.
-  output_->Say(Cp1251ToUtf8(ConvertLayout(text)));
+  Answer(Cp1251ToUtf8(ConvertLayout(text)), false);
   return Next::kGoOn;
 }
 
@@ -138,21 +177,32 @@ int CliSession::EndOfInput() { return RunExit() ? 0 : 1; }
 
 bool CliSession::RunExit() {
   if (!RunCommand(this, [&] { conversation_->Exit(); })) return false;
-  Note("Разговор записан в Base/Log.Tavrin.");
+  Note(Tr("The conversation is written to Base/Log.Tavrin."));
   return true;
 }
 
-void CliSession::SayComputer(const std::string& cp1251_text) {
-  const std::string text = Cp1251ToUtf8(cp1251_text);
-  output_->Say(interactive_ ? std::string(kComputerMark) + text : text);
+void CliSession::Answer(const std::string& utf8_text, bool from_computer) {
+  if (protocol_ == Protocol::kTerminal) {
+    output_->Say(from_computer ? std::string(kComputerMark) + utf8_text : utf8_text);
+  } else if (line_ != nullptr) {
+    line_->reply = utf8_text;
+  }
+}
+
+void CliSession::Problem(const std::string& utf8_text) {
+  if (protocol_ == Protocol::kJson && line_ != nullptr) {
+    line_->error += (line_->error.empty() ? "" : "\n") + utf8_text;
+  } else {
+    output_->Warn(utf8_text);
+  }
 }
 
 void CliSession::Note(std::string_view utf8_text) {
-  if (interactive_) output_->Say(std::string(utf8_text));
+  if (protocol_ == Protocol::kTerminal) output_->Say(std::string(utf8_text));
 }
 
 void CliSession::Report(const std::string& message_cp1251) {
-  output_->Warn(Cp1251ToUtf8(WithFullStop(message_cp1251)));
+  Problem(UnixPaths(Cp1251ToUtf8(WithFullStop(message_cp1251))));
 }
 
 }  // namespace besedka

@@ -4,6 +4,7 @@
 #ifndef BESEDKA_CLI_CHAT_CLI_SESSION_H_
 #define BESEDKA_CLI_CHAT_CLI_SESSION_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,17 +27,32 @@ class CliSession : private ErrorSink {
  public:
   enum class Next { kGoOn, kEnd };
 
-  // `interactive`: a person at a terminal, who sees the computer's lines
-  // marked "CPU:" and short notes. Otherwise standard output carries exactly
-  // one line per turn (the reply) and one per idle remark, nothing else.
-  // The two must outlive the session.
-  CliSession(Conversation* conversation, CliOutput* output, bool interactive);
+  // Who reads standard output.
+  enum class Protocol {
+    // A person at a terminal: the computer's lines marked "CPU:", short
+    // notes, idle remarks, messages as they come.
+    kTerminal,
+    // A program: exactly one line per line of input, the reply or, when
+    // there is none (a refused or failed line, an empty line, a command
+    // other than /er), an empty line; messages on standard error.
+    kText,
+    // A program: one JSON object per line of input, {"phrase", "reply"
+    // (null when none), "error" (null when none), "farewell" (true when the
+    // program ends after this line)}; messages only in "error".
+    kJson,
+  };
+
+  // `remarks`: print idle remarks (a line of their own; in JSON an object
+  // {"remark": TEXT}); a terminal always gets them, and without them no
+  // remark is made. The two pointers must outlive the session.
+  CliSession(Conversation* conversation, CliOutput* output, Protocol protocol, bool remarks);
 
   // The start-up load of the knowledge base; a terminal is told the
   // learned-phrase count. A failure is reported and the session goes on.
   void StartUp();
 
-  // One line of input (UTF-8, its line break removed). A command (/undo,
+  // One line of input (UTF-8, its line break removed), answered by the
+  // protocol. A command (/undo,
   // /new, /exit, /er TEXT) runs it; any other non-empty line is a phrase sent in the
   // Cpu\User mode, as the window's input field would hold it (a tab becomes
   // a space), unless it holds a character Windows-1251 cannot hold, is not
@@ -74,8 +90,17 @@ class CliSession : private ErrorSink {
   // Why a line cannot be sent as it is (UTF-8), or "" when it can.
   static std::string Refusal(std::string_view utf8_line, std::string* cp1251);
 
-  // A line of the computer's: marked on a terminal, bare otherwise.
-  void SayComputer(const std::string& cp1251_text);
+  // What one line of input gave, for the protocols that answer it whole.
+  struct LineOutcome {
+    std::optional<std::string> reply;  // UTF-8
+    std::string error;                 // UTF-8; lines joined by "\n"
+  };
+
+  Next Dispatch(std::string_view utf8_line);
+  // The answer to a line: printed on a terminal, kept for the others.
+  void Answer(const std::string& utf8_text, bool from_computer);
+  // A message: on standard error, or in the JSON object of the line.
+  void Problem(const std::string& utf8_text);
   // A note for the person at a terminal; nothing when piped.
   void Note(std::string_view utf8_text);
   bool RunExit();
@@ -83,8 +108,10 @@ class CliSession : private ErrorSink {
 
   Conversation* conversation_;
   CliOutput* output_;
-  bool interactive_;
+  Protocol protocol_;
+  bool remarks_;
   FailureLatch idle_failures_;
+  LineOutcome* line_ = nullptr;  // while a line is handled
 };
 
 }  // namespace besedka

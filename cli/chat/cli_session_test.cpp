@@ -22,16 +22,19 @@ using Lines = std::vector<std::string>;
 class CliSessionTest : public ::testing::Test, public ConversationFixture {
  protected:
   RecordingOutput out;
-  CliSession piped{&conversation, &out, false};
-  CliSession terminal{&conversation, &out, true};
+  using Protocol = CliSession::Protocol;
+  CliSession piped{&conversation, &out, Protocol::kText, false};
+  CliSession piped_with_remarks{&conversation, &out, Protocol::kText, true};
+  CliSession json{&conversation, &out, Protocol::kJson, false};
+  CliSession terminal{&conversation, &out, Protocol::kTerminal, false};
 };
 
 TEST_F(CliSessionTest, PipedTurnPrintsExactlyTheReply) {
   piped.StartUp();
   EXPECT_EQ(piped.HandleLine("привет!"), Next::kGoOn);
-  EXPECT_EQ(piped.HandleLine(""), Next::kGoOn);  // no phrase, no turn
+  EXPECT_EQ(piped.HandleLine(""), Next::kGoOn);  // no phrase, no turn, but its line
   EXPECT_EQ(piped.HandleLine("как дела?"), Next::kGoOn);
-  EXPECT_EQ(out.said, (Lines{"Здравствуйте!", "Спасибо, хорошо."}));
+  EXPECT_EQ(out.said, (Lines{"Здравствуйте!", "", "Спасибо, хорошо."}));
   EXPECT_TRUE(out.warned.empty());
   EXPECT_EQ(conversation.transcript().Count(), 4u);
 }
@@ -39,7 +42,7 @@ TEST_F(CliSessionTest, PipedTurnPrintsExactlyTheReply) {
 TEST_F(CliSessionTest, TerminalMarksTheComputerAndTellsTheCount) {
   terminal.StartUp();
   ASSERT_FALSE(out.said.empty());
-  EXPECT_EQ(out.said[0], "Загружено фраз выученных программой: 2");
+  EXPECT_EQ(out.said[0], "Phrases the program has learned: 2");
   out.said.clear();
   terminal.HandleLine("привет!");
   EXPECT_EQ(out.said, Lines{"CPU:  Здравствуйте!"});
@@ -52,7 +55,8 @@ TEST_F(CliSessionTest, CommandsRunOnlyWhenTheLineIsExactlyTheirName) {
   EXPECT_EQ(conversation.transcript().Count(), 1u);
   EXPECT_EQ(piped.HandleLine("/new"), Next::kGoOn);
   EXPECT_EQ(conversation.view().Count(), 0u);
-  EXPECT_EQ(out.said, Lines{"Здравствуйте!"});  // commands print nothing when piped
+  // Piped, a command answers with an empty line.
+  EXPECT_EQ(out.said, (Lines{"Здравствуйте!", "", ""}));
 
   // Anything else is a phrase.
   for (const char* line : {"/exit now", " /undo", "/new."}) piped.HandleLine(line);
@@ -104,7 +108,7 @@ TEST_F(CliSessionTest, LinesTheInputFieldCouldNotHoldAreRefused) {
     } else {
       ASSERT_EQ(out.warned.size(), 1u);
       EXPECT_NE(out.warned[0].find(test.outcome), std::string::npos) << out.warned[0];
-      EXPECT_TRUE(out.said.empty());
+      EXPECT_EQ(out.said, Lines{""});
       EXPECT_EQ(conversation.view().Count(), 0u);
     }
   }
@@ -115,12 +119,12 @@ TEST_F(CliSessionTest, FailedTurnIsReportedWithItsFullStopAndSkipped) {
   piped.StartUp();
   EXPECT_EQ(piped.HandleLine("привет!"), Next::kGoOn);
   EXPECT_EQ(out.warned,
-            (Lines{"Cannot open file Base\\Words.Dat.", "Cannot open file Base\\Words.Dat."}));
-  EXPECT_TRUE(out.said.empty());
+            (Lines{"Cannot open file Base/Words.Dat.", "Cannot open file Base/Words.Dat."}));
+  EXPECT_EQ(out.said, Lines{""});
   EXPECT_EQ(conversation.view().Count(), 0u);
   disk.Put("Base\\Words.Dat", Rows({"h", "ПРИВЕТ!^Здравствуйте!;"}));
   piped.HandleLine("привет!");
-  EXPECT_EQ(out.said, Lines{"Здравствуйте!"});
+  EXPECT_EQ(out.said, (Lines{"", "Здравствуйте!"}));
 }
 
 TEST_F(CliSessionTest, FarewellPrintsTheReplyThenExits) {
@@ -131,7 +135,8 @@ TEST_F(CliSessionTest, FarewellPrintsTheReplyThenExits) {
   // When the log cannot be written the conversation goes on.
   disk.Remove("Base\\Log.Tavrin");
   EXPECT_EQ(piped.HandleLine("пока!"), Next::kGoOn);
-  EXPECT_EQ(out.warned, Lines{"Cannot open file Base\\Log.Tavrin."});
+  EXPECT_EQ(out.warned, Lines{"Cannot open file Base/Log.Tavrin."});
+  EXPECT_EQ(out.said.size(), 2u);  // the reply all the same
 }
 
 TEST_F(CliSessionTest, EndOfInputExitsWithTheStatusOfTheLog) {
@@ -140,15 +145,15 @@ TEST_F(CliSessionTest, EndOfInputExitsWithTheStatusOfTheLog) {
   EXPECT_EQ(disk.Get("Base\\Log.Tavrin").Count(), 7u + 2);
   disk.FailSaves("Base\\Log.Tavrin");
   EXPECT_EQ(piped.EndOfInput(), 1);
-  EXPECT_EQ(out.warned, Lines{"Cannot create file Base\\Log.Tavrin."});
+  EXPECT_EQ(out.warned, Lines{"Cannot create file Base/Log.Tavrin."});
 }
 
 TEST_F(CliSessionTest, IdleRemarkIsPrintedLikeAReply) {
-  piped.HandleLine("привет!");
+  piped_with_remarks.HandleLine("привет!");
   int ticks = 0;
   while (out.said.size() < 2 && ticks < 100) {
     clock.Advance(1000);
-    piped.Tick();
+    piped_with_remarks.Tick();
     ++ticks;
   }
   EXPECT_GE(ticks, 60);
@@ -159,7 +164,62 @@ TEST_F(CliSessionTest, IdleRemarkIsPrintedLikeAReply) {
     clock.Advance(1000);
     terminal.Tick();
   }
-  EXPECT_EQ(out.warned, Lines{"Cannot open file Base\\Pause.Dat."});
+  EXPECT_EQ(out.warned, Lines{"Cannot open file Base/Pause.Dat."});
+}
+
+TEST_F(CliSessionTest, PipedWithoutRemarksNoRemarkIsMade) {
+  piped.HandleLine("привет!");
+  json.HandleLine("привет!");
+  for (int tick = 0; tick < 300; ++tick) {
+    clock.Advance(1000);
+    piped.Tick();
+    json.Tick();
+  }
+  EXPECT_EQ(out.said.size(), 2u);
+  EXPECT_EQ(conversation.view().Count(), 4u);
+}
+
+TEST_F(CliSessionTest, JsonRemarkIsAnObjectOfItsOwn) {
+  CliSession session(&conversation, &out, Protocol::kJson, true);
+  for (int tick = 0; tick < 100 && out.said.empty(); ++tick) {
+    clock.Advance(1000);
+    session.Tick();
+  }
+  EXPECT_EQ(out.said, Lines{R"({"remark":"Вы здесь?"})"});
+}
+
+TEST_F(CliSessionTest, JsonAnswersEachLineWithOneObject) {
+  const struct {
+    std::string line;
+    std::string object;
+  } cases[] = {
+      {"привет!", R"({"phrase":"привет!","reply":"Здравствуйте!","error":null,"farewell":false})"},
+      {"", R"({"phrase":"","reply":null,"error":null,"farewell":false})"},
+      {"кот 😀", R"({"phrase":"кот 😀","reply":null,"error":"Line not sent: Windows-1251 has no )"
+                R"(character «😀» (U+1F600).","farewell":false})"},
+      {"a\"b", R"({"phrase":"a\"b","reply":"Понимаю.","error":null,"farewell":false})"},
+      {"\xD0\xBF\xFF", R"({"phrase":"п)"
+                       "\xEF\xBF\xBD"
+                       R"(","reply":null,"error":"Line not sent: it is not UTF-8 )"
+                       R"(text.","farewell":false})"},
+      {"/undo", R"({"phrase":"/undo","reply":null,"error":null,"farewell":false})"},
+      {"/er Ghbdtn", R"({"phrase":"/er Ghbdtn","reply":"Привет","error":null,"farewell":false})"},
+      {"пока", R"({"phrase":"пока","reply":"Понимаю.","error":null,"farewell":true})"},
+  };
+  for (const auto& test : cases) {
+    out.said.clear();
+    json.HandleLine(test.line);
+    EXPECT_EQ(out.said, Lines{test.object}) << test.line;
+  }
+  EXPECT_TRUE(out.warned.empty());
+
+  // A failed turn: the message in the object, nothing on standard error.
+  out.said.clear();
+  disk.Remove("Base\\Words.Dat");
+  json.HandleLine("как дела?");
+  EXPECT_EQ(out.said, Lines{R"({"phrase":"как дела?","reply":null,"error":"Cannot open file )"
+                            R"(Base/Words.Dat.","farewell":false})"});
+  EXPECT_TRUE(out.warned.empty());
 }
 
 }  // namespace

@@ -3,18 +3,32 @@
 // key is where the idle timer ticks.
 #include <histedit.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "cli/chat/interrupt.h"
 #include "cli/chat/line_reader.h"
 
 namespace besedka {
 namespace {
+
+// ${XDG_STATE_HOME:-$HOME/.local/state}/besedka/history; "" without a home.
+std::string HistoryFile() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  // Relative XDG paths are invalid and to be ignored.
+  if (state != nullptr && state[0] == '/') return std::string(state) + "/besedka/history";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') return std::string();
+  return std::string(home) + "/.local/state/besedka/history";
+}
 
 class TerminalReader : public LineReader {
  public:
@@ -24,6 +38,8 @@ class TerminalReader : public LineReader {
     HistEvent event;
     history(history_, &event, H_SETSIZE, 1000);
     history(history_, &event, H_SETUNIQUE, 1);
+    // A missing or unreadable history file only means no history.
+    if (!history_file_.empty()) history(history_, &event, H_LOAD, history_file_.c_str());
     editor_ = el_init("besedka-cli", stdin, stdout, stderr);
     el_set(editor_, EL_CLIENTDATA, this);
     el_set(editor_, EL_PROMPT, &TerminalReader::Prompt);
@@ -63,6 +79,7 @@ class TerminalReader : public LineReader {
     if (!text.empty()) {
       HistEvent event;
       history(history_, &event, H_ENTER, text.c_str());
+      SaveHistory();
     }
     return text;
   }
@@ -81,6 +98,18 @@ class TerminalReader : public LineReader {
   }
 
  private:
+  // Saved after every line, so a Ctrl+C or a closed terminal keeps it; a
+  // history that cannot be saved is not worth a message in the conversation.
+  void SaveHistory() {
+    if (history_file_.empty()) return;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(history_file_).parent_path(), error);
+    HistEvent event;
+    history(history_, &event, H_SAVE, history_file_.c_str());
+    // Private: it holds what the user said.
+    chmod(history_file_.c_str(), S_IRUSR | S_IWUSR);
+  }
+
   static char* Prompt(EditLine* editor) {
     TerminalReader* self = nullptr;
     el_get(editor, EL_CLIENTDATA, &self);
@@ -122,6 +151,7 @@ class TerminalReader : public LineReader {
 
   const char* prompt_;
   bool redraw_;
+  const std::string history_file_ = HistoryFile();
   EditLine* editor_ = nullptr;
   History* history_ = nullptr;
   std::mbstate_t shift_state_ = std::mbstate_t();

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -90,8 +91,9 @@ std::string KeepOldFiles(const DataFolder& folder, std::string_view nothing_done
 
 int BackupCommand(const Invocation& call) {
   const std::string& target = call.args[0];
+  const bool to_stdout = IsStandardStream(target);
   if (IsFolder(target)) throw Failure{target + " is a folder; give a file name for the backup"};
-  if (IsRegularFile(target) && !call.force) {
+  if (!to_stdout && IsRegularFile(target) && !call.force) {
     throw Failure{target + " exists; give --force to replace it"};
   }
   DataFolder folder = DataFolder::Find(call.dir);
@@ -125,6 +127,12 @@ int BackupCommand(const Invocation& call) {
   }
   const std::string text = WriteBackupText(sections, "Made from " + AbsolutePath(folder.dir()) +
                                                          " on " + Now("%Y-%m-%d %H:%M:%S") + ".");
+  if (to_stdout) {
+    // Standard output carries the backup itself; the summary goes aside.
+    Print(text);
+    std::fprintf(stderr, "Saved %zu files (%zu rows) to standard output\n", sections.size(), rows);
+    return kDone;
+  }
   // Private: it holds everything the user ever said.
   if (!WritePrivateFileAtomically(target, text)) throw Failure{"Cannot write " + Shown(target)};
   Print("Saved " + std::to_string(sections.size()) + " files (" + std::to_string(rows) +

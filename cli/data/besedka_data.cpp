@@ -7,6 +7,8 @@
 // program does around each turn, so they can run while it is open. A command
 // that fails prints its message to standard error and exits with 1 (2 for a
 // command line that makes no sense), having changed nothing.
+#include <getopt.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/common/command_line.h"
+#include "cli/common/messages.h"
 #include "cli/data/data_command.h"
 #include "platform/process_memory.h"
 
@@ -28,6 +32,17 @@ void Print(std::string_view utf8) {
   }
 }
 
+std::string ReadStandardInput() {
+  std::string bytes;
+  char buffer[65536];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) bytes.append(buffer, got);
+  if (std::ferror(stdin)) {
+    throw Failure{std::string("Cannot read standard input: ") + std::strerror(errno)};
+  }
+  return bytes;
+}
+
 namespace {
 
 constexpr std::string_view kProgram = "besedka-data";
@@ -35,7 +50,7 @@ constexpr std::string_view kProgram = "besedka-data";
 struct Command {
   std::string_view name;
   std::string_view arguments;  // for the usage text
-  std::string_view summary;
+  const char* summary;         // English; translated when printed
   size_t min_args;
   size_t max_args;
   int (*run)(const Invocation& call);
@@ -43,152 +58,169 @@ struct Command {
 
 // New commands go here.
 constexpr Command kCommands[] = {
-    {"show", "FILE", "print the rows of FILE (RTF or plain text)\nin UTF-8, one a line", 1, 1,
-     ShowCommand},
+    {"show", "FILE", TrLater("print the rows of FILE (RTF or plain text)\nin UTF-8, one a line"), 1,
+     1, ShowCommand},
     {"import", "TEXTFILE FILE",
-     "save the rows of TEXTFILE (UTF-8 or Windows-1251)\n"
-     "to FILE as RTF; FILE is replaced whole, or left\n"
-     "untouched on any error",
+     TrLater("save the rows of TEXTFILE (UTF-8 or Windows-1251)\n"
+             "to FILE as RTF; FILE is replaced whole, or left\n"
+             "untouched on any error"),
      2, 2, ImportCommand},
     {"stats", "",
-     "count rows, questions, answers, duplicate and\n"
-     "empty questions, pool rows, log blocks and the\n"
-     "sizes of the files; --growth: chart the knowledge\n"
-     "base's size over the logged sessions",
+     TrLater("count rows, questions, answers, duplicate and\n"
+             "empty questions, pool rows, log blocks and the\n"
+             "sizes of the files; --growth: chart the knowledge\n"
+             "base's size over the logged sessions"),
      0, 0, StatsCommand},
     {"check", "[FILE]",
-     "list the knowledge-base rows that break its form\n"
-     "(no \"^\", an answer without \";\", an empty answer);\n"
-     "exit status 1 if any. FILE: another file to check",
+     TrLater("list the knowledge-base rows that break its form\n"
+             "(no \"^\", an answer without \";\", an empty answer);\n"
+             "exit status 1 if any. FILE: another file to check"),
      0, 1, CheckCommand},
     {"find", "TEXT",
-     "list the rows of the knowledge base and of the\n"
-     "answer pools that hold TEXT, in any letter case",
+     TrLater("list the rows of the knowledge base and of the\n"
+             "answer pools that hold TEXT, in any letter case"),
      1, 1, FindCommand},
-    {"forget-answer", "ROW ANSWER", "remove ANSWER from row ROW of the knowledge base", 2, 2,
-     ForgetAnswerCommand},
+    {"forget-answer", "ROW ANSWER", TrLater("remove ANSWER from row ROW of the knowledge base"), 2,
+     2, ForgetAnswerCommand},
     {"forget-row", "[FILE] ROW [TEXT]",
-     "remove row ROW of the knowledge base (not row 0)\n"
-     "or of FILE (W1.Dat, W2.Dat...); with TEXT only if\n"
-     "the row (or its question) still reads TEXT",
+     TrLater("remove row ROW of the knowledge base (not row 0)\n"
+             "or of FILE (W1.Dat, W2.Dat...); with TEXT only if\n"
+             "the row (or its question) still reads TEXT"),
      1, 3, ForgetRowCommand},
     {"merge", "OTHER",
-     "add the rows of OTHER whose question is new here,\n"
-     "the answers new here, and the pools' new rows.\n"
-     "OTHER: a folder holding Base/, a Base folder,\n"
-     "a backup or a knowledge-base file; --no-header:\n"
-     "a knowledge-base file's first line is a row too",
+     TrLater("add the rows of OTHER whose question is new here,\n"
+             "the answers new here, and the pools' new rows.\n"
+             "OTHER: a folder holding Base/, a Base folder,\n"
+             "a backup or a knowledge-base file; --no-header:\n"
+             "a knowledge-base file's first line is a row too"),
      1, 1, MergeCommand},
     {"backup", "FILE.txt",
-     "write every file of Base/ and D/Txt.Dat into\n"
-     "FILE.txt, one readable UTF-8 section per file",
+     TrLater("write every file of Base/ and D/Txt.Dat into\n"
+             "FILE.txt, one readable UTF-8 section per file"),
      1, 1, BackupCommand},
     {"restore", "FILE.txt",
-     "write the files of a backup back; over existing\n"
-     "data only with --force, which keeps the old files\n"
-     "in Base.bak-<date>-<time> beside Base/",
+     TrLater("write the files of a backup back; over existing\n"
+             "data only with --force, which keeps the old files\n"
+             "in Base.bak-<date>-<time> beside Base/"),
      1, 1, RestoreCommand},
     {"teach", "FILE",
-     "learn the conversations of FILE (UTF-8 or\n"
-     "Windows-1251 text, \"-\" for standard input): a\n"
-     "blank line between conversations, each line\n"
-     "answering the one before. --quiet: no progress\n"
-     "bar",
+     TrLater("learn the conversations of FILE (UTF-8 or\n"
+             "Windows-1251 text, \"-\" for standard input): a\n"
+             "blank line between conversations, each line\n"
+             "answering the one before. --quiet: no progress\n"
+             "bar"),
      1, 1, TeachCommand},
     {"tidy", "",
-     "fold the rows asking one question into the first\n"
-     "of them; the old files are kept in\n"
-     "Base.bak-<date>-<time>. --dry-run: only say what\n"
-     "it would do",
+     TrLater("fold the rows asking one question into the first\n"
+             "of them; the old files are kept in\n"
+             "Base.bak-<date>-<time>. --dry-run: only say what\n"
+             "it would do"),
      0, 0, TidyCommand},
 };
 
-constexpr int kUsageStatus = 2;
-
 void PrintUsage(std::FILE* to) {
-  std::string text = "Usage: " + std::string(kProgram) +
-                     " [--dir DIR] [--force] COMMAND ARGUMENTS...\n"
-                     "Reads and takes care of Besedka's data: the knowledge base Base/Words.Dat,\n"
-                     "the answer pools Base/W1.Dat and Base/W2.Dat, the log and the other files.\n"
-                     "\nCommands:\n";
+  std::string text =
+      Fill(Tr("Usage: %1 [--dir DIR] [--force] COMMAND ARGUMENTS...\n"
+              "Reads and takes care of Besedka's data: the knowledge base Base/Words.Dat,\n"
+              "the answer pools Base/W1.Dat and Base/W2.Dat, the log and the other files.\n"
+              "\nCommands:\n"),
+           {kProgram});
   constexpr size_t kColumn = 31;
   for (const Command& command : kCommands) {
-    std::string head = "  " + std::string(command.name) + " " + std::string(command.arguments);
+    std::string head = "  " + std::string(command.name);
+    if (!command.arguments.empty()) head += " " + std::string(command.arguments);
     head.resize(std::max(head.size() + 1, kColumn), ' ');
     text += head;
-    for (char c : command.summary) {
-      text += c;
-      if (c == '\n') text += std::string(kColumn, ' ');
+    for (const char* c = Tr(command.summary); *c != '\0'; ++c) {
+      text += *c;
+      if (*c == '\n') text += std::string(kColumn, ' ');
     }
     text += '\n';
   }
   text +=
-      "\nOptions:\n"
-      "  --dir DIR   the folder that holds Base/; by default the current folder\n"
-      "              when it holds Base/, else the folder the installed besedka\n"
-      "              uses: $BESEDKA_DIR, else ${XDG_DATA_HOME:-~/.local/share}/besedka\n"
-      "  --force     let backup replace its file and restore replace data\n"
-      "  --quiet, --dry-run, --no-header, --growth: see teach, tidy, merge, stats\n"
-      "  --          what follows is not an option (a TEXT starting with \"-\")\n"
-      "\nROW numbers are those find and check show. Texts are UTF-8 and must be\n"
-      "characters Windows-1251 can hold.\n";
+      Tr("\nOptions:\n"
+         "  -d, --dir DIR   the folder that holds Base/; by default the current folder\n"
+         "                  when it holds Base/, else the folder the installed besedka\n"
+         "                  uses: $BESEDKA_DIR, else ${XDG_DATA_HOME:-~/.local/share}/besedka\n"
+         "  -f, --force     let backup replace its file and restore replace data\n"
+         "  -q, --quiet, -n, --dry-run, --no-header, --growth:\n"
+         "                  see teach, tidy, merge, stats\n"
+         "  -h, --help      show this help and exit\n"
+         "  -V, --version   show the version and exit\n"
+         "  --              what follows is not an option (a TEXT starting with \"-\")\n"
+         "\nROW numbers are those find and check show. Texts are UTF-8 and must be\n"
+         "characters Windows-1251 can hold.\n");
   std::fputs(text.c_str(), to);
 }
 
 int UsageOf(const Command& command) {
-  std::fprintf(stderr, "Usage: %s %s %s\n", kProgram.data(), command.name.data(),
-               command.arguments.data());
+  std::string line = Tr("Usage:") + (" " + std::string(kProgram) + " " + std::string(command.name));
+  if (!command.arguments.empty()) line += " " + std::string(command.arguments);
+  std::fprintf(stderr, "%s\n", line.c_str());
   return kUsageStatus;
 }
 
 int Main(int argc, char** argv) {
-  const std::vector<std::string> words(argv + 1, argv + argc);
+  // Long options without a letter of their own.
+  enum { kNoHeader = 256, kGrowth };
+  static const option kLongOptions[] = {
+      {"dir", required_argument, nullptr, 'd'},
+      {"force", no_argument, nullptr, 'f'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {"quiet", no_argument, nullptr, 'q'},
+      {"dry-run", no_argument, nullptr, 'n'},
+      {"no-header", no_argument, nullptr, kNoHeader},
+      {"growth", no_argument, nullptr, kGrowth},
+      {nullptr, 0, nullptr, 0},
+  };
   Invocation call;
-  std::optional<std::string> name;
-  bool options_end = false;
-  for (size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    if (!options_end && word.starts_with("-") && word.size() > 1) {
-      if (word == "--") {
-        options_end = true;
-      } else if (word == "--help" || word == "-h") {
+  opterr = 0;
+  // Options may come anywhere; "--" ends them, for a TEXT starting with "-".
+  for (;;) {
+    const int c = getopt_long(argc, argv, ":d:fhVqn", kLongOptions, nullptr);
+    if (c == -1) break;
+    switch (c) {
+      case 'd':
+        call.dir = optarg;
+        break;
+      case 'f':
+        call.force = true;
+        break;
+      case 'q':
+        call.quiet = true;
+        break;
+      case 'n':
+        call.dry_run = true;
+        break;
+      case kNoHeader:
+        call.no_header = true;
+        break;
+      case kGrowth:
+        call.growth = true;
+        break;
+      case 'h':
         PrintUsage(stdout);
         return kDone;
-      } else if (word == "--force") {
-        call.force = true;
-      } else if (word == "--quiet") {
-        call.quiet = true;
-      } else if (word == "--dry-run") {
-        call.dry_run = true;
-      } else if (word == "--no-header") {
-        call.no_header = true;
-      } else if (word == "--growth") {
-        call.growth = true;
-      } else if (word == "--dir" && i + 1 < words.size()) {
-        call.dir = words[++i];
-      } else if (word.starts_with("--dir=")) {
-        call.dir = word.substr(6);
-      } else {
-        std::fprintf(stderr, "%s: unknown option '%s'\n", kProgram.data(), word.c_str());
-        PrintUsage(stderr);
-        return kUsageStatus;
-      }
-    } else if (!name) {
-      name = word;
-    } else {
-      call.args.push_back(word);
+      case 'V':
+        PrintVersion(kProgram.data());
+        return kDone;
+      default:
+        return UsageFailure(kProgram.data(), OptionError(c, optopt, argv[optind - 1]));
     }
   }
-  if (!name) {
+  if (optind >= argc) {
     PrintUsage(stderr);
     return kUsageStatus;
   }
-  if (*name == "help") {
+  const std::string name = argv[optind];
+  call.args.assign(argv + optind + 1, argv + argc);
+  if (name == "help") {
     PrintUsage(stdout);
     return kDone;
   }
   for (const Command& command : kCommands) {
-    if (*name != command.name) continue;
+    if (name != command.name) continue;
     if (call.args.size() < command.min_args || call.args.size() > command.max_args) {
       return UsageOf(command);
     }
@@ -199,15 +231,14 @@ int Main(int argc, char** argv) {
       return kFailed;
     }
   }
-  std::fprintf(stderr, "%s: unknown command '%s'\n", kProgram.data(), name->c_str());
-  PrintUsage(stderr);
-  return kUsageStatus;
+  return UsageFailure(kProgram.data(), Fill(Tr("unknown command '%1'"), {name}));
 }
 
 }  // namespace
 }  // namespace besedka
 
 int main(int argc, char** argv) {
+  besedka::InitMessages();
   besedka::ReturnLargeBlocksToTheSystem();
   const int status = besedka::Main(argc, argv);
   // What reached standard output must have reached its file: a shell's

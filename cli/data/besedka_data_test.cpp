@@ -18,10 +18,10 @@ namespace fs = std::filesystem;
 
 class BesedkaDataTest : public ::testing::Test {
  protected:
-  ProgramRun Run(const std::vector<std::string>& args) {
+  ProgramRun Run(const std::vector<std::string>& args, std::string_view input = "") {
     std::vector<std::string> command = {BESEDKA_DATA};
     command.insert(command.end(), args.begin(), args.end());
-    return RunProgram(folder_.path(), command, "");
+    return RunProgram(folder_.path(), command, input);
   }
 
   void Put(const std::string& name, std::string_view bytes) {
@@ -121,17 +121,22 @@ TEST_F(BesedkaDataTest, ImportSavesRtfThatShowsTheSameText) {
       {Utf8ToCp1251("ПРИВЕТ.^Привет!;Как дела?;\r\n\r\n\\ { } ^ ;\r\n«Ёлка» — № 5\tтаб").text,
        "Windows-1251 with CR LF, no final line break"},
   };
-  for (const auto& input : inputs) {
-    Put("words.txt", input.bytes);
-    const ProgramRun imported = Run({"import", "words.txt", "Words.Dat"});
-    EXPECT_EQ(imported.status, 0) << input.what << imported.err;
-    EXPECT_EQ(imported.out, "4 rows saved to Words.Dat\n") << input.what;
-    const std::string saved = Get("Words.Dat");
-    EXPECT_TRUE(saved.starts_with("{\\rtf1\\ansi\\ansicpg1251")) << input.what;
-    std::vector<std::string> rows;
-    ASSERT_TRUE(DecodeLineList(saved, &rows));
-    EXPECT_EQ(rows.size(), 4u) << input.what;
-    EXPECT_EQ(Run({"show", "Words.Dat"}).out, text) << input.what;
+  // From a file, and from standard input as "-".
+  for (const bool piped : {false, true}) {
+    for (const auto& input : inputs) {
+      Put("words.txt", input.bytes);
+      fs::remove(dir_ / "Words.Dat");
+      const ProgramRun imported = piped ? Run({"import", "-", "Words.Dat"}, input.bytes)
+                                        : Run({"import", "words.txt", "Words.Dat"});
+      EXPECT_EQ(imported.status, 0) << input.what << imported.err;
+      EXPECT_EQ(imported.out, "4 rows saved to Words.Dat\n") << input.what;
+      const std::string saved = Get("Words.Dat");
+      EXPECT_TRUE(saved.starts_with("{\\rtf1\\ansi\\ansicpg1251")) << input.what;
+      std::vector<std::string> rows;
+      ASSERT_TRUE(DecodeLineList(saved, &rows));
+      EXPECT_EQ(rows.size(), 4u) << input.what;
+      EXPECT_EQ(Run({"show", "Words.Dat"}).out, text) << input.what;
+    }
   }
 }
 
@@ -195,7 +200,9 @@ TEST_F(BesedkaDataTest, UsageAndUnknownCommands) {
 
   const ProgramRun unknown = Run({"frobnicate"});
   EXPECT_EQ(unknown.status, 2);
-  EXPECT_TRUE(unknown.err.starts_with("besedka-data: unknown command 'frobnicate'\nUsage:"));
+  EXPECT_EQ(unknown.err,
+            "besedka-data: unknown command 'frobnicate'\n"
+            "Try 'besedka-data --help' for more information.\n");
 }
 
 }  // namespace

@@ -28,11 +28,12 @@ class DataCareTest : public ::testing::Test {
   // besedka-data with `args`, in the folder (or in `cwd` below it). Its home
   // is the folder and XDG_DATA_HOME and BESEDKA_DIR are empty, so that
   // nothing of the test's own environment leads it elsewhere.
-  Result Data(const std::vector<std::string>& args, const std::string& cwd = "") {
+  Result Data(const std::vector<std::string>& args, const std::string& cwd = "",
+              const std::string& input = "") {
     std::vector<std::string> command = {BESEDKA_DATA};
     command.insert(command.end(), args.begin(), args.end());
     return RunProgram(
-        (dir_ / cwd).string(), command, "",
+        (dir_ / cwd).string(), command, input,
         {.environment = {{"HOME", dir_.string()}, {"XDG_DATA_HOME", ""}, {"BESEDKA_DIR", ""}}});
   }
 

@@ -36,6 +36,12 @@ inline constexpr int kFailed = 1;
 // Writes UTF-8 text to standard output; throws Failure when it cannot.
 void Print(std::string_view utf8);
 
+// The file name that stands for standard input or output: "-".
+inline bool IsStandardStream(std::string_view path) { return path == "-"; }
+
+// All of standard input; throws Failure when it cannot be read.
+std::string ReadStandardInput();
+
 // The commands. Each returns the exit status or throws Failure.
 int ShowCommand(const Invocation& call);
 int ImportCommand(const Invocation& call);

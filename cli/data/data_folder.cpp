@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "cli/common/messages.h"
 #include "cli/data/data_command.h"
 #include "cli/data/text_input.h"
 #include "engine/data_files.h"
@@ -84,14 +85,14 @@ DataFile LoadLineListFile(const std::string& path) {
   file.path = path;
   file.name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) throw Failure{Shown(path) + " does not exist"};
-  if (S_ISDIR(st.st_mode)) throw Failure{Shown(path) + " is a folder, not a file"};
+  if (stat(path.c_str(), &st) != 0) throw Failure{Fill(Tr("%1 does not exist"), {Shown(path)})};
+  if (S_ISDIR(st.st_mode)) throw Failure{Fill(Tr("%1 is a folder, not a file"), {Shown(path)})};
   std::string bytes;
-  if (!ReadWholeFile(path, &bytes)) throw Failure{"Cannot read " + Shown(path)};
+  if (!ReadWholeFile(path, &bytes)) throw Failure{Fill(Tr("Cannot read %1"), {Shown(path)})};
   Unreadable why;
   if (!DecodeLineList(bytes, &file.rows.lines(), &why)) {
-    throw Failure{Shown(path) + " is neither RTF nor text that can be read (" + why.Describe() +
-                  ")"};
+    throw Failure{Fill(Tr("%1 is neither RTF nor text that can be read (%2)"),
+                       {Shown(path), why.Describe()})};
   }
   file.rtf = IsRtf(bytes);
   file.bytes = bytes.size();
@@ -114,7 +115,7 @@ std::string BytesOf(const DataFile& file) {
 
 void SaveLineListFile(const DataFile& file) {
   if (!WriteFileAtomically(file.path, BytesOf(file))) {
-    throw Failure{"Cannot write " + Shown(file.path) + "; it is as it was"};
+    throw Failure{Fill(Tr("Cannot write %1; it is as it was"), {Shown(file.path)})};
   }
 }
 
@@ -137,11 +138,11 @@ DataFolder::DataFolder(std::string dir, std::string base)
     : dir_(std::move(dir)), base_(std::move(base)), disk_(std::make_unique<RealDisk>(dir_)) {}
 
 DataFolder DataFolder::At(const std::string& dir) {
-  if (!IsFolder(dir)) throw Failure{"There is no folder " + dir};
+  if (!IsFolder(dir)) throw Failure{Fill(Tr("There is no folder %1"), {dir})};
   std::string base = ResolvePath("Base", dir);
   if (!IsFolder(base)) {
-    throw Failure{dir +
-                  " holds no Base folder (give the folder that holds Base/, not Base/ itself)"};
+    throw Failure{Fill(
+        Tr("%1 holds no Base folder (give the folder that holds Base/, not Base/ itself)"), {dir})};
   }
   return DataFolder(dir, std::move(base));
 }
@@ -151,8 +152,9 @@ DataFolder DataFolder::Find(const std::optional<std::string>& dir) {
   if (IsFolder(ResolvePath("Base", "."))) return At(".");
   const std::string user = UserDataFolder();
   if (IsFolder(ResolvePath("Base", user))) return At(user);
-  throw Failure{"Neither the current folder nor " + user +
-                " holds a Base folder; give the folder that holds Base/ with --dir DIR"};
+  throw Failure{Fill(Tr("Neither the current folder nor %1 holds a Base folder; give the folder "
+                        "that holds Base/ with --dir DIR"),
+                     {user})};
 }
 
 std::string DataFolder::PathOf(std::string_view name) const {

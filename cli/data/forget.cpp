@@ -104,6 +104,10 @@ int ForgetRowCommand(const Invocation& call) {
   // argument tells which form this is.
   const bool file_given = !IsNumber(call.args[0]);
   const std::string name = file_given ? call.args[0] : std::string(kKnowledgeBaseName);
+  // Alone, the argument can only have been meant as the row.
+  if (file_given && call.args.size() == 1 && !IsProgramFile(name)) {
+    throw Failure{"'" + name + "' is not a row number"};
+  }
   if (name.find('/') != std::string::npos || !IsProgramFile(name) ||
       SameFolded(name, kConversationLogName)) {
     throw Failure{"'" + name +

@@ -13,6 +13,7 @@
 #include "platform/cp1251.h"
 #include "platform/disk.h"
 #include "platform/file_io.h"
+#include "platform/line_list_file.h"
 #include "platform/path.h"
 
 namespace besedka {
@@ -64,6 +65,16 @@ Other FromBackup(const std::string& path, const std::string& bytes) {
 // OTHER is a folder holding Base/, a Base folder itself, a backup made by
 // the backup command, or a knowledge-base file alone.
 Other LoadOther(const std::string& path) {
+  if (IsStandardStream(path)) {
+    // A backup or a knowledge base, as text or RTF, from a pipe.
+    const std::string bytes = ReadStandardInput();
+    if (LooksLikeBackup(bytes)) return FromBackup("standard input", bytes);
+    Other other;
+    if (!DecodeLineList(bytes, &other.knowledge.lines())) {
+      throw Failure{"standard input is neither RTF nor text (it holds a NUL byte)"};
+    }
+    return other;
+  }
   if (IsFolder(path)) {
     const std::string base = ResolvePath("Base", path);
     if (IsFolder(base)) return FromBaseFolder(base);

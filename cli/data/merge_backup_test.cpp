@@ -98,6 +98,22 @@ TEST_F(MergeTest, TakesTheOtherInEveryForm) {
   }
 }
 
+// "-": the backup to standard output, the other from standard input.
+TEST_F(MergeTest, TakesTheOtherFromAPipe) {
+  const Result backup = Data({"backup", "-"}, "other");
+  ASSERT_EQ(backup.status, 0) << backup.err;
+  EXPECT_EQ(backup.err, "Saved 3 files (11 rows) to standard output\n");
+  EXPECT_FALSE(fs::exists(dir_ / "other" / "-"));
+  const std::string words = ReadBytes(dir_ / "other/Base/Words.Dat");
+  const auto start = Snapshot(dir_ / "Base");
+  for (const std::string& input : {backup.out, words}) {
+    for (const auto& [name, bytes] : start) std::ofstream(dir_ / "Base" / name) << bytes;
+    const Result run = Data({"merge", "-"}, "", input);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Rows("Base/Words.Dat"), kMerged);
+  }
+}
+
 TEST_F(MergeTest, AnEmptyBaseTakesTheOthersHeaderFirst) {
   Put("Base/Words.Dat", {});
   ASSERT_EQ(Data({"merge", "other"}).status, 0);

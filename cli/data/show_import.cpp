@@ -43,7 +43,8 @@ int ShowCommand(const Invocation& call) {
 int ImportCommand(const Invocation& call) {
   const std::string& text_path = call.args[0];
   const std::string& target = call.args[1];
-  const std::string bytes = ReadFileOrFail(text_path);
+  const std::string bytes =
+      IsStandardStream(text_path) ? ReadStandardInput() : ReadFileOrFail(text_path);
   if (IsRtf(bytes)) {
     // Its RTF source would become rows of the target.
     throw Failure{text_path +
