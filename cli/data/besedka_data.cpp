@@ -28,7 +28,7 @@ void Print(std::string_view utf8) {
   // flush of the empty buffer would then report success.
   const size_t written = std::fwrite(utf8.data(), 1, utf8.size(), stdout);
   if (written != utf8.size() || std::fflush(stdout) != 0) {
-    throw Failure{std::string("Cannot write to standard output: ") + std::strerror(errno)};
+    throw Failure{Fill(Tr("Cannot write to standard output: %1"), {std::strerror(errno)})};
   }
 }
 
@@ -38,7 +38,7 @@ std::string ReadStandardInput() {
   size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) bytes.append(buffer, got);
   if (std::ferror(stdin)) {
-    throw Failure{std::string("Cannot read standard input: ") + std::strerror(errno)};
+    throw Failure{Fill(Tr("Cannot read standard input: %1"), {std::strerror(errno)})};
   }
   return bytes;
 }
@@ -246,8 +246,10 @@ int main(int argc, char** argv) {
   const bool written = !std::ferror(stdout);
   const bool closed = std::fclose(stdout) == 0;
   if (status != besedka::kFailed && !(written && closed)) {
-    std::fprintf(stderr, "besedka-data: cannot write to standard output: %s\n",
-                 std::strerror(errno));
+    std::fprintf(
+        stderr, "besedka-data: %s\n",
+        besedka::Fill(besedka::Tr("cannot write to standard output: %1"), {std::strerror(errno)})
+            .c_str());
     return besedka::kFailed;
   }
   return status;
