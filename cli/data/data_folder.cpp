@@ -92,7 +92,7 @@ DataFile LoadLineListFile(const std::string& path) {
   Unreadable why;
   if (!DecodeLineList(bytes, &file.rows.lines(), &why)) {
     throw Failure{Fill(Tr("%1 is neither RTF nor text that can be read (%2)"),
-                       {Shown(path), why.Describe()})};
+                       {Shown(path), DescribeUnreadable(why)})};
   }
   file.rtf = IsRtf(bytes);
   file.bytes = bytes.size();

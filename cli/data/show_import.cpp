@@ -28,7 +28,7 @@ int ShowCommand(const Invocation& call) {
   std::vector<std::string> rows;
   Unreadable why;
   if (!DecodeLineList(bytes, &rows, &why)) {
-    throw Failure{Fill(Tr("Failed to Load Stream (%1)"), {why.Describe()})};
+    throw Failure{Fill(Tr("Failed to Load Stream (%1)"), {DescribeUnreadable(why)})};
   }
   std::string out;
   for (const std::string& row : rows) {

@@ -22,6 +22,14 @@ std::string DescribeCharacters(const std::vector<char32_t>& code_points) {
   return out;
 }
 
+std::string DescribeUnreadable(const Unreadable& why) {
+  const std::string line = std::to_string(why.line);
+  if (why.cause == Unreadable::Cause::kNulByte) return Fill(Tr("line %1: a NUL byte"), {line});
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(why.character));
+  return Fill(Tr("line %1: %2, a character Windows-1251 lacks"), {line, code});
+}
+
 std::vector<std::string> TextRows(std::string_view bytes) {
   if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
     throw Failure{Tr("Failed to Load Stream")};
