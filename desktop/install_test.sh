@@ -64,7 +64,7 @@ named=$(grep -rlF "$prefix" "$prefix" || true)
 # no time stamp), each without a warning from the formatter.
 pages=(besedka-cli besedka-data)
 $gui && pages+=(besedka)
-pages+=(ru/besedka-cli)
+pages+=(ru/besedka-cli ru/besedka-data)
 $gui && pages+=(ru/besedka)
 for page in "${pages[@]}"; do
   case $page in

@@ -61,6 +61,7 @@ expected=(
   ./usr/share/man/man1/besedka.1.gz ./usr/share/man/man1/besedka-cli.1.gz
   ./usr/share/man/man1/besedka-data.1.gz
   ./usr/share/man/ru/man1/besedka.1.gz ./usr/share/man/ru/man1/besedka-cli.1.gz
+  ./usr/share/man/ru/man1/besedka-data.1.gz
   ./usr/share/locale/ru/LC_MESSAGES/besedka.mo
   ./usr/share/doc/besedka/copyright ./usr/share/doc/besedka/changelog.gz
 )

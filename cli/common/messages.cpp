@@ -40,6 +40,10 @@ void InitMessages() {
 
 const char* Tr(const char* english) { return dgettext(kDomain, english); }
 
+const char* TrN(const char* one, const char* many, unsigned long n) {
+  return dngettext(kDomain, one, many, n);
+}
+
 std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
   std::string text;
   for (size_t i = 0; i < pattern.size(); ++i) {

@@ -21,6 +21,11 @@ void InitMessages();
 // none. xgettext finds the texts by this name.
 const char* Tr(const char* english);
 
+// The translation of the form of `one`/`many` that the count `n` takes in
+// the user's language (Russian has three), English when there is none.
+// xgettext finds the pair by this name.
+const char* TrN(const char* one, const char* many, unsigned long n);
+
 // Marks a text for the catalogue where it cannot be translated yet (a
 // table's constant); Tr translates it where it is used.
 constexpr const char* TrLater(const char* english) { return english; }

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "cli/common/messages.h"
 #include "cli/data/backup_text.h"
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
@@ -34,7 +35,7 @@ std::string Now(const char* format) {
 
 void MakeFolderOrFail(const std::string& path) {
   if (IsFolder(path)) return;
-  if (!MakeFolder(path)) throw Failure{"Cannot create the folder " + Shown(path)};
+  if (!MakeFolder(path)) throw Failure{Fill(Tr("Cannot create the folder %1"), {Shown(path)})};
 }
 
 // Makes `path` and the folders above it.
@@ -48,15 +49,15 @@ void MakeFolders(const std::string& path) {
 }
 
 std::string ReadOrFail(const std::string& path) {
-  if (!IsRegularFile(path)) throw Failure{Shown(path) + " does not exist"};
+  if (!IsRegularFile(path)) throw Failure{Fill(Tr("%1 does not exist"), {Shown(path)})};
   std::string bytes;
-  if (!ReadWholeFile(path, &bytes)) throw Failure{"Cannot read " + Shown(path)};
+  if (!ReadWholeFile(path, &bytes)) throw Failure{Fill(Tr("Cannot read %1"), {Shown(path)})};
   return bytes;
 }
 
 void WriteOrFail(const std::string& path, std::string_view bytes, std::string_view done) {
   if (!WriteFileAtomically(path, bytes)) {
-    throw Failure{"Cannot write " + Shown(path) + std::string(done)};
+    throw Failure{Fill(Tr("Cannot write %1"), {Shown(path)}) + std::string(done)};
   }
 }
 
@@ -70,7 +71,7 @@ std::string NewKeepFolder(const std::string& dir) {
   const std::string stem = dir + "/Base.bak-" + Now("%Y%m%d-%H%M%S");
   std::string keep = stem;
   for (int n = 2; !MakeFolder(keep); ++n) {
-    if (errno != EEXIST) throw Failure{"Cannot create the folder " + Shown(keep)};
+    if (errno != EEXIST) throw Failure{Fill(Tr("Cannot create the folder %1"), {Shown(keep)})};
     keep = stem + "-" + std::to_string(n);
   }
   return keep;
@@ -85,16 +86,18 @@ std::string KeepOldFiles(const DataFolder& folder, std::string_view nothing_done
   }
   // The kept copies' folder must outlast a power cut before the old files go.
   if (!SyncFolder(folder.dir()))
-    throw Failure{"Cannot write " + Shown(keep) + std::string(nothing_done)};
+    throw Failure{Fill(Tr("Cannot write %1"), {Shown(keep)}) + std::string(nothing_done)};
   return keep;
 }
 
 int BackupCommand(const Invocation& call) {
   const std::string& target = call.args[0];
   const bool to_stdout = IsStandardStream(target);
-  if (IsFolder(target)) throw Failure{target + " is a folder; give a file name for the backup"};
+  if (IsFolder(target)) {
+    throw Failure{Fill(Tr("%1 is a folder; give a file name for the backup"), {target})};
+  }
   if (!to_stdout && IsRegularFile(target) && !call.force) {
-    throw Failure{target + " exists; give --force to replace it"};
+    throw Failure{Fill(Tr("%1 exists; give --force to replace it"), {target})};
   }
   DataFolder folder = DataFolder::Find(call.dir);
   std::vector<BackupSection> sections;
@@ -108,9 +111,9 @@ int BackupCommand(const Invocation& call) {
       struct stat st;
       if (lstat(path.c_str(), &st) == 0 && !IsRegularFile(path)) {
         throw Failure{
-            Shown(path) + " is not a file that can be read (" +
-            (S_ISLNK(st.st_mode) && !Exists(path) ? "a link to nothing" : "not a regular file") +
-            "); no backup was made"};
+            Fill(Tr("%1 is not a file that can be read (%2); no backup was made"),
+                 {Shown(path), S_ISLNK(st.st_mode) && !Exists(path) ? Tr("a link to nothing")
+                                                                    : Tr("not a regular file")})};
       }
     }
     for (const std::string& name : folder.FileNames()) {
@@ -125,25 +128,32 @@ int BackupCommand(const Invocation& call) {
       sections.push_back({kExchangeFile, file.rtf, std::move(file.rows.lines())});
     }
   }
+  // The file's own comments stay English: a backup is read on any machine.
   const std::string text = WriteBackupText(sections, "Made from " + AbsolutePath(folder.dir()) +
                                                          " on " + Now("%Y-%m-%d %H:%M:%S") + ".");
   if (to_stdout) {
     // Standard output carries the backup itself; the summary goes aside.
     Print(text);
-    std::fprintf(stderr, "Saved %zu files (%zu rows) to standard output\n", sections.size(), rows);
+    std::fprintf(stderr, "%s\n",
+                 Fill(Tr("Saved %1 files (%2 rows) to standard output"),
+                      {std::to_string(sections.size()), std::to_string(rows)})
+                     .c_str());
     return kDone;
   }
   // Private: it holds everything the user ever said.
-  if (!WritePrivateFileAtomically(target, text)) throw Failure{"Cannot write " + Shown(target)};
-  Print("Saved " + std::to_string(sections.size()) + " files (" + std::to_string(rows) +
-        " rows) to " + target + "\n");
+  if (!WritePrivateFileAtomically(target, text)) {
+    throw Failure{Fill(Tr("Cannot write %1"), {Shown(target)})};
+  }
+  Print(Fill(Tr("Saved %1 files (%2 rows) to %3"),
+             {std::to_string(sections.size()), std::to_string(rows), target}) +
+        "\n");
   return kDone;
 }
 
 int RestoreCommand(const Invocation& call) {
   const std::string& source = call.args[0];
   const std::vector<BackupSection> sections = ReadBackupText(ReadOrFail(source));
-  if (sections.empty()) throw Failure{source + " holds no files"};
+  if (sections.empty()) throw Failure{Fill(Tr("%1 holds no files"), {source})};
 
   // Into the folder the other commands would use, made when it is missing:
   // restoring is how a new machine gets its data.
@@ -157,9 +167,10 @@ int RestoreCommand(const Invocation& call) {
   std::vector<std::string> old_files;
   if (IsFolder(base)) old_files = DataFolder::At(dir).FileNames();
   if (!old_files.empty() && !call.force) {
-    throw Failure{Shown(base) + " already holds data (" + std::to_string(old_files.size()) +
-                  " files); nothing was changed. Give --force to restore over it: the old "
-                  "files are then kept in a folder Base.bak-<date>-<time> beside it"};
+    throw Failure{Fill(Tr("%1 already holds data (%2 files); nothing was changed. Give --force to "
+                          "restore over it: the old files are then kept in a folder "
+                          "Base.bak-<date>-<time> beside it"),
+                       {Shown(base), std::to_string(old_files.size())})};
   }
   MakeFolders(base);
   DataFolder folder = DataFolder::At(dir);
@@ -170,8 +181,9 @@ int RestoreCommand(const Invocation& call) {
     // Read under the lock: what a running Besedka saved up to now is kept.
     old_files = folder.FileNames();
     if (!old_files.empty()) {
-      const std::string keep = KeepOldFiles(folder, "; nothing was restored");
-      out += "The old files of " + Shown(folder.base()) + " are kept in " + Shown(keep) + "\n";
+      const std::string keep = KeepOldFiles(folder, Tr("; nothing was restored"));
+      out += Fill(Tr("The old files of %1 are kept in %2"), {Shown(folder.base()), Shown(keep)}) +
+             "\n";
     }
     // The new files replace the old as one set: a restore cut off at any
     // moment leaves the old data whole or the backup's whole.
@@ -182,7 +194,7 @@ int RestoreCommand(const Invocation& call) {
       MakeFolders(path.substr(0, path.rfind('/')));
       if (section.name == kExchangeFile && IsRegularFile(path)) {
         WriteOrFail(path + ".bak-" + Now("%Y%m%d-%H%M%S"), ReadOrFail(path),
-                    "; nothing was restored");
+                    Tr("; nothing was restored"));
       }
       files.push_back(DataFile{section.name, path, section.rtf, 0, LineList(section.rows)});
     }
@@ -190,8 +202,9 @@ int RestoreCommand(const Invocation& call) {
     for (const DataFile& file : files) set.push_back(&file);
     SaveLineListFiles(folder.base(), set);
     for (size_t i = 0; i < files.size(); ++i) {
-      out += "Restored " + Shown(files[i].path) + " (" + std::to_string(sections[i].rows.size()) +
-             " rows)\n";
+      out += Fill(Tr("Restored %1 (%2 rows)"),
+                  {Shown(files[i].path), std::to_string(sections[i].rows.size())}) +
+             "\n";
     }
   }
   for (const std::string& name : old_files) {
@@ -200,8 +213,11 @@ int RestoreCommand(const Invocation& call) {
       restored |=
           FoldCase(Utf8ToCp1251(section.name).text) == FoldCase(Utf8ToCp1251("Base/" + name).text);
     }
-    if (!restored)
-      out += "Left as it was: " + Shown(folder.base() + "/" + name) + " (not in the backup)\n";
+    if (!restored) {
+      out +=
+          Fill(Tr("Left as it was: %1 (not in the backup)"), {Shown(folder.base() + "/" + name)}) +
+          "\n";
+    }
   }
   Print(out);
   return kDone;

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "cli/common/messages.h"
 #include "cli/data/data_command.h"
 #include "cli/data/knowledge_rows.h"
 #include "cli/data/text_input.h"
@@ -30,7 +31,9 @@ bool IsDataFileName(std::string_view name) {
          rest.find_first_of("/\\") == std::string_view::npos;
 }
 
-std::string At(size_t line) { return "line " + std::to_string(line + 1) + " of the backup"; }
+std::string At(size_t line) {
+  return Fill(Tr("line %1 of the backup"), {std::to_string(line + 1)});
+}
 
 }  // namespace
 
@@ -80,7 +83,7 @@ std::vector<BackupSection> ReadBackupText(std::string_view bytes) {
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     if (ended) {
-      if (!line.empty()) throw Failure{At(i) + " comes after \"=== end ===\""};
+      if (!line.empty()) throw Failure{Fill(Tr("%1 comes after \"=== end ===\""), {At(i)})};
       continue;
     }
     if (line == kEnd) {
@@ -90,7 +93,7 @@ std::vector<BackupSection> ReadBackupText(std::string_view bytes) {
     if (line.starts_with(kMark)) {
       std::string_view head = line;
       if (!head.starts_with("=== ") || !head.ends_with(" ===") || head.size() < 9) {
-        throw Failure{At(i) + " is not a section line \"=== Base/NAME ===\""};
+        throw Failure{Fill(Tr("%1 is not a section line \"=== Base/NAME ===\""), {At(i)})};
       }
       head = head.substr(4, head.size() - 8);
       BackupSection section;
@@ -102,22 +105,23 @@ std::vector<BackupSection> ReadBackupText(std::string_view bytes) {
       }
       section.name = Cp1251ToUtf8(head);
       if (!IsDataFileName(section.name)) {
-        throw Failure{At(i) + " names " + section.name + ", not a file Base/NAME or D/NAME"};
+        throw Failure{
+            Fill(Tr("%1 names %2, not a file Base/NAME or D/NAME"), {At(i), section.name})};
       }
       if (!names.insert(FoldCase(head)).second) {
-        throw Failure{At(i) + " names " + section.name + " a second time"};
+        throw Failure{Fill(Tr("%1 names %2 a second time"), {At(i), section.name})};
       }
       sections.push_back(std::move(section));
       continue;
     }
     if (sections.empty()) {
       if (line.empty() || line.starts_with('#')) continue;
-      throw Failure{At(i) + " comes before the first section \"=== Base/NAME ===\""};
+      throw Failure{Fill(Tr("%1 comes before the first section \"=== Base/NAME ===\""), {At(i)})};
     }
     sections.back().rows.push_back(line.starts_with('\\') ? line.substr(1) : line);
   }
   if (!ended) {
-    throw Failure{"The backup has no closing \"=== end ===\" line: it may have been cut short"};
+    throw Failure{Tr("The backup has no closing \"=== end ===\" line: it may have been cut short")};
   }
   return sections;
 }

@@ -28,7 +28,7 @@ void Print(std::string_view utf8) {
   // flush of the empty buffer would then report success.
   const size_t written = std::fwrite(utf8.data(), 1, utf8.size(), stdout);
   if (written != utf8.size() || std::fflush(stdout) != 0) {
-    throw Failure{std::string("Cannot write to standard output: ") + std::strerror(errno)};
+    throw Failure{Fill(Tr("Cannot write to standard output: %1"), {std::strerror(errno)})};
   }
 }
 
@@ -38,7 +38,7 @@ std::string ReadStandardInput() {
   size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) bytes.append(buffer, got);
   if (std::ferror(stdin)) {
-    throw Failure{std::string("Cannot read standard input: ") + std::strerror(errno)};
+    throw Failure{Fill(Tr("Cannot read standard input: %1"), {std::strerror(errno)})};
   }
   return bytes;
 }
@@ -49,8 +49,8 @@ constexpr std::string_view kProgram = "besedka-data";
 
 struct Command {
   std::string_view name;
-  std::string_view arguments;  // for the usage text
-  const char* summary;         // English; translated when printed
+  const char* arguments;  // English, as summary; for the usage text
+  const char* summary;    // English; translated when printed
   size_t min_args;
   size_t max_args;
   int (*run)(const Invocation& call);
@@ -58,9 +58,10 @@ struct Command {
 
 // New commands go here.
 constexpr Command kCommands[] = {
-    {"show", "FILE", TrLater("print the rows of FILE (RTF or plain text)\nin UTF-8, one a line"), 1,
-     1, ShowCommand},
-    {"import", "TEXTFILE FILE",
+    {"show", TrLater("FILE"),
+     TrLater("print the rows of FILE (RTF or plain text)\nin UTF-8, one a line"), 1, 1,
+     ShowCommand},
+    {"import", TrLater("TEXTFILE FILE"),
      TrLater("save the rows of TEXTFILE (UTF-8 or Windows-1251)\n"
              "to FILE as RTF; FILE is replaced whole, or left\n"
              "untouched on any error"),
@@ -71,39 +72,39 @@ constexpr Command kCommands[] = {
              "sizes of the files; --growth: chart the knowledge\n"
              "base's size over the logged sessions"),
      0, 0, StatsCommand},
-    {"check", "[FILE]",
+    {"check", TrLater("[FILE]"),
      TrLater("list the knowledge-base rows that break its form\n"
              "(no \"^\", an answer without \";\", an empty answer);\n"
              "exit status 1 if any. FILE: another file to check"),
      0, 1, CheckCommand},
-    {"find", "TEXT",
+    {"find", TrLater("TEXT"),
      TrLater("list the rows of the knowledge base and of the\n"
              "answer pools that hold TEXT, in any letter case"),
      1, 1, FindCommand},
-    {"forget-answer", "ROW ANSWER", TrLater("remove ANSWER from row ROW of the knowledge base"), 2,
-     2, ForgetAnswerCommand},
-    {"forget-row", "[FILE] ROW [TEXT]",
+    {"forget-answer", TrLater("ROW ANSWER"),
+     TrLater("remove ANSWER from row ROW of the knowledge base"), 2, 2, ForgetAnswerCommand},
+    {"forget-row", TrLater("[FILE] ROW [TEXT]"),
      TrLater("remove row ROW of the knowledge base (not row 0)\n"
              "or of FILE (W1.Dat, W2.Dat...); with TEXT only if\n"
              "the row (or its question) still reads TEXT"),
      1, 3, ForgetRowCommand},
-    {"merge", "OTHER",
+    {"merge", TrLater("OTHER"),
      TrLater("add the rows of OTHER whose question is new here,\n"
              "the answers new here, and the pools' new rows.\n"
              "OTHER: a folder holding Base/, a Base folder,\n"
              "a backup or a knowledge-base file; --no-header:\n"
              "a knowledge-base file's first line is a row too"),
      1, 1, MergeCommand},
-    {"backup", "FILE.txt",
+    {"backup", TrLater("FILE.txt"),
      TrLater("write every file of Base/ and D/Txt.Dat into\n"
              "FILE.txt, one readable UTF-8 section per file"),
      1, 1, BackupCommand},
-    {"restore", "FILE.txt",
+    {"restore", TrLater("FILE.txt"),
      TrLater("write the files of a backup back; over existing\n"
              "data only with --force, which keeps the old files\n"
              "in Base.bak-<date>-<time> beside Base/"),
      1, 1, RestoreCommand},
-    {"teach", "FILE",
+    {"teach", TrLater("FILE"),
      TrLater("learn the conversations of FILE (UTF-8 or\n"
              "Windows-1251 text, \"-\" for standard input): a\n"
              "blank line between conversations, each line\n"
@@ -128,8 +129,16 @@ void PrintUsage(std::FILE* to) {
   constexpr size_t kColumn = 31;
   for (const Command& command : kCommands) {
     std::string head = "  " + std::string(command.name);
-    if (!command.arguments.empty()) head += " " + std::string(command.arguments);
-    head.resize(std::max(head.size() + 1, kColumn), ' ');
+    if (*command.arguments != '\0') head += " " + std::string(Tr(command.arguments));
+    // Characters, not bytes: the arguments' names may be Cyrillic.
+    size_t width = 0;
+    for (char c : head) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    // A head too wide for its column has the summary start below it.
+    if (width < kColumn) {
+      head.append(kColumn - width, ' ');
+    } else {
+      head += "\n" + std::string(kColumn, ' ');
+    }
     text += head;
     for (const char* c = Tr(command.summary); *c != '\0'; ++c) {
       text += *c;
@@ -155,7 +164,7 @@ void PrintUsage(std::FILE* to) {
 
 int UsageOf(const Command& command) {
   std::string line = Tr("Usage:") + (" " + std::string(kProgram) + " " + std::string(command.name));
-  if (!command.arguments.empty()) line += " " + std::string(command.arguments);
+  if (*command.arguments != '\0') line += " " + std::string(Tr(command.arguments));
   std::fprintf(stderr, "%s\n", line.c_str());
   return kUsageStatus;
 }
@@ -246,8 +255,10 @@ int main(int argc, char** argv) {
   const bool written = !std::ferror(stdout);
   const bool closed = std::fclose(stdout) == 0;
   if (status != besedka::kFailed && !(written && closed)) {
-    std::fprintf(stderr, "besedka-data: cannot write to standard output: %s\n",
-                 std::strerror(errno));
+    std::fprintf(
+        stderr, "besedka-data: %s\n",
+        besedka::Fill(besedka::Tr("cannot write to standard output: %1"), {std::strerror(errno)})
+            .c_str());
     return besedka::kFailed;
   }
   return status;

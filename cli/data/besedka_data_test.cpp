@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cli/data/data_care_fixture.h"
 #include "platform/cp1251.h"
 #include "platform/line_list_file.h"
 #include "platform/rtf.h"
@@ -21,7 +22,7 @@ class BesedkaDataTest : public ::testing::Test {
   ProgramRun Run(const std::vector<std::string>& args, std::string_view input = "") {
     std::vector<std::string> command = {BESEDKA_DATA};
     command.insert(command.end(), args.begin(), args.end());
-    return RunProgram(folder_.path(), command, input);
+    return RunProgram(folder_.path(), command, input, {.environment = Language("C.UTF-8")});
   }
 
   void Put(const std::string& name, std::string_view bytes) {
@@ -103,7 +104,8 @@ TEST_F(BesedkaDataTest, OutputThatCannotBeWrittenFails) {
     SCOPED_TRACE(args);
     const ProgramRun run = RunProgram(
         folder_.path(),
-        {"/bin/sh", "-c", std::string("exec '") + BESEDKA_DATA + "' " + args + " > /dev/full"}, "");
+        {"/bin/sh", "-c", std::string("exec '") + BESEDKA_DATA + "' " + args + " > /dev/full"}, "",
+        {.environment = Language("C.UTF-8")});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("standard output"), std::string::npos) << run.err;
   }

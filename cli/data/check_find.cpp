@@ -1,6 +1,7 @@
 // check and find: the knowledge base read, never changed.
 #include <string>
 
+#include "cli/common/messages.h"
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
 #include "cli/data/knowledge_rows.h"
@@ -11,8 +12,8 @@
 namespace besedka {
 namespace {
 
-std::string RowLine(std::string_view label, size_t row, const std::string& text) {
-  return std::string(label) + "row " + std::to_string(row) + ": " + Cp1251ToUtf8(text) + "\n";
+std::string RowLine(const std::string& file_name, size_t row, const std::string& text) {
+  return Fill(Tr("%1 row %2: %3"), {file_name, std::to_string(row), Cp1251ToUtf8(text)}) + "\n";
 }
 
 // The rows of `file` from `first` on that hold `folded_text`.
@@ -21,7 +22,7 @@ size_t FindIn(const DataFile& file, size_t first, const std::string& folded_text
   size_t found = 0;
   for (size_t i = first; i < file.rows.Count(); ++i) {
     if (FoldCase(file.rows[i]).find(folded_text) == std::string::npos) continue;
-    *out += RowLine(file.name + " ", i, file.rows[i]);
+    *out += RowLine(file.name, i, file.rows[i]);
     ++found;
   }
   return found;
@@ -41,29 +42,32 @@ int CheckCommand(const Invocation& call) {
     std::string what;
     for (RowProblem problem : problems) {
       what += what.empty() ? "" : ", ";
-      what += Describe(problem);
+      what += Tr(Describe(problem).data());
     }
-    out += "row " + std::to_string(i) + ": " + what + ": " + Cp1251ToUtf8(file.rows[i]) + "\n";
+    out += Fill(Tr("row %1: %2: %3"), {std::to_string(i), what, Cp1251ToUtf8(file.rows[i])}) + "\n";
   }
   const size_t question_rows = file.rows.Count() > 0 ? file.rows.Count() - 1 : 0;
   if (file.rows.Empty()) {
-    out += Shown(file.path) +
-           " is empty: the first phrase the program learns will become its header row and "
-           "never be answered\n";
+    out += Fill(Tr("%1 is empty: the first phrase the program learns will become its header "
+                   "row and never be answered"),
+                {Shown(file.path)}) +
+           "\n";
   } else if (bad == 0) {
-    out += Shown(file.path) + ": all " + std::to_string(question_rows) +
-           " question rows are well formed\n";
+    out += Fill(Tr("%1: all %2 question rows are well formed"),
+                {Shown(file.path), std::to_string(question_rows)}) +
+           "\n";
   } else {
-    out += Shown(file.path) + ": " + std::to_string(bad) + " of " + std::to_string(question_rows) +
-           " question rows break the form\n";
+    out += Fill(Tr("%1: %2 of %3 question rows break the form"),
+                {Shown(file.path), std::to_string(bad), std::to_string(question_rows)}) +
+           "\n";
   }
   Print(out);
   return bad == 0 ? kDone : kFailed;
 }
 
 int FindCommand(const Invocation& call) {
-  const std::string text = ArgumentToCp1251(call.args[0], "the text to find");
-  if (text.empty()) throw Failure{"Give a text to find"};
+  const std::string text = ArgumentToCp1251(call.args[0], Tr("the text to find"));
+  if (text.empty()) throw Failure{Tr("Give a text to find")};
   const std::string folded = FoldCase(text);
   DataFolder folder = DataFolder::Find(call.dir);
   std::string out;
@@ -76,8 +80,9 @@ int FindCommand(const Invocation& call) {
       if (folder.Has(pool)) found += FindIn(folder.Load(pool), 0, folded, &out);
     }
   }
-  out += found == 0 ? "Nothing found\n"
-                    : std::to_string(found) + (found == 1 ? " row" : " rows") + " found\n";
+  out += found == 0
+             ? std::string(Tr("Nothing found")) + "\n"
+             : Fill(TrN("%1 row found", "%1 rows found", found), {std::to_string(found)}) + "\n";
   Print(out);
   return kDone;
 }

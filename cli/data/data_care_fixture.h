@@ -23,18 +23,27 @@ namespace fs = std::filesystem;
 
 using Result = ProgramRun;
 
+// The language of the messages comes from here alone, never from the machine
+// running the tests.
+inline EnvironmentChanges Language(const std::string& lang) {
+  return {{"LANG", lang},
+          {"LC_ALL", std::nullopt},
+          {"LC_MESSAGES", std::nullopt},
+          {"LANGUAGE", std::nullopt}};
+}
+
 class DataCareTest : public ::testing::Test {
  protected:
-  // besedka-data with `args`, in the folder (or in `cwd` below it). Its home
-  // is the folder and XDG_DATA_HOME and BESEDKA_DIR are empty, so that
-  // nothing of the test's own environment leads it elsewhere.
+  // besedka-data with `args`, in the folder (or in `cwd` below it), speaking
+  // lang_. Its home is the folder and XDG_DATA_HOME and BESEDKA_DIR are
+  // empty, so that nothing of the test's own environment leads it elsewhere.
   Result Data(const std::vector<std::string>& args, const std::string& cwd = "",
               const std::string& input = "") {
     std::vector<std::string> command = {BESEDKA_DATA};
     command.insert(command.end(), args.begin(), args.end());
-    return RunProgram(
-        (dir_ / cwd).string(), command, input,
-        {.environment = {{"HOME", dir_.string()}, {"XDG_DATA_HOME", ""}, {"BESEDKA_DIR", ""}}});
+    EnvironmentChanges environment = Language(lang_);
+    environment.insert({{"HOME", dir_.string()}, {"XDG_DATA_HOME", ""}, {"BESEDKA_DIR", ""}});
+    return RunProgram((dir_ / cwd).string(), command, input, {.environment = environment});
   }
 
   // Writes `utf8_rows` to `name` (below the folder) in Windows-1251, as RTF
@@ -73,6 +82,7 @@ class DataCareTest : public ::testing::Test {
 
   TempDataFolder folder_;
   const fs::path dir_ = folder_.path();
+  std::string lang_ = "C.UTF-8";
 };
 
 }  // namespace besedka

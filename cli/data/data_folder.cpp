@@ -92,7 +92,7 @@ DataFile LoadLineListFile(const std::string& path) {
   Unreadable why;
   if (!DecodeLineList(bytes, &file.rows.lines(), &why)) {
     throw Failure{Fill(Tr("%1 is neither RTF nor text that can be read (%2)"),
-                       {Shown(path), why.Describe()})};
+                       {Shown(path), DescribeUnreadable(why)})};
   }
   file.rtf = IsRtf(bytes);
   file.bytes = bytes.size();
@@ -123,14 +123,17 @@ void SaveLineListFiles(const std::string& folder, const std::vector<const DataFi
   FileSet set(folder);
   for (const DataFile* file : files) {
     if (!set.Add(file->path, BytesOf(*file))) {
-      throw Failure{"Cannot write " + Shown(file->path) + "; nothing was changed"};
+      throw Failure{Fill(Tr("Cannot write %1; nothing was changed"), {Shown(file->path)})};
     }
   }
   bool begun = false;
   if (!set.Commit(&begun)) {
-    if (!begun) throw Failure{"Cannot write to " + Shown(folder) + "; nothing was changed"};
-    throw Failure{"Cannot put the new files in place in " + Shown(folder) +
-                  "; the next program to use the folder finishes it"};
+    if (!begun) {
+      throw Failure{Fill(Tr("Cannot write to %1; nothing was changed"), {Shown(folder)})};
+    }
+    throw Failure{Fill(Tr("Cannot put the new files in place in %1; the next program to use the "
+                          "folder finishes it"),
+                       {Shown(folder)})};
   }
 }
 
@@ -167,9 +170,9 @@ DataFile DataFolder::Load(std::string_view name) const { return LoadLineListFile
 
 void DataFolder::RequireLock() const {
   if (!disk_->DataLocked()) {
-    throw Failure{"Cannot lock " + Shown(base_) +
-                  " against a running Besedka (a folder that cannot be listed, or a file "
-                  "system without locks); nothing was changed"};
+    throw Failure{Fill(Tr("Cannot lock %1 against a running Besedka (a folder that cannot be "
+                          "listed, or a file system without locks); nothing was changed"),
+                       {Shown(base_)})};
   }
 }
 
@@ -199,7 +202,7 @@ void DataFolder::SaveTogether(const std::vector<DataFile*>& files) const {
 std::vector<std::string> DataFolder::FileNames() const {
   std::vector<std::string> names;
   DIR* d = opendir(base_.c_str());
-  if (d == nullptr) throw Failure{"Cannot read the folder " + Shown(base_)};
+  if (d == nullptr) throw Failure{Fill(Tr("Cannot read the folder %1"), {Shown(base_)})};
   while (dirent* entry = readdir(d)) {
     const std::string name = entry->d_name;
     if (name == kSwitchJournalName) continue;  // the bookkeeping of a set being saved
@@ -216,10 +219,10 @@ std::vector<std::string> DataFolder::FileNames() const {
 
 std::string ArgumentToCp1251(const std::string& utf8, std::string_view what) {
   Utf8Conversion converted = Utf8ToCp1251(utf8);
-  if (converted.invalid_utf8) throw Failure{std::string(what) + " is not UTF-8 text"};
+  if (converted.invalid_utf8) throw Failure{Fill(Tr("%1 is not UTF-8 text"), {what})};
   if (!converted.rejected.empty()) {
-    throw Failure{"Windows-1251 cannot hold " + DescribeCharacters(converted.rejected) + " in " +
-                  std::string(what) + "; nothing was changed"};
+    throw Failure{Fill(Tr("Windows-1251 cannot hold %1 in %2; nothing was changed"),
+                       {DescribeCharacters(converted.rejected), what})};
   }
   return converted.text;
 }

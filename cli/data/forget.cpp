@@ -6,6 +6,7 @@
 // forget-row takes the question (or the pool row's text) as a guard.
 #include <string>
 
+#include "cli/common/messages.h"
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
 #include "cli/data/knowledge_rows.h"
@@ -22,16 +23,19 @@ bool IsNumber(std::string_view text) {
 }
 
 size_t RowNumber(const std::string& arg) {
-  if (!IsNumber(arg)) throw Failure{"'" + arg + "' is not a row number"};
+  if (!IsNumber(arg)) throw Failure{Fill(Tr("'%1' is not a row number"), {arg})};
   return std::stoul(arg);
 }
 
 // Row `row` of `file`, or a Failure naming the rows there are.
 void CheckRowExists(const DataFile& file, size_t row, size_t first) {
   if (row >= first && row < file.rows.Count()) return;
-  if (file.rows.Count() <= first) throw Failure{Shown(file.path) + " has no rows to forget"};
-  throw Failure{Shown(file.path) + " has no row " + std::to_string(row) + "; its rows are " +
-                std::to_string(first) + " to " + std::to_string(file.rows.Count() - 1)};
+  if (file.rows.Count() <= first) {
+    throw Failure{Fill(Tr("%1 has no rows to forget"), {Shown(file.path)})};
+  }
+  throw Failure{Fill(Tr("%1 has no row %2; its rows are %3 to %4"),
+                     {Shown(file.path), std::to_string(row), std::to_string(first),
+                      std::to_string(file.rows.Count() - 1)})};
 }
 
 bool SameFolded(std::string_view a, std::string_view b) { return FoldCase(a) == FoldCase(b); }
@@ -62,8 +66,8 @@ std::string AnswerList(std::string_view row, const RowParts& parts) {
 
 int ForgetAnswerCommand(const Invocation& call) {
   const size_t row = RowNumber(call.args[0]);
-  const std::string text = ArgumentToCp1251(call.args[1], "the answer");
-  if (row == 0) throw Failure{"Row 0 is the header of the knowledge base, not a lesson"};
+  const std::string text = ArgumentToCp1251(call.args[1], Tr("the answer"));
+  if (row == 0) throw Failure{Tr("Row 0 is the header of the knowledge base, not a lesson")};
   DataFolder folder = DataFolder::Find(call.dir);
   std::string out;
   {
@@ -72,28 +76,32 @@ int ForgetAnswerCommand(const Invocation& call) {
     CheckRowExists(file, row, 1);
     std::string& line = file.rows.lines()[row];
     const RowParts parts = PartsOf(line);
-    const std::string where = Shown(file.path) + " row " + std::to_string(row);
+    const std::string where = Fill(Tr("%1 row %2"), {Shown(file.path), std::to_string(row)});
     if (parts.answers.empty()) {
-      throw Failure{where + " has no answers: " + Cp1251ToUtf8(line)};
+      throw Failure{Fill(Tr("%1 has no answers: %2"), {where, Cp1251ToUtf8(line)})};
     }
     const AnswerSpan* answer = FindAnswer(line, parts, text);
     if (answer == nullptr) {
-      throw Failure{where + " has no answer '" + call.args[1] + "'; its question is " +
-                    Cp1251ToUtf8(*parts.question) +
-                    " and its answers are:" + AnswerList(line, parts)};
+      throw Failure{Fill(Tr("%1 has no answer '%2'; its question is %3 and its answers are:"),
+                         {where, call.args[1], Cp1251ToUtf8(*parts.question)}) +
+                    AnswerList(line, parts)};
     }
     const std::string removed(AnswerText(line, *answer));
     size_t copies = 0;
     for (const AnswerSpan& other : parts.answers) copies += AnswerText(line, other) == removed;
     line.erase(answer->begin, answer->end - answer->begin + (answer->closed ? 1 : 0));
     folder.Save(&file);
-    out = "Removed from " + where + " (question " + Cp1251ToUtf8(*parts.question) +
-          "):\n  answer: " + Cp1251ToUtf8(removed) + "\n";
+    out = Fill(Tr("Removed from %1 (question %2):\n  answer: %3"),
+               {where, Cp1251ToUtf8(*parts.question), Cp1251ToUtf8(removed)}) +
+          "\n";
     if (copies > 1) {
-      out += "  the same answer stands " + std::to_string(copies - 1) + " more time" +
-             (copies == 2 ? "" : "s") + " in the row\n";
+      out += "  " +
+             Fill(TrN("the same answer stands %1 more time in the row",
+                      "the same answer stands %1 more times in the row", copies - 1),
+                  {std::to_string(copies - 1)}) +
+             "\n";
     }
-    out += "The row now reads: " + Cp1251ToUtf8(line) + "\n";
+    out += Fill(Tr("The row now reads: %1"), {Cp1251ToUtf8(line)}) + "\n";
   }
   Print(out);
   return kDone;
@@ -106,28 +114,31 @@ int ForgetRowCommand(const Invocation& call) {
   const std::string name = file_given ? call.args[0] : std::string(kKnowledgeBaseName);
   // Alone, the argument can only have been meant as the row.
   if (file_given && call.args.size() == 1 && !IsProgramFile(name)) {
-    throw Failure{"'" + name + "' is not a row number"};
+    throw Failure{Fill(Tr("'%1' is not a row number"), {name})};
   }
   if (name.find('/') != std::string::npos || !IsProgramFile(name) ||
       SameFolded(name, kConversationLogName)) {
-    throw Failure{"'" + name +
-                  "' is not a data file of Base/ to forget rows of (Words.Dat, W1.Dat, W2.Dat, "
-                  "Povtor.Dat, X.Dat, BigString.Dat, Pause.Dat)"};
+    throw Failure{Fill(Tr("'%1' is not a data file of Base/ to forget rows of (Words.Dat, W1.Dat, "
+                          "W2.Dat, Povtor.Dat, X.Dat, BigString.Dat, Pause.Dat)"),
+                       {name})};
   }
-  if (file_given && call.args.size() < 2) throw Failure{"Give the row number after " + name};
-  if (!file_given && call.args.size() > 2)
-    throw Failure{"Too many arguments after row " + call.args[0]};
+  if (file_given && call.args.size() < 2) {
+    throw Failure{Fill(Tr("Give the row number after %1"), {name})};
+  }
+  if (!file_given && call.args.size() > 2) {
+    throw Failure{Fill(Tr("Too many arguments after row %1"), {call.args[0]})};
+  }
   const size_t row = RowNumber(call.args[file_given ? 1 : 0]);
   const size_t guard_index = file_given ? 2 : 1;
   const std::optional<std::string> guard =
       call.args.size() > guard_index
-          ? std::optional(ArgumentToCp1251(call.args[guard_index], "the row's text"))
+          ? std::optional(ArgumentToCp1251(call.args[guard_index], Tr("the row's text")))
           : std::nullopt;
   // Only the knowledge base has a header row; every row of the other files
   // can be said.
   const bool knowledge = IsKnowledgeBase(name);
   if (knowledge && row == 0) {
-    throw Failure{"Row 0 is the header of the knowledge base, not a lesson"};
+    throw Failure{Tr("Row 0 is the header of the knowledge base, not a lesson")};
   }
   DataFolder folder = DataFolder::Find(call.dir);
   std::string out;
@@ -136,20 +147,20 @@ int ForgetRowCommand(const Invocation& call) {
     DataFile file = folder.Load(name);
     CheckRowExists(file, row, knowledge ? 1 : 0);
     const std::string removed = file.rows[row];
-    const std::string where = Shown(file.path) + " row " + std::to_string(row);
+    const std::string where = Fill(Tr("%1 row %2"), {Shown(file.path), std::to_string(row)});
     if (guard) {
       const std::optional<std::string_view> question = PartsOf(removed).question;
       const bool matches =
           SameFolded(removed, *guard) || (knowledge && question && SameFolded(*question, *guard));
       if (!matches) {
-        throw Failure{where + " is now " + Cp1251ToUtf8(removed) + ", not '" +
-                      call.args[guard_index] +
-                      "'; nothing was removed (run find again for its number)"};
+        throw Failure{Fill(Tr("%1 is now %2, not '%3'; nothing was removed (run find again for its "
+                              "number)"),
+                           {where, Cp1251ToUtf8(removed), call.args[guard_index]})};
       }
     }
     file.rows.Delete(row);
     folder.Save(&file);
-    out = "Removed " + where + ": " + Cp1251ToUtf8(removed) + "\n";
+    out = Fill(Tr("Removed %1: %2"), {where, Cp1251ToUtf8(removed)}) + "\n";
   }
   Print(out);
   return kDone;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/common/messages.h"
+
 namespace besedka {
 namespace {
 
@@ -31,7 +33,9 @@ std::string GrowthChart(const std::vector<LoggedSession>& sessions, int height,
     if (session.learned >= 0) counted.push_back(session);
   }
   if (counted.empty()) {
-    return "The log holds no session with a count of learned phrases: nothing to draw\n";
+    return std::string(
+               Tr("The log holds no session with a count of learned phrases: nothing to draw")) +
+           "\n";
   }
   const bool by_day = counted.front().date != counted.back().date;
   std::vector<Column> columns;
@@ -85,9 +89,17 @@ std::string GrowthChart(const std::vector<LoggedSession>& sessions, int height,
         last;
   }
   chart += dates + "\n";
-  const std::string unit = by_day ? "day" : "session";
-  chart += "Learned phrases at the end of each " + unit + " (" + std::to_string(counted.size()) +
-           " logged sessions), one column per " + (shared ? "few " + unit + "s" : unit) + "\n";
+  const std::string sessions_logged =
+      Fill(TrN("%1 logged session", "%1 logged sessions", counted.size()),
+           {std::to_string(counted.size())});
+  const char* caption =
+      by_day ? (shared ? Tr("Learned phrases at the end of each day (%1), one column per few days")
+                       : Tr("Learned phrases at the end of each day (%1), one column per day"))
+             : (shared ? Tr("Learned phrases at the end of each session (%1), one column per few "
+                            "sessions")
+                       : Tr("Learned phrases at the end of each session (%1), one column per "
+                            "session"));
+  chart += Fill(caption, {sessions_logged}) + "\n";
   return chart;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "cli/common/messages.h"
 #include "engine/knowledge_base.h"
 #include "platform/cp1251.h"
 
@@ -27,13 +28,13 @@ RowParts PartsOf(std::string_view row) {
 std::string_view Describe(RowProblem problem) {
   switch (problem) {
     case RowProblem::kEmptyRow:
-      return "an empty row";
+      return TrLater("an empty row");
     case RowProblem::kNoCaret:
-      return "no \"^\" after the question";
+      return TrLater("no \"^\" after the question");
     case RowProblem::kUnclosedAnswer:
-      return "the last answer has no closing \";\"";
+      return TrLater("the last answer has no closing \";\"");
     case RowProblem::kEmptyAnswer:
-      return "an empty answer";
+      return TrLater("an empty answer");
   }
   return "";
 }

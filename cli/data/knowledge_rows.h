@@ -36,7 +36,8 @@ inline std::string_view AnswerText(std::string_view row, const AnswerSpan& answe
   return row.substr(answer.begin, answer.end - answer.begin);
 }
 
-// The ways a row breaks the form, in English for the report.
+// The ways a row breaks the form, in English for the report (a text of the
+// catalogue: Tr translates it where it is shown).
 enum class RowProblem { kEmptyRow, kNoCaret, kUnclosedAnswer, kEmptyAnswer };
 std::string_view Describe(RowProblem problem);
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "cli/common/messages.h"
 #include "cli/data/backup_text.h"
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
@@ -58,7 +59,7 @@ Other FromBackup(const std::string& path, const std::string& bytes) {
       }
     }
   }
-  if (!has_knowledge) throw Failure{Shown(path) + " holds no section Base/Words.Dat"};
+  if (!has_knowledge) throw Failure{Fill(Tr("%1 holds no section Base/Words.Dat"), {Shown(path)})};
   return other;
 }
 
@@ -68,10 +69,10 @@ Other LoadOther(const std::string& path) {
   if (IsStandardStream(path)) {
     // A backup or a knowledge base, as text or RTF, from a pipe.
     const std::string bytes = ReadStandardInput();
-    if (LooksLikeBackup(bytes)) return FromBackup("standard input", bytes);
+    if (LooksLikeBackup(bytes)) return FromBackup(Tr("standard input"), bytes);
     Other other;
     if (!DecodeLineList(bytes, &other.knowledge.lines())) {
-      throw Failure{"standard input is neither RTF nor text (it holds a NUL byte)"};
+      throw Failure{Tr("standard input is neither RTF nor text (it holds a NUL byte)")};
     }
     return other;
   }
@@ -80,11 +81,11 @@ Other LoadOther(const std::string& path) {
     if (IsFolder(base)) return FromBaseFolder(base);
     if (IsRegularFile(ResolvePath(std::string(kKnowledgeBaseName), path)))
       return FromBaseFolder(path);
-    throw Failure{path + " holds neither a Base folder nor a Words.Dat"};
+    throw Failure{Fill(Tr("%1 holds neither a Base folder nor a Words.Dat"), {path})};
   }
-  if (!IsRegularFile(path)) throw Failure{Shown(path) + " does not exist"};
+  if (!IsRegularFile(path)) throw Failure{Fill(Tr("%1 does not exist"), {Shown(path)})};
   std::string bytes;
-  if (!ReadWholeFile(path, &bytes)) throw Failure{"Cannot read " + Shown(path)};
+  if (!ReadWholeFile(path, &bytes)) throw Failure{Fill(Tr("Cannot read %1"), {Shown(path)})};
   if (LooksLikeBackup(bytes)) return FromBackup(path, bytes);
   Other other;
   other.knowledge = LoadLineListFile(path).rows;
@@ -106,14 +107,17 @@ void MergeKnowledge(const LineList& theirs, bool theirs_header, const std::strin
   if (ours->Empty() && !theirs.Empty()) {
     // A row 0 would be taken for the header and never answered.
     ours->Add(theirs_header ? theirs[0] : std::string());
-    report->text += ours_name + " was empty: took " +
-                    (theirs_header ? "the other's header row" : "an empty header row") + "\n";
+    report->text += Fill(theirs_header ? Tr("%1 was empty: took the other's header row")
+                                       : Tr("%1 was empty: took an empty header row"),
+                         {ours_name}) +
+                    "\n";
   }
   if (theirs_header && !theirs.Empty() && ProblemsOf(theirs[0]).empty()) {
     // It reads like a lesson: perhaps a file written by hand, without one.
-    report->text += "took the first line of " + theirs_name +
-                    " as its header row, not as a question: " + Cp1251ToUtf8(theirs[0]) +
-                    " (give --no-header to take it as a row)\n";
+    report->text += Fill(Tr("took the first line of %1 as its header row, not as a question: %2 "
+                            "(give --no-header to take it as a row)"),
+                         {theirs_name, Cp1251ToUtf8(theirs[0])}) +
+                    "\n";
   }
   // Each question's first row, as FindQuestionRow finds it, kept up to date
   // as rows are added: one look-up per row of theirs, never a scan.
@@ -126,8 +130,9 @@ void MergeKnowledge(const LineList& theirs, bool theirs_header, const std::strin
     const std::string& row = theirs[i];
     if (!ProblemsOf(row).empty()) {
       ++report->skipped;
-      report->text += "skipped the other's row " + std::to_string(i) +
-                      " (it breaks the form): " + Cp1251ToUtf8(row) + "\n";
+      report->text += Fill(Tr("skipped the other's row %1 (it breaks the form): %2"),
+                           {std::to_string(i), Cp1251ToUtf8(row)}) +
+                      "\n";
       continue;
     }
     const RowParts parts = PartsOf(row);
@@ -136,8 +141,9 @@ void MergeKnowledge(const LineList& theirs, bool theirs_header, const std::strin
     if (added) {
       ours->lines().push_back(row);
       ++report->rows;
-      report->text += ours_name + " row " + std::to_string(ours->Count() - 1) +
-                      " added: " + Cp1251ToUtf8(row) + "\n";
+      report->text += Fill(Tr("%1 row %2 added: %3"),
+                           {ours_name, std::to_string(ours->Count() - 1), Cp1251ToUtf8(row)}) +
+                      "\n";
       continue;
     }
     for (const AnswerSpan& answer : parts.answers) {
@@ -151,8 +157,9 @@ void MergeKnowledge(const LineList& theirs, bool theirs_header, const std::strin
       if (!present.answers.empty() && !present.answers.back().closed) target += ';';
       target += std::string(text) + ";";
       ++report->answers;
-      report->text += ours_name + " row " + std::to_string(here) + " (" +
-                      Cp1251ToUtf8(*parts.question) + ") answer added: " + Cp1251ToUtf8(text) +
+      report->text += Fill(Tr("%1 row %2 (%3) answer added: %4"),
+                           {ours_name, std::to_string(here), Cp1251ToUtf8(*parts.question),
+                            Cp1251ToUtf8(text)}) +
                       "\n";
     }
   }
@@ -165,8 +172,9 @@ void MergePool(const LineList& theirs, const std::string& ours_name, LineList* o
     if (!present.insert(row).second) continue;
     ours->lines().push_back(row);
     ++report->rows;
-    report->text += ours_name + " row " + std::to_string(ours->Count() - 1) +
-                    " added: " + Cp1251ToUtf8(row) + "\n";
+    report->text += Fill(Tr("%1 row %2 added: %3"),
+                         {ours_name, std::to_string(ours->Count() - 1), Cp1251ToUtf8(row)}) +
+                    "\n";
   }
 }
 
@@ -209,9 +217,11 @@ int MergeCommand(const Invocation& call) {
     }
     if (!changed.empty()) folder.SaveTogether(changed);
   }
-  std::string summary = "Added " + std::to_string(report.rows) + " rows and " +
-                        std::to_string(report.answers) + " answers";
-  if (report.skipped > 0) summary += "; skipped " + std::to_string(report.skipped) + " bad rows";
+  std::string summary = Fill(Tr("Added %1 rows and %2 answers"),
+                             {std::to_string(report.rows), std::to_string(report.answers)});
+  if (report.skipped > 0) {
+    summary += Fill(Tr("; skipped %1 bad rows"), {std::to_string(report.skipped)});
+  }
   Print(report.text + summary + "\n");
   return kDone;
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/common/messages.h"
+
 namespace besedka {
 namespace {
 
@@ -26,8 +28,14 @@ void Progress::Show(size_t done, size_t learned) {
   const double seconds = std::chrono::duration<double>(now - start_).count();
   const double left =
       done == 0 ? 0 : seconds * static_cast<double>(total_ - done) / static_cast<double>(done);
-  std::fprintf(stderr, "\r%s %3zu%%  %zu/%zu lines, %zu rows learned, %.0f s left \033[K",
-               bar.c_str(), done * 100 / total_, done, total_, learned, left);
+  char percent[16];
+  std::snprintf(percent, sizeof percent, "%3zu%%", done * 100 / total_);
+  char seconds_left[32];
+  std::snprintf(seconds_left, sizeof seconds_left, "%.0f", left);
+  const std::string status =
+      Fill(Tr("%1/%2 lines, %3 rows learned, %4 s left"),
+           {std::to_string(done), std::to_string(total_), std::to_string(learned), seconds_left});
+  std::fprintf(stderr, "\r%s %s  %s \033[K", bar.c_str(), percent, status.c_str());
   std::fflush(stderr);
   drawn_ = true;
 }

@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/common/messages.h"
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
 #include "cli/data/text_input.h"
 #include "platform/cp1251.h"
-#include "platform/file_error.h"
 #include "platform/file_io.h"
 #include "platform/folder_lock.h"
 #include "platform/line_list_file.h"
@@ -17,7 +17,7 @@ namespace {
 
 std::string ReadFileOrFail(const std::string& path) {
   std::string bytes;
-  if (!ReadWholeFile(path, &bytes)) throw Failure{FileError::CannotOpen(path).what()};
+  if (!ReadWholeFile(path, &bytes)) throw Failure{Fill(Tr("Cannot open file %1"), {path})};
   return bytes;
 }
 
@@ -28,8 +28,7 @@ int ShowCommand(const Invocation& call) {
   std::vector<std::string> rows;
   Unreadable why;
   if (!DecodeLineList(bytes, &rows, &why)) {
-    throw Failure{std::string(FileError::FailedToLoadStream().what()) + " (" + why.Describe() +
-                  ")"};
+    throw Failure{Fill(Tr("Failed to Load Stream (%1)"), {DescribeUnreadable(why)})};
   }
   std::string out;
   for (const std::string& row : rows) {
@@ -47,9 +46,9 @@ int ImportCommand(const Invocation& call) {
       IsStandardStream(text_path) ? ReadStandardInput() : ReadFileOrFail(text_path);
   if (IsRtf(bytes)) {
     // Its RTF source would become rows of the target.
-    throw Failure{text_path +
-                  " is an RTF document, not text; turn it into text with 'besedka-data show' "
-                  "first"};
+    throw Failure{Fill(Tr("%1 is an RTF document, not text; turn it into text with "
+                          "'besedka-data show' first"),
+                       {text_path})};
   }
   const std::vector<std::string> rows = TextRows(bytes);
   std::string rtf;
@@ -61,10 +60,14 @@ int ImportCommand(const Invocation& call) {
   FolderLock lock(folder);
   // A folder that is not there cannot be written either: that error follows.
   if (!lock.Lock() && IsFolder(folder)) {
-    throw Failure{"Cannot lock the folder of " + target + "; nothing was changed"};
+    throw Failure{Fill(Tr("Cannot lock the folder of %1; nothing was changed"), {target})};
   }
-  if (!WriteFileAtomically(target, rtf)) throw Failure{FileError::CannotCreate(target).what()};
-  Print(std::to_string(rows.size()) + " rows saved to " + target + "\n");
+  if (!WriteFileAtomically(target, rtf)) {
+    throw Failure{Fill(Tr("Cannot create file %1"), {target})};
+  }
+  Print(Fill(TrN("%1 row saved to %2", "%1 rows saved to %2", rows.size()),
+             {std::to_string(rows.size()), target}) +
+        "\n");
   return kDone;
 }
 

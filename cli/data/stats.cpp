@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "cli/common/messages.h"
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
 #include "cli/data/growth.h"
@@ -15,10 +16,20 @@
 namespace besedka {
 namespace {
 
+// Characters, not bytes: a translated label is Cyrillic UTF-8.
+size_t Width(std::string_view utf8) {
+  size_t width = 0;
+  for (char c : utf8) width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return width;
+}
+
 std::string Line(std::string_view label, uintmax_t number, std::string_view note = "") {
-  char text[160];
-  std::snprintf(text, sizeof text, "  %-20s %8ju", std::string(label).c_str(), number);
-  std::string line = text;
+  constexpr size_t kLabelWidth = 20;
+  std::string line = "  " + std::string(label);
+  if (Width(label) < kLabelWidth) line.append(kLabelWidth - Width(label), ' ');
+  char text[32];
+  std::snprintf(text, sizeof text, " %8ju", number);
+  line += text;
   if (!note.empty()) line += "  " + std::string(note);
   return line + "\n";
 }
@@ -39,13 +50,14 @@ std::string KnowledgeStats(const LineList& rows) {
   }
   const uintmax_t question_rows = rows.Count() > 0 ? rows.Count() - 1 : 0;
   std::string out;
-  out += Line("rows", rows.Count(),
-              "the header and " + std::to_string(question_rows) + " learned phrases");
-  out += Line("questions", questions.size(), "different ones");
-  out += Line("duplicate questions", duplicates, "rows asking an earlier row's question again");
-  out += Line("empty questions", unanswered, "rows with no answer yet (ending in \"^\")");
-  out += Line("answers", answers);
-  if (bad > 0) out += Line("bad rows", bad, "see 'besedka-data check'");
+  out += Line(Tr("rows"), rows.Count(),
+              Fill(Tr("the header and %1 learned phrases"), {std::to_string(question_rows)}));
+  out += Line(Tr("questions"), questions.size(), Tr("different ones"));
+  out += Line(Tr("duplicate questions"), duplicates,
+              Tr("rows asking an earlier row's question again"));
+  out += Line(Tr("empty questions"), unanswered, Tr("rows with no answer yet (ending in \"^\")"));
+  out += Line(Tr("answers"), answers);
+  if (bad > 0) out += Line(Tr("bad rows"), bad, Tr("see 'besedka-data check'"));
   return out;
 }
 
@@ -53,9 +65,9 @@ std::string LogStats(const LineList& log) {
   const std::vector<std::string> times = LogBlockTimes(log);
   std::string note;
   if (!times.empty()) {
-    note = "first " + Cp1251ToUtf8(times.front()) + ", last " + Cp1251ToUtf8(times.back());
+    note = Fill(Tr("first %1, last %2"), {Cp1251ToUtf8(times.front()), Cp1251ToUtf8(times.back())});
   }
-  return Line("blocks", times.size(), note) + Line("lines", log.Count());
+  return Line(Tr("blocks"), times.size(), note) + Line(Tr("lines"), log.Count());
 }
 
 // stats --growth: the chart alone.
@@ -65,7 +77,7 @@ int GrowthCommand(const Invocation& call) {
   {
     DataLock lock(folder.disk());
     if (!folder.Has(kConversationLogName)) {
-      throw Failure{Shown(folder.PathOf(kConversationLogName)) + " is missing"};
+      throw Failure{Fill(Tr("%1 is missing"), {Shown(folder.PathOf(kConversationLogName))})};
     }
     log = folder.Load(kConversationLogName).rows;
   }
@@ -78,38 +90,41 @@ int GrowthCommand(const Invocation& call) {
 int StatsCommand(const Invocation& call) {
   if (call.growth) return GrowthCommand(call);
   DataFolder folder = DataFolder::Find(call.dir);
-  std::string out = "Folder " + AbsolutePath(folder.dir()) + "\n";
+  std::string out = Fill(Tr("Folder %1"), {AbsolutePath(folder.dir())}) + "\n";
   {
     // One consistent picture: no turn of a running Besedka half-way through.
     DataLock lock(folder.disk());
-    out += "Knowledge base " + Shown(folder.PathOf(kKnowledgeBaseName)) + "\n";
+    out += Fill(Tr("Knowledge base %1"), {Shown(folder.PathOf(kKnowledgeBaseName))}) + "\n";
     out += KnowledgeStats(folder.Load(kKnowledgeBaseName).rows);
-    out += "Answer pools\n";
+    out += std::string(Tr("Answer pools")) + "\n";
     for (std::string_view pool : {kQuestionPoolName, kStatementPoolName}) {
       if (folder.Has(pool)) {
-        out += Line(pool, folder.Load(pool).rows.Count(), "rows");
+        out += Line(pool, folder.Load(pool).rows.Count(), Tr("rows"));
       } else {
-        out += "  " + std::string(pool) + " is missing\n";
+        out += "  " + Fill(Tr("%1 is missing"), {pool}) + "\n";
       }
     }
-    out += "Conversation log\n";
+    out += std::string(Tr("Conversation log")) + "\n";
     if (folder.Has(kConversationLogName)) {
       out += LogStats(folder.Load(kConversationLogName).rows);
     } else {
-      out += "  Log.Tavrin is missing (the program cannot write its log without it)\n";
+      out += "  " +
+             Fill(Tr("%1 is missing (the program cannot write its log without it)"),
+                  {kConversationLogName}) +
+             "\n";
     }
-    out += "Files of " + Shown(folder.base()) + "\n";
+    out += Fill(Tr("Files of %1"), {Shown(folder.base())}) + "\n";
     for (const std::string& name : folder.FileNames()) {
       try {
         const DataFile file = folder.Load(name);
         out += Line(name, file.bytes,
-                    std::string("bytes, ") + std::to_string(file.rows.Count()) + " rows, " +
-                        (file.rtf ? "RTF" : "text"));
+                    Fill(file.rtf ? Tr("bytes, %1 rows, RTF") : Tr("bytes, %1 rows, text"),
+                         {std::to_string(file.rows.Count())}));
       } catch (const Failure&) {
         // The program's own files must be readable; anything else the user
         // put there is only listed.
         if (IsProgramFile(name)) throw;
-        out += "  " + name + " is not a data file\n";
+        out += "  " + Fill(Tr("%1 is not a data file"), {name}) + "\n";
       }
     }
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/common/messages.h"
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
 #include "cli/data/progress.h"
@@ -28,15 +29,15 @@ std::string ReadInput(const std::string& path) {
     char buffer[1 << 16];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) bytes.append(buffer, n);
-    if (std::ferror(stdin)) throw Failure{"Cannot read standard input"};
+    if (std::ferror(stdin)) throw Failure{Tr("Cannot read standard input")};
     return bytes;
   }
-  if (!IsRegularFile(path)) throw Failure{Shown(path) + " does not exist"};
-  if (!ReadWholeFile(path, &bytes)) throw Failure{"Cannot read " + Shown(path)};
+  if (!IsRegularFile(path)) throw Failure{Fill(Tr("%1 does not exist"), {Shown(path)})};
+  if (!ReadWholeFile(path, &bytes)) throw Failure{Fill(Tr("Cannot read %1"), {Shown(path)})};
   if (IsRtf(bytes)) {
-    throw Failure{path +
-                  " is an RTF document, not text; turn it into text with 'besedka-data "
-                  "show' first"};
+    throw Failure{Fill(Tr("%1 is an RTF document, not text; turn it into text with "
+                          "'besedka-data show' first"),
+                       {path})};
   }
   return bytes;
 }
@@ -47,16 +48,16 @@ bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == li
 // Refuses the whole text for its first line that no phrase could be.
 void CheckLines(const std::vector<std::string>& lines) {
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string where = "line " + std::to_string(i + 1);
+    const std::string line = std::to_string(i + 1);
     if (lines[i].size() > kLongestPhrase) {
-      throw Failure{where + " is " + std::to_string(lines[i].size()) +
-                    " characters long; a phrase holds at most " + std::to_string(kLongestPhrase) +
-                    ". Nothing was taught"};
+      throw Failure{Fill(Tr("line %1 is %2 characters long; a phrase holds at most %3. Nothing "
+                            "was taught"),
+                         {line, std::to_string(lines[i].size()), std::to_string(kLongestPhrase)})};
     }
     if (!IsBlank(lines[i]) && lines[i].find('^') != std::string::npos) {
-      throw Failure{where +
-                    " holds \"^\", which ends a question in the knowledge base. Nothing "
-                    "was taught"};
+      throw Failure{Fill(Tr("line %1 holds \"^\", which ends a question in the knowledge base. "
+                            "Nothing was taught"),
+                         {line})};
     }
   }
 }
@@ -76,7 +77,7 @@ int TeachCommand(const Invocation& call) {
   try {
     lines = TextRows(ReadInput(call.args[0]));
   } catch (Failure& failure) {
-    failure.message += "\nNothing was taught";
+    failure.message += std::string("\n") + Tr("Nothing was taught");
     throw;
   }
   CheckLines(lines);
@@ -116,10 +117,12 @@ int TeachCommand(const Invocation& call) {
     if (statement_pool.rows.Count() != pool_rows[1]) changed.push_back(&statement_pool);
     if (!changed.empty()) folder.SaveTogether(changed);
   }
-  Print("Taught " + std::to_string(counts.conversations) + " conversations, " +
-        std::to_string(counts.lines) + " lines: " + std::to_string(counts.questions) +
-        " new questions, " + std::to_string(counts.answers) + " new answers, " +
-        std::to_string(counts.pool_rows) + " new pool rows\n");
+  Print(Fill(Tr("Taught %1 conversations, %2 lines: %3 new questions, %4 new answers, %5 new "
+                "pool rows"),
+             {std::to_string(counts.conversations), std::to_string(counts.lines),
+              std::to_string(counts.questions), std::to_string(counts.answers),
+              std::to_string(counts.pool_rows)}) +
+        "\n");
   return kDone;
 }
 

@@ -29,9 +29,7 @@ TEST_F(TeachTest, LearnsEveryConversationAndSaysWhatItAdded) {
   // Windows-1251 from standard input; blank lines (spaces too) part the
   // conversations.
   const std::string corpus = W("Привет!\nпривет\n\n  \nкак дела?\nхорошо\nа у тебя?\n");
-  const Result run = RunProgram(
-      dir_, {BESEDKA_DATA, "teach", "-"}, corpus,
-      {.environment = {{"HOME", dir_.string()}, {"XDG_DATA_HOME", ""}, {"BESEDKA_DIR", ""}}});
+  const Result run = Data({"teach", "-"}, "", corpus);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out,
             "Taught 2 conversations, 5 lines: 5 new questions, 3 new answers, "

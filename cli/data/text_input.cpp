@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cli/common/messages.h"
 #include "cli/data/data_command.h"
 #include "platform/cp1251.h"
-#include "platform/file_error.h"
 #include "platform/line_list.h"
 
 namespace besedka {
@@ -22,9 +22,17 @@ std::string DescribeCharacters(const std::vector<char32_t>& code_points) {
   return out;
 }
 
+std::string DescribeUnreadable(const Unreadable& why) {
+  const std::string line = std::to_string(why.line);
+  if (why.cause == Unreadable::Cause::kNulByte) return Fill(Tr("line %1: a NUL byte"), {line});
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(why.character));
+  return Fill(Tr("line %1: %2, a character Windows-1251 lacks"), {line, code});
+}
+
 std::vector<std::string> TextRows(std::string_view bytes) {
   if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
-    throw Failure{FileError::FailedToLoadStream().what()};
+    throw Failure{Tr("Failed to Load Stream")};
   }
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   std::vector<std::string> rows;
@@ -36,16 +44,18 @@ std::vector<std::string> TextRows(std::string_view bytes) {
   for (size_t i = 0; i < rows.size(); ++i) {
     Utf8Conversion converted = Utf8ToCp1251(rows[i]);
     if (!converted.rejected.empty() && ++refused_lines <= kShown) {
-      refused +=
-          "\n  line " + std::to_string(i + 1) + ": " + DescribeCharacters(converted.rejected);
+      refused += "\n  " + Fill(Tr("line %1: %2"),
+                               {std::to_string(i + 1), DescribeCharacters(converted.rejected)});
     }
     rows[i] = std::move(converted.text);
   }
   if (refused_lines > 0) {
     if (refused_lines > kShown) {
-      refused += "\n  and " + std::to_string(refused_lines - kShown) + " more lines";
+      refused += "\n  " + Fill(TrN("and %1 more line", "and %1 more lines",
+                                   static_cast<unsigned long>(refused_lines - kShown)),
+                               {std::to_string(refused_lines - kShown)});
     }
-    throw Failure{"Windows-1251 cannot hold these characters; nothing was saved:" + refused};
+    throw Failure{Tr("Windows-1251 cannot hold these characters; nothing was saved:") + refused};
   }
   return rows;
 }

@@ -8,10 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/line_list_file.h"
+
 namespace besedka {
 
 // "😀 (U+1F600) α (U+03B1)": the characters, each with its code point.
 std::string DescribeCharacters(const std::vector<char32_t>& code_points);
+
+// Why a file could not be read, in the user's language: "line 3: U+00E9, a
+// character Windows-1251 lacks".
+std::string DescribeUnreadable(const Unreadable& why);
 
 // The rows of a text file in Windows-1251: well-formed UTF-8 is taken as
 // UTF-8 (a byte-order mark dropped), anything else as Windows-1251 bytes;

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "cli/common/messages.h"
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
 #include "cli/data/keep_old_files.h"
@@ -64,9 +65,11 @@ LineList Fold(const LineList& rows, Folding* folding) {
   }
   for (const std::string& question : order) {
     const Question& q = questions.at(question);
-    folding->text += "  row " + std::to_string(q.row) + " " + Cp1251ToUtf8(question) + ": " +
-                     std::to_string(q.folded) + " more row" + (q.folded == 1 ? "" : "s") +
-                     " folded in\n";
+    folding->text +=
+        "  " +
+        Fill(TrN("row %1 %2: %3 more row folded in", "row %1 %2: %3 more rows folded in", q.folded),
+             {std::to_string(q.row), Cp1251ToUtf8(question), std::to_string(q.folded)}) +
+        "\n";
   }
   return tidy;
 }
@@ -83,21 +86,28 @@ int TidyCommand(const Invocation& call) {
     Folding folding;
     LineList tidy = Fold(knowledge.rows, &folding);
     const bool changes = tidy != knowledge.rows;
-    const std::string would = call.dry_run ? "Would fold " : "Folded ";
+    const std::vector<std::string> numbers = {
+        std::to_string(folding.rows_folded), std::to_string(folding.answers_kept),
+        std::to_string(folding.repeats_dropped), std::to_string(tidy.Count())};
     out += folding.text;
-    out += would + std::to_string(folding.rows_folded) + " rows into the first row asking " +
-           "their question, keeping " + std::to_string(folding.answers_kept) +
-           " of their answers (" + std::to_string(folding.repeats_dropped) +
-           " repeated answers dropped); " + std::to_string(tidy.Count()) + " rows " +
-           (call.dry_run ? "would be " : "") + "left\n";
+    out += Fill(call.dry_run ? Tr("Would fold %1 rows into the first row asking their question, "
+                                  "keeping %2 of their answers (%3 repeated answers dropped); %4 "
+                                  "rows would be left")
+                             : Tr("Folded %1 rows into the first row asking their question, "
+                                  "keeping %2 of their answers (%3 repeated answers dropped); %4 "
+                                  "rows left"),
+                {numbers[0], numbers[1], numbers[2], numbers[3]}) +
+           "\n";
     if (!changes) {
-      out = "Nothing to tidy: every question has one row and no answer stands twice in it; " +
-            std::to_string(tidy.Count()) + " rows\n";
+      out = Fill(Tr("Nothing to tidy: every question has one row and no answer stands twice in "
+                    "it; %1 rows"),
+                 {numbers[3]}) +
+            "\n";
     } else if (!call.dry_run) {
-      const std::string keep = KeepOldFiles(folder, "; nothing was tidied");
+      const std::string keep = KeepOldFiles(folder, Tr("; nothing was tidied"));
       knowledge.rows = std::move(tidy);
       folder.SaveTogether({&knowledge});
-      out += "The old files are kept in " + Shown(keep) + "\n";
+      out += Fill(Tr("The old files are kept in %1"), {Shown(keep)}) + "\n";
     }
   }
   Print(out);
