@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # How fast Besedka answers, next to the least file work its turns could do.
 #
-#   bench/run.sh [--million] [--turns K] [--repeat R] [--no-pieces] [--no-window]
+#   bench/run.sh [--million] [--turns K] [--repeat R] [--no-pieces] [--no-window] [--no-data]
 #
 # Builds the Release programs (in build-bench, or $BESEDKA_BENCH_BUILD), then
 # for knowledge bases of 10 000 and 100 000 rows (and 1 000 000 with
@@ -20,9 +20,11 @@
 # the floor and of the program take turns, and each ratio is the median of
 # the ratios of runs made one right after the other. Then the Google Benchmark
 # pieces: RTF read and write, the lookup scan, the code-page conversion.
-# Then the window, under Xvfb: its start-up with the 100 000-row knowledge
-# base next to one load of that file (startup_bench), and the share of a core
-# it uses at rest, read from /proc/PID/schedstat over 30 s.
+# Then (not with --no-data) every besedka-data command on a 100 000-row
+# folder next to the least file work it needs (data_floor). Then the window,
+# under Xvfb: its start-up with the 100 000-row knowledge base next to one
+# load of that file (startup_bench), and the share of a core it uses at rest,
+# read from /proc/PID/schedstat over 30 s.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,6 +34,7 @@ repeat=5
 million=0
 pieces=1
 window=1
+data=1
 idle_seconds=30
 while (($#)); do
   case $1 in
@@ -40,8 +43,9 @@ while (($#)); do
     --repeat) repeat=$2; shift ;;
     --no-pieces) pieces=0 ;;
     --no-window) window=0 ;;
+    --no-data) data=0 ;;
     *)
-      echo "usage: bench/run.sh [--million] [--turns K] [--repeat R] [--no-pieces] [--no-window]" >&2
+      echo "usage: bench/run.sh [--million] [--turns K] [--repeat R] [--no-pieces] [--no-window] [--no-data]" >&2
       exit 2
       ;;
   esac
@@ -50,6 +54,7 @@ done
 
 echo "Building the Release programs in $build ..."
 targets=(besedka-cli gen_base io_floor cli_bench rtf_bench data_bench)
+((data)) && targets+=(besedka-data data_floor)
 ((window)) && targets+=(besedka startup_bench)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBESEDKA_GUI=$((window ? 1 : 0)) -DBESEDKA_BENCH=ON -DBUILD_TESTING=OFF \
   >/dev/null
@@ -125,6 +130,73 @@ if ((pieces)); then
     grep '_median'
   "$bin/data_bench" "${pieces[@]}" --benchmark_filter='ReadRtf|WriteRtf|LookUp' 2>/dev/null |
     grep '_median'
+fi
+
+if ((data)); then
+  echo
+  echo "besedka-data at 100 000 rows, each command next to the least file work it needs (data_floor:"
+  echo "read and parse the files it touches, encode and save what it writes, copy what it keeps)."
+  echo "Median of $repeat runs, each on a fresh copy; goal: at most 3 times the floor."
+  d=$work/data
+  mkdir -p "$d"
+  "$bin/gen_base" "$d/a" 100000 1 1 >/dev/null
+  "$bin/gen_base" "$d/b" 100000 1 2 >/dev/null
+  rm -f "$d"/{a,b}/*.txt
+  files=(Words.Dat W1.Dat W2.Dat Povtor.Dat X.Dat BigString.Dat Pause.Dat Log.Tavrin)
+  # A row with an answer, and that answer, for forget-answer.
+  (cd "$d/a" && "$bin/besedka-data" show Base/Words.Dat >"$d/words.txt")
+  row_answer=$(awk 'NR > 1 && /\^[^;]+;/ {sub(/^[^^]*\^/, ""); sub(/;.*/, ""); print NR - 1 "\t" $0; exit}' \
+    "$d/words.txt")
+  IFS=$'\t' read -r answered_row answer <<<"$row_answer"
+  (cd "$d/a" && "$bin/besedka-data" backup "$d/backup.txt" && "$bin/besedka-data" show Base/W1.Dat >"$d/w1.txt")
+  dfmt='  %-24s %9s %9s %6s\n'
+  printf "$dfmt" command "ms" "floor ms" ratio
+  # data_command LABEL FLOOR-STEPS -- COMMAND...: runs COMMAND in $d/run, a
+  # fresh copy of $d/a each time, and data_floor on another fresh copy.
+  data_command() {
+    local label=$1 steps=() times=() floors=() r start end
+    shift
+    while [ "$1" != -- ]; do steps+=("$1"); shift; done
+    shift
+    for ((r = 0; r < repeat; r++)); do
+      rm -rf "$d/run" && cp -a "$d/a" "$d/run"
+      start=$(date +%s%N)
+      (cd "$d/run" && "$@" >"$d/out" 2>&1) || { echo "  $label failed: $(head -c 300 "$d/out")"; return; }
+      end=$(date +%s%N)
+      times+=("$(awk "BEGIN {print ($end - $start) / 1e6}")")
+      rm -rf "$d/run" && cp -a "$d/a" "$d/run"
+      floors+=("$(cd "$d/run" && value floor_ms "$("$bin/data_floor" "${steps[@]}")")")
+    done
+    local t f
+    t=$(median "${times[@]}") f=$(median "${floors[@]}")
+    printf "$dfmt" "$label" "$(printf %.1f "$t")" "$(printf %.1f "$f")" \
+      "$(awk "BEGIN {printf \"%.2f\", $t / $f}")"
+  }
+  all_read=() all_copy=()
+  for f in "${files[@]}"; do all_read+=("r:Base/$f") all_copy+=("c:Base/$f"); done
+  restore_save=()
+  for f in "${files[@]}"; do restore_save+=("p:Base/$f" "s:Base/$f"); done
+  data_command "stats" "${all_read[@]}" -- "$bin/besedka-data" stats
+  data_command "check" r:Base/Words.Dat -- "$bin/besedka-data" check
+  data_command "find" r:Base/Words.Dat r:Base/W1.Dat r:Base/W2.Dat -- \
+    "$bin/besedka-data" find "нет такого текста"
+  data_command "show Words.Dat" r:Base/Words.Dat w:"$d/shown.txt" -- \
+    sh -c "\"$bin/besedka-data\" show Base/Words.Dat >\"$d/shown.txt\""
+  data_command "forget-row" r:Base/Words.Dat s:Base/Words.Dat -- "$bin/besedka-data" forget-row 5
+  data_command "forget-answer" r:Base/Words.Dat s:Base/Words.Dat -- \
+    "$bin/besedka-data" forget-answer "$answered_row" "$answer"
+  data_command "import (50 000 rows)" r:"$d/w1.txt" p:Base/W1.Dat s:Base/W1.Dat -- \
+    "$bin/besedka-data" import "$d/w1.txt" Base/W1.Dat
+  data_command "backup" "${all_read[@]}" w:"$d/backup.txt" -- \
+    "$bin/besedka-data" --force backup "$d/backup.txt"
+  data_command "restore (empty folder)" r:"$d/backup.txt" "${restore_save[@]}" -- \
+    sh -c "rm -rf Base && \"$bin/besedka-data\" --dir . restore \"$d/backup.txt\""
+  data_command "merge (into 100 000)" r:Base/Words.Dat r:Base/W1.Dat r:Base/W2.Dat \
+    r:"$d/b/Base/Words.Dat" r:"$d/b/Base/W1.Dat" r:"$d/b/Base/W2.Dat" \
+    s:Base/Words.Dat s:Base/W1.Dat s:Base/W2.Dat -- "$bin/besedka-data" merge "$d/b"
+  data_command "tidy" r:Base/Words.Dat "${all_copy[@]}" s:Base/Words.Dat -- \
+    "$bin/besedka-data" tidy
+  rm -rf "$d"
 fi
 
 if ((window)); then
