@@ -12,19 +12,20 @@
 #   learn ms     a learning turn of besedka-cli in a pipe, phrase to reply;
 #   read+parse   one read and parse of the knowledge base;
 #   lookup ms    a turn the knowledge base answers;
-#   peak/plain   the process's peak memory during a learning turn, over the
-#                knowledge base's plain-text size;
-#   turn/plain   what a learning turn's peak adds to what the process holds
-#                between turns (median over the turns), over the same.
+#   rest/plain   what the process holds between turns, over the knowledge
+#                base's plain-text size;
+#   peak/plain   its peak memory during a learning turn, over the same;
+#   start-up     the window (under Xvfb) from start to the count shown, over
+#                one load of the knowledge base (startup_bench; not with
+#                --no-window).
 # Each figure is the median of R runs (5) of K turns (20) each; the runs of
 # the floor and of the program take turns, and each ratio is the median of
 # the ratios of runs made one right after the other. Then the Google Benchmark
 # pieces: RTF read and write, the lookup scan, the code-page conversion.
 # Then (not with --no-data) every besedka-data command on a 100 000-row
-# folder next to the least file work it needs (data_floor). Then the window,
-# under Xvfb: its start-up with the 100 000-row knowledge base next to one
-# load of that file (startup_bench), and the share of a core it uses at rest,
-# read from /proc/PID/schedstat over 30 s.
+# folder next to the least file work it needs (data_floor). Then the window
+# with 100 000 rows: its start-up in ms, and the share of a core it uses at
+# rest, read from /proc/PID/schedstat over 30 s.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -79,16 +80,23 @@ echo "$(date -u +%Y-%m-%d), $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) co
   "Linux $(uname -r), $(df -T "$work" | awk 'NR == 2 {print $2}') in $(dirname "$work")"
 echo "$turns turns a run, median of $repeat runs"
 echo
-fmt='%9s %8s %8s | %8s %8s %6s | %10s %9s %6s | %10s %9s\n'
+fmt='%9s %8s %8s | %8s %8s %6s | %10s %9s %6s | %10s %10s | %8s\n'
 printf "$fmt" rows "file MB" "text MB" "floor ms" "learn ms" ratio "read+parse" "lookup ms" ratio \
-  "peak/plain" "turn/plain"
+  "rest/plain" "peak/plain" "start-up"
+if ((window)); then
+  # The window's start-up is measured at every size, on a display of its own.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb_pid=$!
+  for ((i = 0; i < 100; i++)); do [ -s "$work/display" ] && break; sleep 0.1; done
+  export DISPLAY=:$(cat "$work/display") QT_QPA_PLATFORM=xcb
+fi
 sizes=(10000 100000)
 ((million)) && sizes+=(1000000)
 for n in "${sizes[@]}"; do
   rm -rf "$work/base"
   plain=$(value plain_kb_bytes "$("$bin/gen_base" "$work/base" "$n" $((turns + 3)))")
   file=$(stat -c %s "$work/base/Base/Words.Dat")
-  floors=() parses=() learns=() lookups=() peaks=() owns=() learn_ratios=() lookup_ratios=()
+  floors=() parses=() learns=() lookups=() peaks=() rests=() learn_ratios=() lookup_ratios=()
   for ((r = 0; r < repeat; r++)); do
     fresh
     out=$("$bin/io_floor" "$work/run" "$turns")
@@ -97,7 +105,7 @@ for n in "${sizes[@]}"; do
     fresh
     out=$("$bin/cli_bench" "$bin/besedka-cli" "$work/run" "$work/run/learn.txt" "$turns")
     learn=$(value turn_ms "$out")
-    learns+=("$learn") peaks+=("$(value peak_kb "$out")") owns+=("$(value turn_added_kb "$out")")
+    learns+=("$learn") peaks+=("$(value peak_kb "$out")") rests+=("$(value rss_before_kb "$out")")
     fresh
     out=$("$bin/cli_bench" "$bin/besedka-cli" "$work/run" "$work/run/lookup.txt" "$turns")
     lookup=$(value turn_ms "$out")
@@ -106,15 +114,20 @@ for n in "${sizes[@]}"; do
     learn_ratios+=("$(awk "BEGIN {print $learn / $floor}")")
     lookup_ratios+=("$(awk "BEGIN {print $lookup / $parse}")")
   done
+  startup=-
+  if ((window)); then
+    fresh
+    startup=$(value ratio "$("$bin/startup_bench" "$work/run" "$repeat" 2>/dev/null)")
+  fi
   awk -v n="$n" -v file="$file" -v plain="$plain" -v floor="$(median "${floors[@]}")" \
     -v learn="$(median "${learns[@]}")" -v learn_ratio="$(median "${learn_ratios[@]}")" \
     -v parse="$(median "${parses[@]}")" -v lookup="$(median "${lookups[@]}")" \
     -v lookup_ratio="$(median "${lookup_ratios[@]}")" -v peak="$(median "${peaks[@]}")" \
-    -v own="$(median "${owns[@]}")" -v fmt="$fmt" 'BEGIN {
+    -v rest="$(median "${rests[@]}")" -v startup="$startup" -v fmt="$fmt" 'BEGIN {
       printf fmt, n, sprintf("%.1f", file / 1e6), sprintf("%.1f", plain / 1e6),
         sprintf("%.1f", floor), sprintf("%.1f", learn), sprintf("%.2f", learn_ratio),
         sprintf("%.1f", parse), sprintf("%.2f", lookup), sprintf("%.2f", lookup_ratio),
-        sprintf("%.1f", peak * 1024 / plain), sprintf("%.2f", own * 1024 / plain)
+        sprintf("%.2f", rest * 1024 / plain), sprintf("%.2f", peak * 1024 / plain), startup
     }'
   ((window && n == 100000)) && cp -a "$work/base" "$work/window"
   rm -rf "$work/base" "$work/run"
@@ -202,10 +215,6 @@ fi
 if ((window)); then
   echo
   echo "The window, under Xvfb, on the 100 000-row knowledge base:"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-  xvfb_pid=$!
-  for ((i = 0; i < 100; i++)); do [ -s "$work/display" ] && break; sleep 0.1; done
-  export DISPLAY=:$(cat "$work/display") QT_QPA_PLATFORM=xcb
   out=$("$bin/startup_bench" "$work/window" "$repeat" 2>/dev/null)
   echo "  start-up: $(value startup_ms "$out") ms to the count shown, one load of the file" \
     "$(value load_ms "$out") ms: ratio $(value ratio "$out")"
