@@ -1,10 +1,11 @@
-// gen_base DIR ROWS [TURNS]: writes a working folder for the benchmarks:
+// gen_base DIR ROWS [TURNS [SEED]]: writes a working folder for the benchmarks:
 // DIR/Base with a knowledge base of ROWS question rows, answer pools of
 // ROWS/2 phrases each and the small reply files, all in the program's RTF
 // form; DIR/learn.txt and DIR/lookup.txt hold TURNS phrases each (UTF-8, one
 // a line) for learning turns and for turns the knowledge base answers.
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -38,13 +39,14 @@ bool SaveInputs(const std::string& path, const std::vector<std::string>& inputs)
 
 int Run(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: gen_base DIR ROWS [TURNS]\n");
+    std::fprintf(stderr, "usage: gen_base DIR ROWS [TURNS [SEED]]\n");
     return 2;
   }
   const std::string dir = argv[1];
   const size_t rows = std::strtoull(argv[2], nullptr, 10);
   const size_t turns = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 20;
-  const BenchData data = MakeBenchData(rows, turns);
+  const uint64_t seed = argc > 4 ? std::strtoull(argv[4], nullptr, 10) : 1;
+  const BenchData data = MakeBenchData(rows, turns, seed);
   const std::string base = dir + "/Base";
   mkdir(dir.c_str(), 0755);
   mkdir(base.c_str(), 0755);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # How fast Besedka answers, next to the least file work its turns could do.
 #
-#   bench/run.sh [--million] [--turns K] [--repeat R] [--no-pieces] [--no-window]
+#   bench/run.sh [--million] [--turns K] [--repeat R] [--no-pieces] [--no-window] [--no-data]
 #
 # Builds the Release programs (in build-bench, or $BESEDKA_BENCH_BUILD), then
 # for knowledge bases of 10 000 and 100 000 rows (and 1 000 000 with
@@ -12,17 +12,20 @@
 #   learn ms     a learning turn of besedka-cli in a pipe, phrase to reply;
 #   read+parse   one read and parse of the knowledge base;
 #   lookup ms    a turn the knowledge base answers;
-#   peak/plain   the process's peak memory during a learning turn, over the
-#                knowledge base's plain-text size;
-#   turn/plain   what a learning turn's peak adds to what the process holds
-#                between turns (median over the turns), over the same.
+#   rest/plain   what the process holds between turns, over the knowledge
+#                base's plain-text size;
+#   peak/plain   its peak memory during a learning turn, over the same;
+#   start-up     the window (under Xvfb) from start to the count shown, over
+#                one load of the knowledge base (startup_bench; not with
+#                --no-window).
 # Each figure is the median of R runs (5) of K turns (20) each; the runs of
 # the floor and of the program take turns, and each ratio is the median of
 # the ratios of runs made one right after the other. Then the Google Benchmark
 # pieces: RTF read and write, the lookup scan, the code-page conversion.
-# Then the window, under Xvfb: its start-up with the 100 000-row knowledge
-# base next to one load of that file (startup_bench), and the share of a core
-# it uses at rest, read from /proc/PID/schedstat over 30 s.
+# Then (not with --no-data) every besedka-data command on a 100 000-row
+# folder next to the least file work it needs (data_floor). Then the window
+# with 100 000 rows: its start-up in ms, and the share of a core it uses at
+# rest, read from /proc/PID/schedstat over 30 s.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,6 +35,7 @@ repeat=5
 million=0
 pieces=1
 window=1
+data=1
 idle_seconds=30
 while (($#)); do
   case $1 in
@@ -40,8 +44,9 @@ while (($#)); do
     --repeat) repeat=$2; shift ;;
     --no-pieces) pieces=0 ;;
     --no-window) window=0 ;;
+    --no-data) data=0 ;;
     *)
-      echo "usage: bench/run.sh [--million] [--turns K] [--repeat R] [--no-pieces] [--no-window]" >&2
+      echo "usage: bench/run.sh [--million] [--turns K] [--repeat R] [--no-pieces] [--no-window] [--no-data]" >&2
       exit 2
       ;;
   esac
@@ -50,6 +55,7 @@ done
 
 echo "Building the Release programs in $build ..."
 targets=(besedka-cli gen_base io_floor cli_bench rtf_bench data_bench)
+((data)) && targets+=(besedka-data data_floor)
 ((window)) && targets+=(besedka startup_bench)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBESEDKA_GUI=$((window ? 1 : 0)) -DBESEDKA_BENCH=ON -DBUILD_TESTING=OFF \
   >/dev/null
@@ -74,16 +80,23 @@ echo "$(date -u +%Y-%m-%d), $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) co
   "Linux $(uname -r), $(df -T "$work" | awk 'NR == 2 {print $2}') in $(dirname "$work")"
 echo "$turns turns a run, median of $repeat runs"
 echo
-fmt='%9s %8s %8s | %8s %8s %6s | %10s %9s %6s | %10s %9s\n'
+fmt='%9s %8s %8s | %8s %8s %6s | %10s %9s %6s | %10s %10s | %8s\n'
 printf "$fmt" rows "file MB" "text MB" "floor ms" "learn ms" ratio "read+parse" "lookup ms" ratio \
-  "peak/plain" "turn/plain"
+  "rest/plain" "peak/plain" "start-up"
+if ((window)); then
+  # The window's start-up is measured at every size, on a display of its own.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb_pid=$!
+  for ((i = 0; i < 100; i++)); do [ -s "$work/display" ] && break; sleep 0.1; done
+  export DISPLAY=:$(cat "$work/display") QT_QPA_PLATFORM=xcb
+fi
 sizes=(10000 100000)
 ((million)) && sizes+=(1000000)
 for n in "${sizes[@]}"; do
   rm -rf "$work/base"
   plain=$(value plain_kb_bytes "$("$bin/gen_base" "$work/base" "$n" $((turns + 3)))")
   file=$(stat -c %s "$work/base/Base/Words.Dat")
-  floors=() parses=() learns=() lookups=() peaks=() owns=() learn_ratios=() lookup_ratios=()
+  floors=() parses=() learns=() lookups=() peaks=() rests=() learn_ratios=() lookup_ratios=()
   for ((r = 0; r < repeat; r++)); do
     fresh
     out=$("$bin/io_floor" "$work/run" "$turns")
@@ -92,7 +105,7 @@ for n in "${sizes[@]}"; do
     fresh
     out=$("$bin/cli_bench" "$bin/besedka-cli" "$work/run" "$work/run/learn.txt" "$turns")
     learn=$(value turn_ms "$out")
-    learns+=("$learn") peaks+=("$(value peak_kb "$out")") owns+=("$(value turn_added_kb "$out")")
+    learns+=("$learn") peaks+=("$(value peak_kb "$out")") rests+=("$(value rss_before_kb "$out")")
     fresh
     out=$("$bin/cli_bench" "$bin/besedka-cli" "$work/run" "$work/run/lookup.txt" "$turns")
     lookup=$(value turn_ms "$out")
@@ -101,15 +114,20 @@ for n in "${sizes[@]}"; do
     learn_ratios+=("$(awk "BEGIN {print $learn / $floor}")")
     lookup_ratios+=("$(awk "BEGIN {print $lookup / $parse}")")
   done
+  startup=-
+  if ((window)); then
+    fresh
+    startup=$(value ratio "$("$bin/startup_bench" "$work/run" "$repeat" 2>/dev/null)")
+  fi
   awk -v n="$n" -v file="$file" -v plain="$plain" -v floor="$(median "${floors[@]}")" \
     -v learn="$(median "${learns[@]}")" -v learn_ratio="$(median "${learn_ratios[@]}")" \
     -v parse="$(median "${parses[@]}")" -v lookup="$(median "${lookups[@]}")" \
     -v lookup_ratio="$(median "${lookup_ratios[@]}")" -v peak="$(median "${peaks[@]}")" \
-    -v own="$(median "${owns[@]}")" -v fmt="$fmt" 'BEGIN {
+    -v rest="$(median "${rests[@]}")" -v startup="$startup" -v fmt="$fmt" 'BEGIN {
       printf fmt, n, sprintf("%.1f", file / 1e6), sprintf("%.1f", plain / 1e6),
         sprintf("%.1f", floor), sprintf("%.1f", learn), sprintf("%.2f", learn_ratio),
         sprintf("%.1f", parse), sprintf("%.2f", lookup), sprintf("%.2f", lookup_ratio),
-        sprintf("%.1f", peak * 1024 / plain), sprintf("%.2f", own * 1024 / plain)
+        sprintf("%.2f", rest * 1024 / plain), sprintf("%.2f", peak * 1024 / plain), startup
     }'
   ((window && n == 100000)) && cp -a "$work/base" "$work/window"
   rm -rf "$work/base" "$work/run"
@@ -127,13 +145,76 @@ if ((pieces)); then
     grep '_median'
 fi
 
+if ((data)); then
+  echo
+  echo "besedka-data at 100 000 rows, each command next to the least file work it needs (data_floor:"
+  echo "read and parse the files it touches, encode and save what it writes, copy what it keeps)."
+  echo "Median of $repeat runs, each on a fresh copy; goal: at most 3 times the floor."
+  d=$work/data
+  mkdir -p "$d"
+  "$bin/gen_base" "$d/a" 100000 1 1 >/dev/null
+  "$bin/gen_base" "$d/b" 100000 1 2 >/dev/null
+  rm -f "$d"/{a,b}/*.txt
+  files=(Words.Dat W1.Dat W2.Dat Povtor.Dat X.Dat BigString.Dat Pause.Dat Log.Tavrin)
+  # A row with an answer, and that answer, for forget-answer.
+  (cd "$d/a" && "$bin/besedka-data" show Base/Words.Dat >"$d/words.txt")
+  row_answer=$(awk 'NR > 1 && /\^[^;]+;/ {sub(/^[^^]*\^/, ""); sub(/;.*/, ""); print NR - 1 "\t" $0; exit}' \
+    "$d/words.txt")
+  IFS=$'\t' read -r answered_row answer <<<"$row_answer"
+  (cd "$d/a" && "$bin/besedka-data" backup "$d/backup.txt" && "$bin/besedka-data" show Base/W1.Dat >"$d/w1.txt")
+  dfmt='  %-24s %9s %9s %6s\n'
+  printf "$dfmt" command "ms" "floor ms" ratio
+  # data_command LABEL FLOOR-STEPS -- COMMAND...: runs COMMAND in $d/run, a
+  # fresh copy of $d/a each time, and data_floor on another fresh copy.
+  data_command() {
+    local label=$1 steps=() times=() floors=() r start end
+    shift
+    while [ "$1" != -- ]; do steps+=("$1"); shift; done
+    shift
+    for ((r = 0; r < repeat; r++)); do
+      rm -rf "$d/run" && cp -a "$d/a" "$d/run"
+      start=$(date +%s%N)
+      (cd "$d/run" && "$@" >"$d/out" 2>&1) || { echo "  $label failed: $(head -c 300 "$d/out")"; return; }
+      end=$(date +%s%N)
+      times+=("$(awk "BEGIN {print ($end - $start) / 1e6}")")
+      rm -rf "$d/run" && cp -a "$d/a" "$d/run"
+      floors+=("$(cd "$d/run" && value floor_ms "$("$bin/data_floor" "${steps[@]}")")")
+    done
+    local t f
+    t=$(median "${times[@]}") f=$(median "${floors[@]}")
+    printf "$dfmt" "$label" "$(printf %.1f "$t")" "$(printf %.1f "$f")" \
+      "$(awk "BEGIN {printf \"%.2f\", $t / $f}")"
+  }
+  all_read=() all_copy=()
+  for f in "${files[@]}"; do all_read+=("r:Base/$f") all_copy+=("c:Base/$f"); done
+  restore_save=()
+  for f in "${files[@]}"; do restore_save+=("p:Base/$f" "s:Base/$f"); done
+  data_command "stats" "${all_read[@]}" -- "$bin/besedka-data" stats
+  data_command "check" r:Base/Words.Dat -- "$bin/besedka-data" check
+  data_command "find" r:Base/Words.Dat r:Base/W1.Dat r:Base/W2.Dat -- \
+    "$bin/besedka-data" find "нет такого текста"
+  data_command "show Words.Dat" r:Base/Words.Dat w:"$d/shown.txt" -- \
+    sh -c "\"$bin/besedka-data\" show Base/Words.Dat >\"$d/shown.txt\""
+  data_command "forget-row" r:Base/Words.Dat s:Base/Words.Dat -- "$bin/besedka-data" forget-row 5
+  data_command "forget-answer" r:Base/Words.Dat s:Base/Words.Dat -- \
+    "$bin/besedka-data" forget-answer "$answered_row" "$answer"
+  data_command "import (50 000 rows)" r:"$d/w1.txt" p:Base/W1.Dat s:Base/W1.Dat -- \
+    "$bin/besedka-data" import "$d/w1.txt" Base/W1.Dat
+  data_command "backup" "${all_read[@]}" w:"$d/backup.txt" -- \
+    "$bin/besedka-data" --force backup "$d/backup.txt"
+  data_command "restore (empty folder)" r:"$d/backup.txt" "${restore_save[@]}" -- \
+    sh -c "rm -rf Base && \"$bin/besedka-data\" --dir . restore \"$d/backup.txt\""
+  data_command "merge (into 100 000)" r:Base/Words.Dat r:Base/W1.Dat r:Base/W2.Dat \
+    r:"$d/b/Base/Words.Dat" r:"$d/b/Base/W1.Dat" r:"$d/b/Base/W2.Dat" \
+    s:Base/Words.Dat s:Base/W1.Dat s:Base/W2.Dat -- "$bin/besedka-data" merge "$d/b"
+  data_command "tidy" r:Base/Words.Dat "${all_copy[@]}" s:Base/Words.Dat -- \
+    "$bin/besedka-data" tidy
+  rm -rf "$d"
+fi
+
 if ((window)); then
   echo
   echo "The window, under Xvfb, on the 100 000-row knowledge base:"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-  xvfb_pid=$!
-  for ((i = 0; i < 100; i++)); do [ -s "$work/display" ] && break; sleep 0.1; done
-  export DISPLAY=:$(cat "$work/display") QT_QPA_PLATFORM=xcb
   out=$("$bin/startup_bench" "$work/window" "$repeat" 2>/dev/null)
   echo "  start-up: $(value startup_ms "$out") ms to the count shown, one load of the file" \
     "$(value load_ms "$out") ms: ratio $(value ratio "$out")"

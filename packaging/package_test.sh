@@ -47,6 +47,7 @@ done
 for library in libc6 libstdc++6 libedit2 libqt6core6 libqt6gui6 libqt6widgets6; do
   field Depends | grep -q "\b$library (>= " || fail "Depends lacks $library: $(field Depends)"
 done
+[ "$(field Recommends)" = qt6-translations-l10n ] || fail "Recommends: $(field Recommends)"
 [ "$(field Description | wc -l)" -ge 5 ] || fail "the Description has no long part"
 grep -q "<release version=\"$version\"" "$source/desktop/$app_id.metainfo.xml" ||
   fail "the AppStream metadata has no release $version"
