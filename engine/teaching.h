@@ -30,21 +30,25 @@ class TextTable {
   size_t Find(std::string_view text, uint64_t hash, const TextOf& text_of) const {
     if (entries_.empty()) return kNone;
     const size_t mask = entries_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const auto short_hash = static_cast<uint32_t>(hash);
+    for (size_t i = short_hash & mask;; i = (i + 1) & mask) {
       const Entry& entry = entries_[i];
-      if (entry.number == kNone) return kNone;
-      if (entry.hash == hash && text_of(entry.number) == text) return entry.number;
+      if (entry.number == kFree) return kNone;
+      if (entry.hash == short_hash && text_of(entry.number) == text) return entry.number;
     }
   }
-  // Stores `number` for a text of hash `hash`.
+  // Stores `number` (below 2^32 - 1) for a text of hash `hash`.
   void Insert(uint64_t hash, size_t number);
   // Room for `count` numbers in all without growing.
   void Reserve(size_t count);
 
  private:
+  // Eight bytes, so that more of the table stays in the cache: the low half
+  // of the hash, which also chooses the entry, and the number.
+  static constexpr uint32_t kFree = static_cast<uint32_t>(-1);
   struct Entry {
-    uint64_t hash;
-    size_t number;  // kNone: a free entry
+    uint32_t hash;
+    uint32_t number;  // kFree: a free entry
   };
   // A power of two long, at most half full, so that a probe ends soon.
   std::vector<Entry> entries_;
