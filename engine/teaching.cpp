@@ -118,14 +118,17 @@ void QuestionIndex::MoveFirstToEnd(std::string_view question) {
 }
 
 std::vector<std::string> QuestionIndex::TakeRows() {
-  std::vector<std::string> rows;
-  rows.reserve(live_);
+  // The live rows close up in place: no second vector of them.
+  size_t kept = 0;
   for (size_t i = 0; i < slots_.size(); ++i) {
-    if (!dead_[i]) rows.push_back(std::move(slots_[i]));
+    if (dead_[i]) continue;
+    if (kept != i) slots_[kept] = std::move(slots_[i]);
+    ++kept;
   }
+  slots_.resize(kept);
   chains_.clear();
   chain_of_ = TextTable();
-  return rows;
+  return std::move(slots_);
 }
 
 Teacher::Teacher(LineList knowledge, LineList question_pool, LineList statement_pool)
