@@ -158,10 +158,9 @@ fi
 # half questions of rows all over the file, in conversations of five) into
 # a 100 000-row knowledge base, next to the learning turn's I/O floor.
 cmake --build "$build" -j2 --target besedka-data teach_bench >/dev/null
-teach_dir=$(mktemp -d "${TMPDIR:-/tmp}/besedka-teach-XXXXXX")
-"$bin/gen_base" "$teach_dir" 100000 5000 >/dev/null
-out=$("$bin/teach_bench" "$bin/besedka-data" "$bin/io_floor" "$teach_dir" "$repeat")
-rm -rf "$teach_dir"
+"$bin/gen_base" "$work/teach" 100000 5000 >/dev/null
+out=$("$bin/teach_bench" "$bin/besedka-data" "$bin/io_floor" "$work/teach" "$repeat")
+rm -rf "$work/teach"
 echo
 echo "teach: $(value lines "$out") lines into 100000 rows: $(value teach_ms "$out") ms," \
   "$(value lines_per_s "$out") lines/s, $(value ratio "$out") x the learning turn's floor" \
