@@ -234,3 +234,15 @@ if ((window)); then
     printf "  at rest: %.3f %% of a core over %d s (%.1f ms of CPU time)\n", ns / 1e7 / s, s, ns / 1e6
   }'
 fi
+
+# Teaching: the whole besedka-data teach of 10 000 lines (half new phrases,
+# half questions of rows all over the file, in conversations of five) into
+# a 100 000-row knowledge base, next to the learning turn's I/O floor.
+cmake --build "$build" -j2 --target besedka-data teach_bench >/dev/null
+"$bin/gen_base" "$work/teach" 100000 5000 >/dev/null
+out=$("$bin/teach_bench" "$bin/besedka-data" "$bin/io_floor" "$work/teach" "$repeat")
+rm -rf "$work/teach"
+echo
+echo "teach: $(value lines "$out") lines into 100000 rows: $(value teach_ms "$out") ms," \
+  "$(value lines_per_s "$out") lines/s, $(value ratio "$out") x the learning turn's floor" \
+  "($(value floor_ms "$out") ms)"

@@ -62,6 +62,15 @@ std::optional<std::string_view> QuestionOf(std::string_view row) {
   return row.substr(0, caret);
 }
 
+void AppendAnswer(std::string* row, std::string_view answer) {
+  const std::optional<std::string_view> question = QuestionOf(*row);
+  // The answers start after the question's "^"; the last one is closed when
+  // the row ends in ";".
+  if (question && row->size() > question->size() + 1 && row->back() != ';') row->push_back(';');
+  row->append(answer);
+  row->push_back(';');
+}
+
 size_t FindQuestionRow(const LineList& knowledge, std::string_view text) {
   const size_t n = text.size();
   if (n == 0) return 0;  // a question has at least one byte

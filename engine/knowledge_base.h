@@ -21,6 +21,11 @@ namespace besedka {
 // points into `row`.
 std::optional<std::string_view> QuestionOf(std::string_view row);
 
+// Appends `answer` and its closing ";" to `row`. A question row whose last
+// answer lacks its ";" (a broken row) gets it first, or that answer would
+// swallow the new one. A row without a question has no answers to close.
+void AppendAnswer(std::string* row, std::string_view answer);
+
 // The first row from row 1 on whose question equals `text` byte for byte,
 // or 0 when none does.
 size_t FindQuestionRow(const LineList& knowledge, std::string_view text);

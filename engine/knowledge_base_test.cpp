@@ -36,6 +36,31 @@ TEST(QuestionOfTest, TextBeforeTheFirstCaretAfterTheFirstByte) {
   }
 }
 
+TEST(AppendAnswerTest, ClosesAnUnclosedLastAnswerFirst) {
+  const struct {
+    const char* row;
+    const char* after;  // after appending "Да."
+  } kCases[] = {
+      {"ВОПРОС?^", "ВОПРОС?^Да.;"},
+      {"ВОПРОС?^Нет.;", "ВОПРОС?^Нет.;Да.;"},
+      {"ВОПРОС?^Нет.", "ВОПРОС?^Нет.;Да.;"},
+      {"ВОПРОС?^Нет.;Может", "ВОПРОС?^Нет.;Может;Да.;"},
+      // A "^" after the question's is answer text: its answer is unclosed.
+      {"ВОПРОС?^^", "ВОПРОС?^^;Да.;"},
+      {"ВОПРОС?^Нет^", "ВОПРОС?^Нет^;Да.;"},
+      // The question's own ";" closes no answer.
+      {"А;Б^", "А;Б^Да.;"},
+      // Without a question there is no answer to close.
+      {"^ВОПРОС", "^ВОПРОСДа.;"},
+      {"", "Да.;"},
+  };
+  for (const auto& c : kCases) {
+    std::string row = W(c.row);
+    AppendAnswer(&row, W("Да."));
+    EXPECT_EQ(row, W(c.after)) << c.row;
+  }
+}
+
 std::optional<std::string> LookUpUtf8(std::vector<std::string_view> rows, std::string_view input,
                                       uint32_t seed = 1) {
   Random random(seed);

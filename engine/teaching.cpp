@@ -29,34 +29,62 @@ bool HoldsAnswer(std::string_view row, size_t question_size, std::string_view an
 
 }  // namespace
 
-QuestionIndex::QuestionIndex(std::vector<std::string> rows) {
-  slots_.reserve(rows.size());
-  for (std::string& row : rows) Add(std::move(row));
+void TextTable::Reserve(size_t count) {
+  size_t size = 16;
+  while (size < 2 * count) size *= 2;
+  if (size <= entries_.size()) return;
+  std::vector<Entry> old(size, Entry{0, kFree});
+  old.swap(entries_);
+  const size_t mask = entries_.size() - 1;
+  for (const Entry& entry : old) {
+    if (entry.number == kFree) continue;
+    size_t i = entry.hash & mask;
+    while (entries_[i].number != kFree) i = (i + 1) & mask;
+    entries_[i] = entry;
+  }
+}
+
+void TextTable::Insert(uint64_t hash, size_t number) {
+  if (2 * (count_ + 1) > entries_.size()) Reserve(2 * (count_ + 1));
+  const size_t mask = entries_.size() - 1;
+  size_t i = static_cast<uint32_t>(hash) & mask;
+  while (entries_[i].number != kFree) i = (i + 1) & mask;
+  entries_[i] = Entry{static_cast<uint32_t>(hash), static_cast<uint32_t>(number)};
+  ++count_;
+}
+
+QuestionIndex::QuestionIndex(std::vector<std::string> rows) : slots_(std::move(rows)) {
+  dead_.assign(slots_.size(), false);
+  next_.assign(slots_.size(), kNone);
+  live_ = slots_.size();
+  chain_of_.Reserve(slots_.size());
+  for (size_t slot = 0; slot < slots_.size(); ++slot) Link(slot);
+}
+
+size_t QuestionIndex::ChainOf(std::string_view question) const {
+  return chain_of_.Find(question, TextTable::Hash(question), [this](size_t chain) {
+    // A chain's rows all ask its question: the head's is as good as any.
+    return *QuestionOf(slots_[chains_[chain].head]);
+  });
 }
 
 void QuestionIndex::Link(size_t slot) {
   if (slot == 0) return;  // the header asks nothing
   const std::optional<std::string_view> question = QuestionOf(slots_[slot]);
   if (!question) return;
-  const auto [chain, added] = chains_.try_emplace(std::string(*question), Chain{slot, slot});
-  if (added) return;
-  next_[chain->second.tail] = slot;
-  chain->second.tail = slot;
+  const size_t chain = ChainOf(*question);
+  if (chain == kNone) {
+    chains_.push_back(Chain{slot, slot});
+    chain_of_.Insert(TextTable::Hash(*question), chains_.size() - 1);
+    return;
+  }
+  next_[chains_[chain].tail] = slot;
+  chains_[chain].tail = slot;
 }
 
 std::string* QuestionIndex::FirstAsking(std::string_view question) {
-  const auto chain = chains_.find(std::string(question));
-  return chain == chains_.end() ? nullptr : &slots_[chain->second.head];
-}
-
-std::vector<const std::string*> QuestionIndex::AllAsking(std::string_view question) const {
-  std::vector<const std::string*> rows;
-  const auto chain = chains_.find(std::string(question));
-  if (chain == chains_.end()) return rows;
-  for (size_t slot = chain->second.head; slot != kNone; slot = next_[slot]) {
-    rows.push_back(&slots_[slot]);
-  }
-  return rows;
+  const size_t chain = ChainOf(question);
+  return chain == kNone ? nullptr : &slots_[chains_[chain].head];
 }
 
 void QuestionIndex::Add(std::string row) {
@@ -68,9 +96,10 @@ void QuestionIndex::Add(std::string row) {
 }
 
 void QuestionIndex::MoveFirstToEnd(std::string_view question) {
-  const auto chain = chains_.find(std::string(question));
-  if (chain == chains_.end()) return;
-  const size_t from = chain->second.head;
+  const size_t found = ChainOf(question);
+  if (found == kNone) return;
+  Chain& chain = chains_[found];
+  const size_t from = chain.head;
   std::string row = std::move(slots_[from]);
   dead_[from] = true;
   slots_.push_back(std::move(row));
@@ -80,22 +109,26 @@ void QuestionIndex::MoveFirstToEnd(std::string_view question) {
   // The moved row is now the last of its question; the next one, if any,
   // becomes the first.
   if (next_[from] == kNone) {
-    chain->second = Chain{to, to};
+    chain = Chain{to, to};
   } else {
-    chain->second.head = next_[from];
-    next_[chain->second.tail] = to;
-    chain->second.tail = to;
+    chain.head = next_[from];
+    next_[chain.tail] = to;
+    chain.tail = to;
   }
 }
 
 std::vector<std::string> QuestionIndex::TakeRows() {
-  std::vector<std::string> rows;
-  rows.reserve(live_);
+  // The live rows close up in place: no second vector of them.
+  size_t kept = 0;
   for (size_t i = 0; i < slots_.size(); ++i) {
-    if (!dead_[i]) rows.push_back(std::move(slots_[i]));
+    if (dead_[i]) continue;
+    if (kept != i) slots_[kept] = std::move(slots_[i]);
+    ++kept;
   }
+  slots_.resize(kept);
   chains_.clear();
-  return rows;
+  chain_of_ = TextTable();
+  return std::move(slots_);
 }
 
 Teacher::Teacher(LineList knowledge, LineList question_pool, LineList statement_pool)
@@ -105,14 +138,20 @@ Teacher::Teacher(LineList knowledge, LineList question_pool, LineList statement_
   pools_[1].rows = std::move(statement_pool);
   for (Pool& pool : pools_) {
     // Every row, row 0 included: teaching again must add nothing.
-    pool.held.insert(pool.rows.lines().begin(), pool.rows.lines().end());
+    pool.held.Reserve(pool.rows.Count());
+    for (size_t i = 0; i < pool.rows.Count(); ++i) {
+      pool.held.Insert(TextTable::Hash(pool.rows[i]), i);
+    }
   }
 }
 
-void Teacher::EndConversation() { previous_.clear(); }
+void Teacher::EndConversation() {
+  previous_.clear();
+  previous_asked_.clear();
+}
 
 void Teacher::Teach(std::string_view line) {
-  const std::string phrase = FormattedPhrase(line);
+  std::string phrase = FormattedPhrase(line);
   std::string question = phrase;
   UpperCase(&question);
   if (previous_.empty()) ++counts_.conversations;
@@ -123,27 +162,27 @@ void Teacher::Teach(std::string_view line) {
   }
   if (!previous_.empty()) {
     Pool& pool = pools_[std::string_view(TargetPool(previous_)) == kQuestionPoolFile ? 0 : 1];
-    if (pool.held.insert(phrase).second) {
+    const uint64_t hash = TextTable::Hash(phrase);
+    const auto text_of = [&pool](size_t row) { return std::string_view(pool.rows[row]); };
+    if (pool.held.Find(phrase, hash, text_of) == TextTable::kNone) {
       pool.rows.Add(phrase);
+      pool.held.Insert(hash, pool.rows.Count() - 1);
       ++counts_.pool_rows;
     }
-    std::string asked = previous_;
-    UpperCase(&asked);
     // The line before was taught just now, so a row asks it.
-    bool held = false;
-    for (const std::string* row : knowledge_.AllAsking(asked)) {
-      held = held || HoldsAnswer(*row, asked.size(), phrase);
-    }
-    std::string* row = knowledge_.FirstAsking(asked);
-    if (row != nullptr && !held) {
-      // An unclosed last answer of a broken row would swallow the new one.
-      if (row->back() != ';' && row->back() != '^') row->push_back(';');
-      *row += phrase + ";";
-      knowledge_.MoveFirstToEnd(asked);
+    const size_t question_size = previous_asked_.size();
+    const bool held = knowledge_.AnyAsking(previous_asked_, [&](std::string_view row) {
+      return HoldsAnswer(row, question_size, phrase);
+    });
+    std::string* row = held ? nullptr : knowledge_.FirstAsking(previous_asked_);
+    if (row != nullptr) {
+      AppendAnswer(row, phrase);
+      knowledge_.MoveFirstToEnd(previous_asked_);
       ++counts_.answers;
     }
   }
-  previous_ = phrase;
+  previous_ = std::move(phrase);
+  previous_asked_ = std::move(question);
 }
 
 Teacher::Result Teacher::Finish() {

@@ -5,15 +5,55 @@
 #define BESEDKA_ENGINE_TEACHING_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/line_list.h"
 
 namespace besedka {
+
+// Numbers found by the text each stands for, the texts not copied: an entry
+// keeps a text's hash and its number, which the owner turns back into the
+// text to compare. Open addressing; nothing is ever removed.
+class TextTable {
+ public:
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+
+  static uint64_t Hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+  // A number stored with `text` (of that `hash`), or kNone. `text_of(n)`
+  // gives the text of a stored number n.
+  template <class TextOf>
+  size_t Find(std::string_view text, uint64_t hash, const TextOf& text_of) const {
+    if (entries_.empty()) return kNone;
+    const size_t mask = entries_.size() - 1;
+    const auto short_hash = static_cast<uint32_t>(hash);
+    for (size_t i = short_hash & mask;; i = (i + 1) & mask) {
+      const Entry& entry = entries_[i];
+      if (entry.number == kFree) return kNone;
+      if (entry.hash == short_hash && text_of(entry.number) == text) return entry.number;
+    }
+  }
+  // Stores `number` (below 2^32 - 1) for a text of hash `hash`.
+  void Insert(uint64_t hash, size_t number);
+  // Room for `count` numbers in all without growing.
+  void Reserve(size_t count);
+
+ private:
+  // Eight bytes, so that more of the table stays in the cache: the low half
+  // of the hash, which also chooses the entry, and the number.
+  static constexpr uint32_t kFree = static_cast<uint32_t>(-1);
+  struct Entry {
+    uint32_t hash;
+    uint32_t number;  // kFree: a free entry
+  };
+  // A power of two long, at most half full, so that a probe ends soon.
+  std::vector<Entry> entries_;
+  size_t count_ = 0;
+};
 
 // The first row (from row 1 on) asking each question, kept up to date while
 // rows are added and moved to the end, so that a look-up costs no scan. It
@@ -26,8 +66,16 @@ class QuestionIndex {
   // The row that FindQuestionRow would find first for `question`, or
   // nothing. The reference holds until the next Add or MoveToEnd.
   std::string* FirstAsking(std::string_view question);
-  // Every row asking `question`, in file order.
-  std::vector<const std::string*> AllAsking(std::string_view question) const;
+  // Whether `holds(row)` for any row asking `question`, tried in file order.
+  template <class Holds>
+  bool AnyAsking(std::string_view question, const Holds& holds) const {
+    const size_t chain = ChainOf(question);
+    if (chain == kNone) return false;
+    for (size_t slot = chains_[chain].head; slot != kNone; slot = next_[slot]) {
+      if (holds(std::string_view(slots_[slot]))) return true;
+    }
+    return false;
+  }
 
   // Appends a row.
   void Add(std::string row);
@@ -40,19 +88,23 @@ class QuestionIndex {
   std::vector<std::string> TakeRows();
 
  private:
-  static constexpr size_t kNone = static_cast<size_t>(-1);
-  // The rows asking one question, in file order, as a chain through next_.
+  static constexpr size_t kNone = TextTable::kNone;
+  // The rows asking one question, in file order, as a list through next_.
   struct Chain {
     size_t head;
     size_t tail;
   };
+  size_t ChainOf(std::string_view question) const;
   void Link(size_t slot);
 
-  // Slots in file order; a moved row leaves a dead slot behind.
+  // Slots in file order; a moved row leaves a dead slot behind, so that a
+  // move costs no shift of the rows after it.
   std::vector<std::string> slots_;
   std::vector<bool> dead_;
   std::vector<size_t> next_;
-  std::unordered_map<std::string, Chain> chains_;
+  std::vector<Chain> chains_;
+  // The number of each question's chain, by the question of its head row.
+  TextTable chain_of_;
   size_t live_ = 0;
 };
 
@@ -100,12 +152,13 @@ class Teacher {
  private:
   struct Pool {
     LineList rows;
-    std::unordered_set<std::string> held;
+    TextTable held;  // every row's number, by its text
   };
 
   QuestionIndex knowledge_;
-  Pool pools_[2];         // question pool, statement pool
-  std::string previous_;  // the formatted line before, empty at a start
+  Pool pools_[2];               // question pool, statement pool
+  std::string previous_;        // the formatted line before, empty at a start
+  std::string previous_asked_;  // it upper-cased: the question it asks
   TeachingCounts counts_;
 };
 

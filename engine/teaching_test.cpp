@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/data_files.h"
 #include "engine/knowledge_base.h"
+#include "engine/learning.h"
+#include "engine/text.h"
 #include "platform/random.h"
 #include "testing/text.h"
 
@@ -141,6 +145,17 @@ TEST(TeacherTest, LearnsEachLineAsTheLearningWould) {
        1,
        0,
        0},
+      {"a row answered several times moves each time",
+       {"Заголовок", "ДА.^", "НЕТ.^", "ЛАДНО.^"},
+       {},
+       {},
+       {{"Да", "Нет"}, {"Нет", "Да"}, {"Да", "Ладно"}},
+       {"Заголовок", "ЛАДНО.^", "НЕТ.^Да.;", "ДА.^Нет.;Ладно.;"},
+       {},
+       {"Нет.", "Да.", "Ладно."},
+       0,
+       3,
+       3},
       {"a broken row's unclosed answer is closed first",
        {"Заголовок", "РАЗ.^Два."},
        {},
@@ -180,6 +195,104 @@ TEST(TeacherTest, TeachingTwiceAddsNothing) {
   EXPECT_EQ(twice.counts.questions + twice.counts.answers + twice.counts.pool_rows, 0u);
   EXPECT_EQ(twice.counts.conversations, 3u);
   EXPECT_EQ(twice.counts.lines, 11u);
+}
+
+// The same rule the plain way: scans, and each moved row deleted and added
+// again at once. What the teacher does in linear time must come out the same.
+Taught TeachByScanning(LineList knowledge, LineList w1, LineList w2,
+                       const std::vector<std::vector<std::string>>& conversations) {
+  Taught out;
+  if (knowledge.Empty()) knowledge.Add("Besedka knowledge base");
+  for (const auto& conversation : conversations) {
+    ++out.counts.conversations;
+    std::string previous;
+    for (const std::string& line : conversation) {
+      ++out.counts.lines;
+      const std::string phrase = FormattedPhrase(line);
+      std::string question = phrase;
+      UpperCase(&question);
+      if (FindQuestionRow(knowledge, question) == 0) {
+        knowledge.Add(question + "^");
+        ++out.counts.questions;
+      }
+      if (!previous.empty()) {
+        LineList& pool = std::string_view(TargetPool(previous)) == kQuestionPoolFile ? w1 : w2;
+        const auto& rows = pool.lines();
+        if (std::find(rows.begin(), rows.end(), phrase) == rows.end()) {
+          pool.Add(phrase);
+          ++out.counts.pool_rows;
+        }
+        std::string asked = previous;
+        UpperCase(&asked);
+        bool held = false;
+        for (size_t i = 1; i < knowledge.Count(); ++i) {
+          if (QuestionOf(knowledge[i]) != asked) continue;
+          const std::string_view answers = std::string_view(knowledge[i]).substr(asked.size() + 1);
+          for (size_t begin = 0, end; (end = answers.find(';', begin)) != answers.npos;
+               begin = end + 1) {
+            held = held || answers.substr(begin, end - begin) == phrase;
+          }
+        }
+        const size_t first = FindQuestionRow(knowledge, asked);
+        if (!held && first != 0) {
+          std::string row = knowledge[first];
+          knowledge.Delete(first);
+          AppendAnswer(&row, phrase);
+          knowledge.Add(row);
+          ++out.counts.answers;
+        }
+      }
+      previous = phrase;
+    }
+  }
+  out.knowledge = std::move(knowledge);
+  out.question_pool = std::move(w1);
+  out.statement_pool = std::move(w2);
+  return out;
+}
+
+// Random files and corpora from a few phrases, so that rows ask the same
+// question, hold the same answers, are broken, and are answered again and
+// again within one teaching.
+TEST(TeacherTest, AgreesWithTheRuleAppliedLineByLine) {
+  const std::vector<std::string> phrases = {W("Да"),      W("нет?"), W("Ну да"), W("Как дела?"),
+                                            W("привет!"), W("А"),    W("хорошо")};
+  const std::vector<std::string> row_forms = {
+      W("ДА.^"),        W("ДА.^Нет?;"), W("НЕТ?^Да.;Ну да.;"), W("КАК ДЕЛА?^Хорошо."), W("А.^^"),
+      W("без вопроса"), W("^ДА."),      W("ПРИВЕТ!^Да.;"),     W("НУ ДА.^Нет?;А")};
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    Random random(seed);
+    const auto draw = [&random](const std::vector<std::string>& from) {
+      return from[static_cast<size_t>(random.Draw(static_cast<int32_t>(from.size())))];
+    };
+    std::vector<std::string> knowledge = {"header"}, w1, w2;
+    if (seed % 10 == 0) knowledge.clear();
+    for (int i = random.Draw(12); i > 0; --i) knowledge.push_back(draw(row_forms));
+    for (int i = random.Draw(4); i > 0; --i) w1.push_back(FormattedPhrase(draw(phrases)));
+    for (int i = random.Draw(4); i > 0; --i) w2.push_back(FormattedPhrase(draw(phrases)));
+    std::vector<std::vector<std::string>> corpus(1 + random.Draw(8));
+    for (auto& conversation : corpus) {
+      for (int i = 1 + random.Draw(6); i > 0; --i) conversation.push_back(draw(phrases));
+    }
+
+    Teacher teacher{LineList(knowledge), LineList(w1), LineList(w2)};
+    for (const auto& conversation : corpus) {
+      for (const std::string& line : conversation) teacher.Teach(line);
+      teacher.EndConversation();
+    }
+    const TeachingCounts counts = teacher.counts();
+    const Teacher::Result taught = teacher.Finish();
+    const Taught expected =
+        TeachByScanning(LineList(knowledge), LineList(w1), LineList(w2), corpus);
+    ASSERT_EQ(taught.knowledge, expected.knowledge) << seed;
+    ASSERT_EQ(taught.question_pool, expected.question_pool) << seed;
+    ASSERT_EQ(taught.statement_pool, expected.statement_pool) << seed;
+    EXPECT_EQ(counts.conversations, expected.counts.conversations) << seed;
+    EXPECT_EQ(counts.lines, expected.counts.lines) << seed;
+    EXPECT_EQ(counts.questions, expected.counts.questions) << seed;
+    EXPECT_EQ(counts.answers, expected.counts.answers) << seed;
+    EXPECT_EQ(counts.pool_rows, expected.counts.pool_rows) << seed;
+  }
 }
 
 // The index must answer as FindQuestionRow does on the same rows, whatever

@@ -153,9 +153,7 @@ void MergeKnowledge(const LineList& theirs, bool theirs_header, const std::strin
       bool known = false;
       for (const AnswerSpan& mine : present.answers) known |= AnswerText(target, mine) == text;
       if (known) continue;
-      // An unclosed last answer here would swallow the new one.
-      if (!present.answers.empty() && !present.answers.back().closed) target += ';';
-      target += std::string(text) + ";";
+      AppendAnswer(&target, text);
       ++report->answers;
       report->text += Fill(Tr("%1 row %2 (%3) answer added: %4"),
                            {ours_name, std::to_string(here), Cp1251ToUtf8(*parts.question),
