@@ -99,13 +99,13 @@ std::vector<std::string> QuestionIndex::TakeRows() {
 }
 
 Teacher::Teacher(LineList knowledge, LineList question_pool, LineList statement_pool)
-    : knowledge_(std::move(knowledge.lines())) {
+    : knowledge_(knowledge.ToVector()) {
   if (knowledge_.Count() == 0) knowledge_.Add(kHeader);
   pools_[0].rows = std::move(question_pool);
   pools_[1].rows = std::move(statement_pool);
   for (Pool& pool : pools_) {
     // Every row, row 0 included: teaching again must add nothing.
-    pool.held.insert(pool.rows.lines().begin(), pool.rows.lines().end());
+    for (std::string_view row : pool.rows) pool.held.emplace(row);
   }
 }
 

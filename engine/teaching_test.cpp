@@ -202,7 +202,7 @@ TEST(QuestionIndexTest, AgreesWithFindQuestionRow) {
     if (random.Draw(2) == 0 && found != 0) {
       *first += "x;";
       index.MoveFirstToEnd(question);
-      std::string moved = plain[found] + "x;";
+      std::string moved = std::string(plain[found]) + "x;";
       plain.Delete(found);
       plain.Add(moved);
     } else {
@@ -211,7 +211,7 @@ TEST(QuestionIndexTest, AgreesWithFindQuestionRow) {
     }
   }
   EXPECT_EQ(index.Count(), plain.Count());
-  EXPECT_EQ(index.TakeRows(), plain.lines());
+  EXPECT_EQ(index.TakeRows(), plain.ToVector());
 }
 
 }  // namespace

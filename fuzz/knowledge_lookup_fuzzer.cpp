@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t start = 0; start <= rows.size();) {
     size_t end = rows.find('\n', start);
     if (end == std::string::npos) end = rows.size();
-    knowledge.lines().push_back(rows.substr(start, end - start));
+    knowledge.AddRow(std::string_view(rows).substr(start, end - start));
     start = end + 1;
   }
 

@@ -149,14 +149,15 @@ class FontTable {
 
 class Reader {
  public:
-  Reader(std::string_view doc, std::vector<std::string>* rows)
+  Reader(std::string_view doc, LineList* rows)
       : p_(doc.data()), end_(doc.data() + doc.size()), rows_(rows), cp1251_(FindCodePage(1251)) {}
 
   void Run() {
-    if (p_ == end_) {
-      rows_->clear();
-      return;
-    }
+    rows_->Clear();
+    if (p_ == end_) return;
+    // The rows' text is never longer than the document; room not written
+    // costs nothing, and what is left over is given back at the end.
+    rows_->Reserve(0, static_cast<size_t>(end_ - p_));
     ++p_;  // the document's opening brace
     stack_.reserve(64);
     stack_.push_back({cp1251_, epoch_, -1, 1, Dest::kText});
@@ -174,7 +175,7 @@ class Reader {
       Step();
     }
     if (row_len_ > 0) EndRow();
-    rows_->resize(row_count_);
+    rows_->ShrinkToFit();
   }
 
   uint64_t work() const { return work_; }
@@ -537,15 +538,7 @@ class Reader {
   }
 
   void EndRow() {
-    // The caller's strings are reused, so that loading into the same list
-    // again allocates nothing, unless one is much larger than needed.
-    if (row_count_ < rows_->size()) {
-      std::string& row = (*rows_)[row_count_];
-      if (row.capacity() > 4 * row_len_ + 64) row = std::string();
-      row.assign(row_.get(), row_len_);
-    } else {
-      rows_->emplace_back(row_.get(), row_len_);
-    }
+    rows_->AddRow(std::string_view(row_.get(), row_len_));
     ++row_count_;
     row_len_ = 0;
   }
@@ -588,12 +581,12 @@ class Reader {
 
   const char* p_;
   const char* const end_;
-  std::vector<std::string>* rows_;
+  LineList* rows_;
   std::vector<Group> stack_;
   std::unique_ptr<char[]> row_;  // the row being read: its first row_len_ bytes
   size_t row_capacity_ = 0;
   size_t row_len_ = 0;
-  size_t row_count_ = 0;  // rows read so far, at the start of *rows_
+  size_t row_count_ = 0;  // rows read so far
   int fallback_ = 0;      // bytes of \uN fallback still to skip
   FontTable fonts_;
   ptrdiff_t defining_ = -1;  // the font table entry being read
@@ -623,12 +616,12 @@ size_t RtfStart(std::string_view bytes) {
 
 bool IsRtf(std::string_view bytes) { return RtfStart(bytes) != std::string_view::npos; }
 
-void ReadRtf(std::string_view doc, std::vector<std::string>* rows) {
+void ReadRtf(std::string_view doc, LineList* rows) {
   if (const size_t start = RtfStart(doc); start != std::string_view::npos) doc.remove_prefix(start);
   Reader(doc, rows).Run();
 }
 
-uint64_t ReadRtfCountingWork(std::string_view doc, std::vector<std::string>* rows) {
+uint64_t ReadRtfCountingWork(std::string_view doc, LineList* rows) {
   if (const size_t start = RtfStart(doc); start != std::string_view::npos) doc.remove_prefix(start);
   Reader reader(doc, rows);
   reader.Run();

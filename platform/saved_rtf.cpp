@@ -64,22 +64,22 @@ SavedRtf::RowPrint SavedRtf::PrintOf(std::string_view row) {
   return RowPrint{row.size(), h};
 }
 
-void SavedRtf::Reset(const std::vector<std::string>& rows, const std::vector<uint64_t>& row_bytes) {
+void SavedRtf::Reset(const LineList& rows, const std::vector<uint64_t>& row_bytes) {
   rows_.clear();
   file_ends_.clear();
   header_ = RtfEncoder::HeaderBytes();
   Update(Plan{}, rows, row_bytes);
 }
 
-SavedRtf::Plan SavedRtf::PlanSave(const std::vector<std::string>& rows) const {
+SavedRtf::Plan SavedRtf::PlanSave(const LineList& rows) const {
   const size_t old_count = rows_.size();
   Plan plan;
-  while (plan.kept < std::min(rows.size(), old_count) &&
+  while (plan.kept < std::min(rows.Count(), old_count) &&
          PrintOf(rows[plan.kept]) == rows_[plan.kept]) {
     ++plan.kept;
   }
   // One row deleted, the ones after it moved up (a row moved to the end).
-  while (plan.kept + plan.shifted < rows.size() && plan.kept + 1 + plan.shifted < old_count &&
+  while (plan.kept + plan.shifted < rows.Count() && plan.kept + 1 + plan.shifted < old_count &&
          PrintOf(rows[plan.kept + plan.shifted]) == rows_[plan.kept + 1 + plan.shifted]) {
     ++plan.shifted;
   }
@@ -91,7 +91,7 @@ uint64_t SavedRtf::ShiftedBytes(const Plan& plan) const {
   return file_ends_[plan.kept + plan.shifted] - ShiftedOffset(plan);
 }
 
-void SavedRtf::Update(const Plan& plan, const std::vector<std::string>& rows,
+void SavedRtf::Update(const Plan& plan, const LineList& rows,
                       const std::vector<uint64_t>& row_bytes) {
   const size_t reused = plan.kept + plan.shifted;
   if (plan.kept < rows_.size()) {
@@ -104,7 +104,7 @@ void SavedRtf::Update(const Plan& plan, const std::vector<std::string>& rows,
   rows_.resize(reused);
   file_ends_.resize(reused);
   uint64_t file_end = FileStart(reused);
-  for (size_t i = reused; i < rows.size(); ++i) {
+  for (size_t i = reused; i < rows.Count(); ++i) {
     rows_.push_back(PrintOf(rows[i]));
     file_end += row_bytes[i - reused];
     file_ends_.push_back(file_end);

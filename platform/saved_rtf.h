@@ -39,9 +39,9 @@ class SavedRtf {
 
   // `rows` were just written whole; `row_bytes` holds each row's size in the
   // document (RtfEncoder::RecordRowBytes).
-  void Reset(const std::vector<std::string>& rows, const std::vector<uint64_t>& row_bytes);
+  void Reset(const LineList& rows, const std::vector<uint64_t>& row_bytes);
 
-  Plan PlanSave(const std::vector<std::string>& rows) const;
+  Plan PlanSave(const LineList& rows) const;
 
   // The file ranges a plan copies: the header and the kept rows from 0, and
   // the shifted rows (none when `shifted` is 0).
@@ -51,8 +51,7 @@ class SavedRtf {
 
   // `rows` were just written by `plan`; `row_bytes` holds the sizes of the
   // rows encoded, from kept + shifted on.
-  void Update(const Plan& plan, const std::vector<std::string>& rows,
-              const std::vector<uint64_t>& row_bytes);
+  void Update(const Plan& plan, const LineList& rows, const std::vector<uint64_t>& row_bytes);
 
   // The size of the file as saved.
   uint64_t FileBytes() const;

@@ -11,7 +11,7 @@
 namespace besedka {
 namespace {
 
-std::string RowLine(std::string_view label, size_t row, const std::string& text) {
+std::string RowLine(std::string_view label, size_t row, std::string_view text) {
   return std::string(label) + "row " + std::to_string(row) + ": " + Cp1251ToUtf8(text) + "\n";
 }
 

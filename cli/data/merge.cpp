@@ -70,7 +70,7 @@ Other LoadOther(const std::string& path) {
     const std::string bytes = ReadStandardInput();
     if (LooksLikeBackup(bytes)) return FromBackup("standard input", bytes);
     Other other;
-    if (!DecodeLineList(bytes, &other.knowledge.lines())) {
+    if (!DecodeLineList(bytes, &other.knowledge)) {
       throw Failure{"standard input is neither RTF nor text (it holds a NUL byte)"};
     }
     return other;
@@ -123,7 +123,7 @@ void MergeKnowledge(const LineList& theirs, bool theirs_header, const std::strin
     if (const auto question = QuestionOf((*ours)[i])) first_row_of.emplace(*question, i);
   }
   for (size_t i = theirs_header ? 1 : 0; i < theirs.Count(); ++i) {
-    const std::string& row = theirs[i];
+    const std::string row(theirs[i]);
     if (!ProblemsOf(row).empty()) {
       ++report->skipped;
       report->text += "skipped the other's row " + std::to_string(i) +
@@ -134,7 +134,7 @@ void MergeKnowledge(const LineList& theirs, bool theirs_header, const std::strin
     const auto [found, added] = first_row_of.emplace(*parts.question, ours->Count());
     const size_t here = found->second;
     if (added) {
-      ours->lines().push_back(row);
+      ours->AddRow(row);
       ++report->rows;
       report->text += ours_name + " row " + std::to_string(ours->Count() - 1) +
                       " added: " + Cp1251ToUtf8(row) + "\n";
@@ -142,7 +142,7 @@ void MergeKnowledge(const LineList& theirs, bool theirs_header, const std::strin
     }
     for (const AnswerSpan& answer : parts.answers) {
       const std::string_view text = AnswerText(row, answer);
-      std::string& target = ours->lines()[here];
+      std::string target((*ours)[here]);
       const RowParts present = PartsOf(target);
       bool known = false;
       for (const AnswerSpan& mine : present.answers) known |= AnswerText(target, mine) == text;
@@ -150,6 +150,7 @@ void MergeKnowledge(const LineList& theirs, bool theirs_header, const std::strin
       // An unclosed last answer here would swallow the new one.
       if (!present.answers.empty() && !present.answers.back().closed) target += ';';
       target += std::string(text) + ";";
+      ours->Set(here, target);
       ++report->answers;
       report->text += ours_name + " row " + std::to_string(here) + " (" +
                       Cp1251ToUtf8(*parts.question) + ") answer added: " + Cp1251ToUtf8(text) +
@@ -160,10 +161,11 @@ void MergeKnowledge(const LineList& theirs, bool theirs_header, const std::strin
 
 void MergePool(const LineList& theirs, const std::string& ours_name, LineList* ours,
                Report* report) {
-  std::set<std::string> present(ours->lines().begin(), ours->lines().end());
-  for (const std::string& row : theirs.lines()) {
-    if (!present.insert(row).second) continue;
-    ours->lines().push_back(row);
+  std::set<std::string> present;
+  for (std::string_view row : *ours) present.emplace(row);
+  for (std::string_view row : theirs) {
+    if (!present.emplace(row).second) continue;
+    ours->AddRow(row);
     ++report->rows;
     report->text += ours_name + " row " + std::to_string(ours->Count() - 1) +
                     " added: " + Cp1251ToUtf8(row) + "\n";
