@@ -68,23 +68,22 @@ uint64_t SavedRtf::FingerprintOf(std::string_view row) {
 
 SavedRtf::~SavedRtf() { std::free(rows_); }
 
-void SavedRtf::Resize(size_t count) {
-  if (count <= count_) {
-    for (size_t i = count; i < count_; ++i) rows_file_bytes_ -= rows_[i].file_bytes;
-    count_ = count;
-    return;
-  }
-  if (count > capacity_) {
-    const size_t capacity = std::max(count, capacity_ + capacity_ / 8 + 64);
-    void* grown = std::realloc(rows_, capacity * sizeof(RowPrint));
-    if (grown == nullptr) throw std::bad_alloc();
-    rows_ = static_cast<RowPrint*>(grown);
-    capacity_ = capacity;
-  }
+void SavedRtf::Truncate(size_t count) {
+  for (size_t i = count; i < count_; ++i) rows_file_bytes_ -= rows_[i].file_bytes;
+  count_ = std::min(count_, count);
+}
+
+void SavedRtf::Reserve(size_t count) {
+  if (count <= capacity_) return;
+  const size_t capacity = std::max(count, capacity_ + capacity_ / 8 + 64);
+  void* grown = std::realloc(rows_, capacity * sizeof(RowPrint));
+  if (grown == nullptr) throw std::bad_alloc();
+  rows_ = static_cast<RowPrint*>(grown);
+  capacity_ = capacity;
 }
 
 void SavedRtf::Push(const RowPrint& print) {
-  Resize(count_ + 1);
+  Reserve(count_ + 1);
   rows_[count_++] = print;
   rows_file_bytes_ += print.file_bytes;
 }
@@ -96,7 +95,7 @@ uint64_t SavedRtf::FileStart(size_t row) const {
 }
 
 void SavedRtf::Reset(const LineList& rows, const std::vector<uint64_t>& row_bytes) {
-  Resize(0);
+  Truncate(0);
   header_ = RtfEncoder::HeaderBytes();
   Update(Plan{}, rows, row_bytes);
 }
@@ -127,14 +126,14 @@ void SavedRtf::Update(const Plan& plan, const LineList& rows,
   const size_t reused = plan.kept + plan.shifted;
   if (plan.kept < count_) {
     // Drops what follows the shifted rows, then the deleted row.
-    Resize(reused + 1);
+    Truncate(reused + 1);
     rows_file_bytes_ -= rows_[plan.kept].file_bytes;
     std::memmove(rows_ + plan.kept, rows_ + plan.kept + 1, plan.shifted * sizeof(RowPrint));
     --count_;
   }
-  Resize(reused);
+  Truncate(reused);
   // Room for all at once: one move of the block, not one per growth.
-  Resize(rows.Count());
+  Reserve(rows.Count());
   for (size_t i = reused; i < rows.Count(); ++i) {
     const uint64_t file_bytes = row_bytes[i - reused];
     Push(RowPrint{static_cast<uint32_t>(rows[i].size()),

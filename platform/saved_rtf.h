@@ -86,7 +86,8 @@ class SavedRtf {
   static uint64_t TrailerBytes();
 
   uint64_t FileStart(size_t row) const;
-  void Resize(size_t count);  // drops rows past `count`, or makes room for more
+  void Truncate(size_t count);
+  void Reserve(size_t count);
   void Push(const RowPrint& print);
 
   // Grown with realloc, which for large blocks moves pages instead of copying
