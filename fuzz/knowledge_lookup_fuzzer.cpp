@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (answer->find(';', 1) != std::string::npos) std::abort();
   bool inside = false;
   for (size_t i = 1; i < knowledge.Count() && !inside; ++i) {
-    const std::string& row = knowledge[i];
+    const std::string_view row = knowledge[i];
     inside = row.find('^', 1) != std::string::npos && row.find(*answer) != std::string::npos;
   }
   if (!inside) std::abort();

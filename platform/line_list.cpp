@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <stdexcept>
 
@@ -133,8 +134,9 @@ void LineList::ShrinkToFit() {
 uint32_t LineList::Store(std::string_view bytes) {
   if (used_ + bytes.size() > capacity_) {
     // The bytes may be a row of this very list, which growing would move.
+    const std::less<const char*> before;
     const bool inside =
-        bytes_ != nullptr && bytes.data() >= bytes_ && bytes.data() < bytes_ + used_;
+        bytes_ != nullptr && !before(bytes.data(), bytes_) && before(bytes.data(), bytes_ + used_);
     const size_t at = inside ? static_cast<size_t>(bytes.data() - bytes_) : 0;
     if (used_ + bytes.size() > kMaxArenaBytes) {
       if (inside) {
