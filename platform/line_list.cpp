@@ -28,8 +28,16 @@ size_t GrownCapacity(size_t capacity, size_t need) {
 }  // namespace
 
 uint64_t LineList::NewStamp() {
+  // Each thread takes stamps a block at a time: a list read row by row
+  // renews its stamp at every row.
+  constexpr uint64_t kBlock = 1 << 16;
   static std::atomic<uint64_t> next{1};
-  return next.fetch_add(1, std::memory_order_relaxed);
+  thread_local uint64_t at = 0, end = 0;
+  if (at == end) {
+    at = next.fetch_add(kBlock, std::memory_order_relaxed);
+    end = at + kBlock;
+  }
+  return at++;
 }
 
 LineList::LineList(std::initializer_list<std::string_view> rows) {
@@ -105,6 +113,11 @@ void LineList::GrowBytes(size_t need) {
   const size_t capacity = std::min(GrownCapacity(capacity_, need), std::max(need, kMaxArenaBytes));
   bytes_ = Reallocate(bytes_, capacity);
   capacity_ = capacity;
+}
+
+void LineList::GrowBytesAtEnd(size_t bytes) {
+  if (used_ + bytes > kMaxArenaBytes) throw std::length_error("a line list past 4 GB");
+  GrowBytes(used_ + bytes);
 }
 
 void LineList::GrowRows(size_t need) {

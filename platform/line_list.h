@@ -98,6 +98,28 @@ class LineList {
   void Truncate(size_t count);
   // Deletes every line and gives the memory back.
   void Clear();
+  // Deletes every line but keeps the memory, for a list about to be filled
+  // again: pages already in use need not be faulted in anew.
+  void ClearKeepingRoom() {
+    Touch();
+    used_ = waste_ = count_ = 0;
+  }
+
+  // For a reader that writes rows in place: the arena's end, with room for
+  // at least `bytes` bytes (`*room` gets all there is). Valid until the
+  // next change but AddRowInPlace.
+  char* RoomAtEnd(size_t bytes, size_t* room) {
+    if (used_ + bytes > capacity_) GrowBytesAtEnd(bytes);
+    *room = capacity_ - used_;
+    return bytes_ + used_;
+  }
+  // Makes the first `size` bytes at RoomAtEnd's pointer the last line.
+  void AddRowInPlace(size_t size) {
+    Touch();
+    if (count_ == row_capacity_) GrowRows(count_ + 1);
+    rows_[count_++] = Row{static_cast<uint32_t>(used_), static_cast<uint32_t>(size)};
+    used_ += size;
+  }
 
   // Room for `rows` more lines of `bytes` more bytes in all, so that adding
   // them moves nothing. Room never written costs no memory for large lists.
@@ -133,6 +155,7 @@ class LineList {
   // returns where they begin.
   uint32_t Store(std::string_view bytes);
   void GrowBytes(size_t need);
+  void GrowBytesAtEnd(size_t bytes);
   void GrowRows(size_t need);
   void Wasted(size_t bytes);
   void Compact(size_t extra_bytes);

@@ -50,11 +50,11 @@ bool DecodeLineList(std::string_view bytes, LineList* rows, Unreadable* why) {
       }
       return false;
     }
-    rows->Clear();
+    rows->ClearKeepingRoom();
     rows->Reserve(0, text.text.size());
     SplitLines(text.text, rows);
   } else {
-    rows->Clear();
+    rows->ClearKeepingRoom();
     rows->Reserve(0, bytes.size());
     SplitLines(bytes, rows);
   }

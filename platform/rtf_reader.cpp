@@ -153,7 +153,7 @@ class Reader {
       : p_(doc.data()), end_(doc.data() + doc.size()), rows_(rows), cp1251_(FindCodePage(1251)) {}
 
   void Run() {
-    rows_->Clear();
+    rows_->ClearKeepingRoom();
     if (p_ == end_) return;
     // The rows' text is never longer than the document; room not written
     // costs nothing, and what is left over is given back at the end.
@@ -214,7 +214,7 @@ class Reader {
       stop = full ? p + room : p + ahead;
     };
     set_stop();
-    char* o = row_.get() + row_len_;
+    char* o = row_ + row_len_;
     for (;;) {
       while (p < stop) {
         const unsigned char c = *p;
@@ -238,9 +238,9 @@ class Reader {
           *o++ = static_cast<char>(identity ? c : map[c]);
           ++p;
         } else if (c == '\\' && p[1] == 'p' && p[2] == 'a' && p[3] == 'r' && !t.word_char[p[4]]) {
-          row_len_ = static_cast<size_t>(o - row_.get());
+          row_len_ = static_cast<size_t>(o - row_);
           EndRow();
-          o = row_.get();
+          o = row_;
           p += p[4] == ' ' ? 5 : 4;
           set_stop();
         } else if (c == '\r' || c == '\n') {
@@ -249,11 +249,11 @@ class Reader {
           break;
         }
       }
-      row_len_ = static_cast<size_t>(o - row_.get());
+      row_len_ = static_cast<size_t>(o - row_);
       p_ = reinterpret_cast<const char*>(p);
       if (p < stop || !full) return;  // a token for Step, or the last bytes
       GrowRow();
-      o = row_.get() + row_len_;
+      o = row_ + row_len_;
       set_stop();
     }
   }
@@ -537,18 +537,16 @@ class Reader {
     row_[row_len_++] = static_cast<char>(b);
   }
 
+  // The row is written in place at the end of the list's arena.
   void EndRow() {
-    rows_->AddRow(std::string_view(row_.get(), row_len_));
+    rows_->AddRowInPlace(row_len_);
     ++row_count_;
     row_len_ = 0;
+    row_ = rows_->RoomAtEnd(0, &row_capacity_);
   }
 
   void GrowRow() {
-    const size_t capacity = row_capacity_ == 0 ? 256 : row_capacity_ * 2;
-    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-    if (row_len_ > 0) std::memcpy(grown.get(), row_.get(), row_len_);
-    row_ = std::move(grown);
-    row_capacity_ = capacity;
+    row_ = rows_->RoomAtEnd(std::max<size_t>(256, row_capacity_ * 2), &row_capacity_);
   }
 
   const CodePage* DocumentCodePage() const {
@@ -583,7 +581,7 @@ class Reader {
   const char* const end_;
   LineList* rows_;
   std::vector<Group> stack_;
-  std::unique_ptr<char[]> row_;  // the row being read: its first row_len_ bytes
+  char* row_ = nullptr;  // the row being read, at the arena's end: its first row_len_ bytes
   size_t row_capacity_ = 0;
   size_t row_len_ = 0;
   size_t row_count_ = 0;  // rows read so far
