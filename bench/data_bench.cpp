@@ -29,18 +29,19 @@ const BenchData& Data(size_t rows) {
 
 void BM_ReadRtf(benchmark::State& state) {
   std::string doc;
-  WriteRtf(Data(state.range(0)).knowledge_base, &doc);
-  std::vector<std::string> rows;
+  WriteRtf(LineList(Data(state.range(0)).knowledge_base), &doc);
+  LineList rows;
   for (auto _ : state) {
     ReadRtf(doc, &rows);
-    benchmark::DoNotOptimize(rows.data());
+    size_t count = rows.Count();
+    benchmark::DoNotOptimize(count);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
 }
 BENCHMARK(BM_ReadRtf)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_WriteRtf(benchmark::State& state) {
-  const auto& rows = Data(state.range(0)).knowledge_base;
+  const LineList rows(Data(state.range(0)).knowledge_base);
   std::string doc;
   for (auto _ : state) {
     WriteRtf(rows, &doc);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "platform/line_list.h"
 #include "platform/line_list_file.h"
 #include "platform/rtf.h"
 
@@ -61,7 +62,7 @@ class Floor {
 
  private:
   std::string buffer_;
-  std::map<std::string, std::vector<std::string>> rows_;
+  std::map<std::string, LineList> rows_;
   std::map<std::string, std::string> raw_;  // read once, before the timed rounds
 };
 

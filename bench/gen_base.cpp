@@ -21,7 +21,7 @@ namespace {
 
 bool SaveRows(const std::string& path, const std::vector<std::string>& rows) {
   std::string doc;
-  WriteRtf(rows, &doc);
+  WriteRtf(LineList(rows), &doc);
   return WriteFileAtomically(path, doc);
 }
 

@@ -54,13 +54,13 @@ class Floor {
   bool ReadAndParse() {
     if (!Read("Words.Dat")) return false;
     ReadRtf(buffer_, &rows_);
-    return !rows_.empty();
+    return !rows_.Empty();
   }
 
  private:
   std::string dir_;
   std::string buffer_;
-  std::vector<std::string> rows_;
+  LineList rows_;
 };
 
 int Run(int argc, char** argv) {

@@ -17,23 +17,23 @@ namespace {
 
 // About `bytes` of RTF in the form the program saves its knowledge base:
 // upper-case Cyrillic questions and a few lower-case answers per row.
-const std::vector<std::string>& KnowledgeBase(size_t bytes) {
-  static std::vector<std::string> rows;
+const LineList& KnowledgeBase(size_t bytes) {
+  static LineList rows;
   static size_t built_for = 0;
   if (built_for == bytes) return rows;
-  rows.clear();
+  rows.Clear();
   built_for = bytes;
   const std::string question = Utf8ToCp1251("ВОПРОС НОМЕР ").text;
   const std::string answers[] = {Utf8ToCp1251("Ответ один.").text,
                                  Utf8ToCp1251("Ответ два, подлиннее!").text,
                                  Utf8ToCp1251("Да?").text};
-  rows.push_back("Words");
+  rows.AddRow("Words");
   size_t size = 0;
   for (int i = 0; size < bytes; ++i) {
     std::string row = question + std::to_string(i) + "?^";
     for (int k = 0; k <= i % 3; ++k) row += answers[(i + k) % 3] + ";";
     size += row.size() * 3 + 6;  // roughly: most bytes become \'hh
-    rows.push_back(std::move(row));
+    rows.AddRow(row);
   }
   return rows;
 }
@@ -43,25 +43,26 @@ constexpr size_t kBaseBytes = 100 << 20;
 void BM_ReadRtf(benchmark::State& state) {
   std::string doc;
   WriteRtf(KnowledgeBase(kBaseBytes), &doc);
-  std::vector<std::string> rows;  // loaded again and again, as the program does
+  LineList rows;  // loaded again and again, as the program does
   for (auto _ : state) {
     ReadRtf(doc, &rows);
-    benchmark::DoNotOptimize(rows.data());
+    size_t count = rows.Count();
+    benchmark::DoNotOptimize(count);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
   state.counters["doc_MB"] = static_cast<double>(doc.size()) / (1 << 20);
 }
 BENCHMARK(BM_ReadRtf)->Unit(benchmark::kMillisecond);
 
-// The same into a new list each time: every row is then a fresh allocation,
-// which costs more than reading the document.
+// The same into a new list each time.
 void BM_ReadRtfIntoNewList(benchmark::State& state) {
   std::string doc;
   WriteRtf(KnowledgeBase(kBaseBytes), &doc);
   for (auto _ : state) {
-    std::vector<std::string> rows;
+    LineList rows;
     ReadRtf(doc, &rows);
-    benchmark::DoNotOptimize(rows.data());
+    size_t count = rows.Count();
+    benchmark::DoNotOptimize(count);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
 }
@@ -87,10 +88,11 @@ void BM_ReadRtfLongRow(benchmark::State& state) {
   }
   std::string doc;
   WriteRtf({row}, &doc);
-  std::vector<std::string> rows;
+  LineList rows;
   for (auto _ : state) {
     ReadRtf(doc, &rows);
-    benchmark::DoNotOptimize(rows.data());
+    size_t count = rows.Count();
+    benchmark::DoNotOptimize(count);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
 }
@@ -101,12 +103,12 @@ BENCHMARK(BM_ReadRtfLongRow)->Unit(benchmark::kMillisecond);
 void BM_PlanSave(benchmark::State& state) {
   const auto& rows = KnowledgeBase(kBaseBytes);
   SavedRtf image;
-  image.Reset(rows, std::vector<uint64_t>(rows.size(), 1));
+  image.Reset(rows, std::vector<uint64_t>(rows.Count(), 1));
   size_t text = 0;
   for (const auto& row : rows) text += row.size();
   for (auto _ : state) benchmark::DoNotOptimize(image.PlanSave(rows));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text));
-  state.counters["rows"] = static_cast<double>(rows.size());
+  state.counters["rows"] = static_cast<double>(rows.Count());
 }
 BENCHMARK(BM_PlanSave)->Unit(benchmark::kMillisecond);
 
@@ -119,10 +121,11 @@ void BM_ReadHostileRtf(benchmark::State& state) {
   const auto target = static_cast<size_t>(state.range(1));
   const size_t per_thousand = kind.make(1000).size();
   const std::string doc = kind.make(std::max<size_t>(1, target * 1000 / per_thousand));
-  std::vector<std::string> rows;
+  LineList rows;
   for (auto _ : state) {
     ReadRtf(doc, &rows);
-    benchmark::DoNotOptimize(rows.data());
+    size_t count = rows.Count();
+    benchmark::DoNotOptimize(count);
   }
   state.SetLabel(kind.name);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));

@@ -25,8 +25,8 @@ int64_t LearnedCount(const LineList& knowledge_base) {
 void DialogueView::Append(const std::string& text, Rgb colour) {
   LineList pieces;
   pieces.Add(text);
-  for (auto& piece : pieces.lines()) {
-    lines_.push_back(ViewLine{std::move(piece), colour});
+  for (std::string_view piece : pieces) {
+    lines_.push_back(ViewLine{std::string(piece), colour});
     if (observer_) observer_->LineAppended(lines_.back());
   }
 }
@@ -137,13 +137,14 @@ std::string Conversation::SelfDialogueText() const {
 }
 
 void Conversation::SetSelfDialogueLine(std::string line) {
-  memo1_.lines().assign(1, std::move(line));
+  memo1_.Clear();
+  memo1_.AddRow(line);
   memo1_ends_with_line_break_ = false;
 }
 
 void Conversation::SetSelfDialogueText(std::string_view text) {
   memo1_.Clear();
-  SplitLines(text, &memo1_.lines());
+  SplitLines(text, &memo1_);
   memo1_ends_with_line_break_ = !text.empty() && (text.back() == '\n' || text.back() == '\r');
 }
 

@@ -153,8 +153,8 @@ LineList ExpectedBlock(const std::string& count, std::initializer_list<std::stri
                  indent + W("Дата - 15.12.2026   |   Время -9:05:07"),
                  indent + "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~",
                  W("//Загружено фраз выученных программой: ") + count};
-  for (std::string_view line : turns) block.lines().push_back(W(line));
-  block.lines().push_back("=====================================================");
+  for (std::string_view line : turns) block.AddRow(W(line));
+  block.AddRow("=====================================================");
   return block;
 }
 
@@ -196,13 +196,13 @@ TEST_F(ConversationTest, ExitAppendsTheLogBlock) {
     SCOPED_TRACE(test.name);
     ConversationFixture f;
     LineList log = Rows({"старый блок"});
-    for (int i = 1; i < 10; ++i) log.lines().push_back(std::to_string(i));
+    for (int i = 1; i < 10; ++i) log.AddRow(std::to_string(i));
     f.disk.Put("Base\\Log.Tavrin", log);
     test.before_exit(f);
     f.conversation.Exit();
 
     LineList block = ExpectedBlock("2", test.logged);
-    log.lines().insert(log.lines().end(), block.lines().begin(), block.lines().end());
+    log.Append(block);
     EXPECT_EQ(f.disk.Get("Base\\Log.Tavrin"), log);
     EXPECT_TRUE(f.disk.SavedAsRtf("Base\\Log.Tavrin"));
   }

@@ -44,16 +44,15 @@ std::string LongTime(const LocalDateTime& when) {
 
 void AppendLogBlock(const LocalDateTime& when, int64_t learned_count, const LineList& transcript,
                     LineList* log) {
-  std::vector<std::string>& lines = log->lines();
-  lines.emplace_back();
-  lines.emplace_back(kRuleWidth, '-');
-  lines.push_back(Frame('_'));
-  lines.push_back(std::string(kFrameIndent, ' ') + DateLabel() + ShortDate(when) + kDateTimeBar +
-                  TimeLabel() + LongTime(when));
-  lines.push_back(Frame('~'));
-  lines.push_back(CountLabel() + std::to_string(learned_count));
-  lines.insert(lines.end(), transcript.lines().begin(), transcript.lines().end());
-  lines.emplace_back(53, '=');
+  log->AddRow("");
+  log->AddRow(std::string(kRuleWidth, '-'));
+  log->AddRow(Frame('_'));
+  log->AddRow(std::string(kFrameIndent, ' ') + DateLabel() + ShortDate(when) + kDateTimeBar +
+              TimeLabel() + LongTime(when));
+  log->AddRow(Frame('~'));
+  log->AddRow(CountLabel() + std::to_string(learned_count));
+  log->Append(transcript);
+  log->AddRow(std::string(53, '='));
 }
 
 std::vector<std::string> LogBlockTimes(const LineList& log) {
@@ -77,12 +76,12 @@ std::vector<LoggedSession> LoggedSessions(const LineList& log) {
       continue;
     }
     LoggedSession session;
-    const std::string when = log[i + 3].substr(kDate.size());
+    const std::string when(log[i + 3].substr(kDate.size()));
     const size_t bar = when.find(kTime);
     session.date = when.substr(0, bar);
     if (bar != std::string::npos) session.time = when.substr(bar + kTime.size());
     if (i + 5 < log.Count() && log[i + 5].starts_with(CountLabel())) {
-      const std::string number = log[i + 5].substr(CountLabel().size());
+      const std::string number(log[i + 5].substr(CountLabel().size()));
       if (!number.empty() && number.size() < 19 &&
           number.find_first_not_of("0123456789") == std::string::npos) {
         session.learned = std::stoll(number);

@@ -40,7 +40,7 @@ TEST(LogBlockTest, ReadsEachSessionsDateTimeAndCount) {
   AppendLogBlock({2027, 1, 2, 23, 59, 0}, 1234567, LineList{}, &log);
   AppendLogBlock({2027, 1, 3, 8, 0, 0}, 7, LineList{}, &log);
   // A count line edited by hand counts for nothing.
-  log.lines()[log.Count() - 2] += "x";
+  log.Set(log.Count() - 2, std::string(log[log.Count() - 2]) + "x");
   const std::vector<LoggedSession> sessions = LoggedSessions(log);
   ASSERT_EQ(sessions.size(), 3u);
   EXPECT_EQ(sessions[0].date, "15.12.2026");

@@ -84,7 +84,7 @@ size_t FindQuestionRow(const LineList& knowledge, std::string_view text) {
   // question exactly when the row starts with it and a "^" follows: no need
   // to look for the row's "^".
   for (size_t i = 1; i < knowledge.Count(); ++i) {
-    const std::string& row = knowledge[i];
+    const std::string_view row = knowledge[i];
     if (row.size() > n && row[n] == '^' && row.compare(0, n, text) == 0) return i;
   }
   return 0;

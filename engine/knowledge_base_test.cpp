@@ -175,7 +175,7 @@ namespace {
 std::optional<std::string> PlainLookUp(const LineList& knowledge, std::string_view input,
                                        Random* random) {
   for (size_t i = 1; i < knowledge.Count(); ++i) {
-    const std::string& row = knowledge[i];
+    const std::string row(knowledge[i]);
     const size_t caret = row.empty() ? std::string::npos : row.find('^', 1);
     if (caret == std::string::npos || row.find(';', caret + 1) == std::string::npos) continue;
     if (!KeywordScan(input, std::string_view(row).substr(0, caret))) continue;

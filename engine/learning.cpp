@@ -81,7 +81,7 @@ void Learning::LearnIntoKnowledgeBase(const LearningInput& input) {
   if (asked == 0) return;
   disk_->Load(kKnowledgeBaseFile, knowledge_);
   if (asked >= knowledge_->Count()) return;
-  std::string row = (*knowledge_)[asked];
+  std::string row((*knowledge_)[asked]);
   knowledge_->Delete(asked);
   knowledge_->Add(row + input.stored_phrase + ";");
   disk_->SaveRtf(kKnowledgeBaseFile, *knowledge_);

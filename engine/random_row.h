@@ -14,7 +14,7 @@ namespace besedka {
 // Makes exactly one draw below the row count; an empty list gives "".
 inline std::string RandomRow(const LineList& list, Random* random) {
   const auto row = static_cast<size_t>(random->Draw(static_cast<int32_t>(list.Count())));
-  return row < list.Count() ? list[row] : std::string();
+  return row < list.Count() ? std::string(list[row]) : std::string();
 }
 
 }  // namespace besedka

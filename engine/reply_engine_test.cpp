@@ -301,8 +301,8 @@ TEST_F(TurnTest, TheSelfDialogueEchoDecidesOnItsLineBreakAndIsStoredOnOneLine) {
     EXPECT_EQ(engine_.Answer(W(c.echo), "", abuse_list_, &state_), W(c.shown));
     // Drawn from the statement pool, never from the question pool.
     const LineList statements = Rows(c.w2_before);
-    EXPECT_NE(std::find(statements.lines().begin(), statements.lines().end(), state_.current_reply),
-              statements.lines().end());
+    EXPECT_NE(std::find(statements.begin(), statements.end(), state_.current_reply),
+              statements.end());
     EXPECT_EQ(File(kKnowledgeBaseFile), Rows(c.words_after));
     EXPECT_EQ(File(kQuestionPoolFile), Rows(c.w1_after));
     EXPECT_EQ(File(kStatementPoolFile), Rows(c.w2_after));

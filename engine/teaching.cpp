@@ -132,7 +132,7 @@ std::vector<std::string> QuestionIndex::TakeRows() {
 }
 
 Teacher::Teacher(LineList knowledge, LineList question_pool, LineList statement_pool)
-    : knowledge_(std::move(knowledge.lines())) {
+    : knowledge_(knowledge.ToVector()) {
   if (knowledge_.Count() == 0) knowledge_.Add(kHeader);
   pools_[0].rows = std::move(question_pool);
   pools_[1].rows = std::move(statement_pool);

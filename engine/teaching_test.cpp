@@ -217,8 +217,7 @@ Taught TeachByScanning(LineList knowledge, LineList w1, LineList w2,
       }
       if (!previous.empty()) {
         LineList& pool = std::string_view(TargetPool(previous)) == kQuestionPoolFile ? w1 : w2;
-        const auto& rows = pool.lines();
-        if (std::find(rows.begin(), rows.end(), phrase) == rows.end()) {
+        if (std::find(pool.begin(), pool.end(), phrase) == pool.end()) {
           pool.Add(phrase);
           ++out.counts.pool_rows;
         }
@@ -235,7 +234,7 @@ Taught TeachByScanning(LineList knowledge, LineList w1, LineList w2,
         }
         const size_t first = FindQuestionRow(knowledge, asked);
         if (!held && first != 0) {
-          std::string row = knowledge[first];
+          std::string row(knowledge[first]);
           knowledge.Delete(first);
           AppendAnswer(&row, phrase);
           knowledge.Add(row);
@@ -315,7 +314,7 @@ TEST(QuestionIndexTest, AgreesWithFindQuestionRow) {
     if (random.Draw(2) == 0 && found != 0) {
       *first += "x;";
       index.MoveFirstToEnd(question);
-      std::string moved = plain[found] + "x;";
+      std::string moved = std::string(plain[found]) + "x;";
       plain.Delete(found);
       plain.Add(moved);
     } else {
@@ -324,7 +323,7 @@ TEST(QuestionIndexTest, AgreesWithFindQuestionRow) {
     }
   }
   EXPECT_EQ(index.Count(), plain.Count());
-  EXPECT_EQ(index.TakeRows(), plain.lines());
+  EXPECT_EQ(index.TakeRows(), plain.ToVector());
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ LineList FromUtf8(std::initializer_list<const char*> rows) {
   for (const char* row : rows) {
     Utf8Conversion converted = Utf8ToCp1251(row);
     if (!converted.ok()) std::abort();  // a typo in a list below
-    list.lines().push_back(std::move(converted.text));
+    list.AddRow(converted.text);
   }
   return list;
 }

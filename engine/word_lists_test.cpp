@@ -18,7 +18,7 @@ TEST(WordListsTest, ShapeOfTheLists) {
     ASSERT_EQ(l.list.Count(), l.count);
     EXPECT_EQ(l.list[0], "");
     for (size_t row = 1; row < l.list.Count(); ++row) {
-      std::string upper = l.list[row];
+      std::string upper(l.list[row]);
       UpperCase(&upper);
       EXPECT_EQ(upper, l.list[row]) << "row " << row << " of the list of " << l.count;
       EXPECT_FALSE(l.list[row].empty());

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t start = 0; start <= rows.size();) {
     size_t end = rows.find('\n', start);
     if (end == std::string::npos) end = rows.size();
-    knowledge.lines().push_back(rows.substr(start, end - start));
+    knowledge.AddRow(std::string_view(rows).substr(start, end - start));
     start = end + 1;
   }
 
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (answer->find(';', 1) != std::string::npos) std::abort();
   bool inside = false;
   for (size_t i = 1; i < knowledge.Count() && !inside; ++i) {
-    const std::string& row = knowledge[i];
+    const std::string_view row = knowledge[i];
     inside = row.find('^', 1) != std::string::npos && row.find(*answer) != std::string::npos;
   }
   if (!inside) std::abort();

@@ -8,7 +8,7 @@
 #include "platform/line_list_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<std::string> rows;
+  besedka::LineList rows;
   besedka::DecodeLineList(std::string_view(reinterpret_cast<const char*>(data), size), &rows);
   return 0;
 }

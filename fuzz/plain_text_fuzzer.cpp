@@ -35,7 +35,7 @@ bool Holds(const std::string& line, size_t i, const Unreadable& why) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   if (besedka::IsRtf(bytes)) return -1;  // not this target's input
-  std::vector<std::string> rows{"kept"};
+  besedka::LineList rows{"kept"};
   Unreadable why;
   const bool loaded = besedka::DecodeLineList(bytes, &rows, &why);
   const bool has_nul = bytes.find('\0') != std::string_view::npos;
@@ -53,13 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
   }
-  for (const std::string& row : rows) {
+  for (std::string_view row : rows) {
     if (row.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos) std::abort();
   }
   std::string saved;
   besedka::EncodePlainText(rows, &saved);
   if (besedka::IsRtf(saved) || besedka::LooksLikeUtf8(saved)) return 0;
-  std::vector<std::string> again;
+  besedka::LineList again;
   if (!besedka::DecodeLineList(saved, &again) || again != rows) std::abort();
   return 0;
 }

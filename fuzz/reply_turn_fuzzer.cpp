@@ -26,7 +26,7 @@ namespace {
 const char* const kFiles[] = {kKnowledgeBaseFile, kQuestionPoolFile, kStatementPoolFile,
                               kRepeatRepliesFile, kAbuseRepliesFile, kLongPhraseRepliesFile};
 
-bool HasLineBreakOrNul(const std::string& text) {
+bool HasLineBreakOrNul(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
 }
 
@@ -36,7 +36,7 @@ void PutFile(FuzzedDataProvider* provider, const char* path, MemoryDisk* disk) {
   const uint8_t kind = provider->ConsumeIntegral<uint8_t>();
   const std::string bytes = provider->ConsumeRandomLengthString(2048);
   if (kind % 16 == 0) return;  // missing
-  std::vector<std::string> rows;
+  LineList rows;
   if (!DecodeLineList(bytes, &rows)) {
     disk->Put(path, LineList());
     disk->MakeUnreadable(path);
@@ -58,13 +58,13 @@ bool KeptKnowledgeBase(const LineList& before, const LineList& after) {
     if (j < after.Count() && after[j] == before[i]) {
       ++j;
     } else {
-      moved.push_back(before[i]);
+      moved.emplace_back(before[i]);
     }
   }
   if (moved.size() > 1) return false;
   for (const std::string& row : moved) {
-    if (!std::any_of(after.lines().begin() + static_cast<std::ptrdiff_t>(j), after.lines().end(),
-                     [&](const std::string& tail) {
+    if (!std::any_of(after.begin() + static_cast<std::ptrdiff_t>(j), after.end(),
+                     [&](std::string_view tail) {
                        return tail.size() > row.size() && tail.starts_with(row) &&
                               tail.back() == ';';
                      })) {
@@ -77,7 +77,7 @@ bool KeptKnowledgeBase(const LineList& before, const LineList& after) {
 // `before` is a prefix of `after`, which has at most one row more.
 bool KeptPool(const LineList& before, const LineList& after) {
   return after.Count() >= before.Count() && after.Count() <= before.Count() + 1 &&
-         std::equal(before.lines().begin(), before.lines().end(), after.lines().begin());
+         std::equal(before.begin(), before.end(), after.begin());
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (provider.ConsumeBool()) {
     // In the Cpu\Cpu mode the abuse list is the exchange text.
     abuse_list.Clear();
-    SplitLines(provider.ConsumeRandomLengthString(256), &abuse_list.lines());
+    SplitLines(provider.ConsumeRandomLengthString(256), &abuse_list);
   }
 
   std::string comparison_line;
@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t f = 0; f < std::size(kFiles); ++f) {
       const LineList after = disk.Get(kFiles[f]);
       // Loaded rows never hold these, so a saved one must not either.
-      for (const std::string& row : after.lines()) {
+      for (std::string_view row : after) {
         if (HasLineBreakOrNul(row)) std::abort();
       }
       if (f == 0 && !KeptKnowledgeBase(before[f], after)) std::abort();

@@ -14,14 +14,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view doc(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string> rows;
+  besedka::LineList rows;
   if (besedka::ReadRtfCountingWork(doc, &rows) > 6 * size + 64) std::abort();
-  for (const std::string& row : rows) {
+  for (std::string_view row : rows) {
     if (row.find_first_of(std::string_view("\0\r\n", 3)) != std::string::npos) std::abort();
   }
   std::string written;
   besedka::WriteRtf(rows, &written);
-  std::vector<std::string> again{"stale"};
+  besedka::LineList again{"stale"};
   besedka::ReadRtf(written, &again);
   if (again != rows) std::abort();
   return 0;

@@ -73,10 +73,7 @@ bool LineListCache::Fill(const std::string& file, const struct stat& now, LineLi
   if (entry.holder != 0 && entry.holder == lines->stamp()) return true;
   if (!entry.parked) return false;  // held by another list, which we cannot reach
   Release(lines);
-  std::vector<std::string>& rows = lines->lines();
-  rows.swap(entry.rows);
-  if (spare_.empty()) spare_.swap(entry.rows);
-  entry.rows = std::vector<std::string>();
+  *lines = std::move(entry.rows);  // the arena itself moves back
   entry.parked = false;
   entry.holder = lines->stamp();
   return true;
@@ -86,11 +83,9 @@ void LineListCache::Release(LineList* lines) {
   const uint64_t stamp = lines->stamp();
   for (auto& [file, entry] : entries_) {
     if (entry.parked || entry.holder != stamp) continue;
-    entry.rows = std::move(lines->lines());
+    entry.rows = std::move(*lines);
     entry.parked = true;
     entry.holder = 0;
-    // The list gets strings that reading can fill without allocating.
-    if (!spare_.empty()) lines->lines().swap(spare_);
     return;
   }
 }
@@ -115,8 +110,7 @@ void LineListCache::Forget(const std::string& file) {
 }
 
 void LineListCache::Drop(Entry* entry) {
-  if (entry->parked && spare_.empty()) spare_.swap(entry->rows);
-  entry->rows = std::vector<std::string>();
+  entry->rows.Clear();
   entry->parked = false;
   entry->holder = 0;
 }

@@ -42,8 +42,7 @@ class LineListCache {
   bool Fill(const std::string& file, const struct stat& now, LineList* lines);
 
   // To be called before `*lines` takes rows read from a file: parks the rows
-  // it holds for a file, if any. Its vector may be left empty, or holding
-  // strings that reading can reuse.
+  // it holds for a file, if any, leaving it empty.
   void Release(LineList* lines);
 
   // `lines` now holds exactly what a load of `file` with the status `st`
@@ -66,16 +65,15 @@ class LineListCache {
  private:
   struct Entry {
     FileIdentity identity;
-    uint64_t holder = 0;            // stamp of the list holding the rows; 0: none
-    bool parked = false;            // the rows are in `rows`
-    std::vector<std::string> rows;  // while parked
+    uint64_t holder = 0;  // stamp of the list holding the rows; 0: none
+    bool parked = false;  // the rows are in `rows`
+    LineList rows;        // while parked
   };
 
   void Drop(Entry* entry);
 
   std::map<std::string, Entry> entries_;
   std::map<dev_t, bool> fine_grained_;  // by device
-  std::vector<std::string> spare_;      // rows no file needs: strings to reuse
   bool assume_coarse_ = false;
 };
 

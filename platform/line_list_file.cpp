@@ -30,7 +30,7 @@ std::string Unreadable::Describe() const {
   return out + code + ", a character Windows-1251 lacks";
 }
 
-bool DecodeLineList(std::string_view bytes, std::vector<std::string>* rows, Unreadable* why) {
+bool DecodeLineList(std::string_view bytes, LineList* rows, Unreadable* why) {
   if (IsRtf(bytes)) {
     ReadRtf(bytes, rows);
     return true;
@@ -50,21 +50,22 @@ bool DecodeLineList(std::string_view bytes, std::vector<std::string>* rows, Unre
       }
       return false;
     }
-    rows->clear();
+    rows->ClearKeepingRoom();
+    rows->Reserve(0, text.text.size());
     SplitLines(text.text, rows);
   } else {
-    rows->clear();
+    rows->ClearKeepingRoom();
+    rows->Reserve(0, bytes.size());
     SplitLines(bytes, rows);
   }
+  rows->ShrinkToFit();
   return true;
 }
 
-void EncodePlainText(const std::vector<std::string>& rows, std::string* out) {
-  size_t size = 0;
-  for (const auto& row : rows) size += row.size() + 2;
+void EncodePlainText(const LineList& rows, std::string* out) {
   out->clear();
-  out->reserve(size);
-  for (const auto& row : rows) {
+  out->reserve(rows.TextBytes() + 2 * rows.Count());
+  for (std::string_view row : rows) {
     out->append(row);
     out->append("\r\n");
   }

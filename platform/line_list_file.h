@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/line_list.h"
+
 namespace besedka {
 
 // Why a file's bytes are neither RTF nor text, and where.
@@ -33,11 +35,10 @@ struct Unreadable {
 // leaving `rows` unchanged and saying why in `*why` when given, when the
 // bytes are neither: a plain text holding a NUL byte, or UTF-8 text holding
 // a character Windows-1251 cannot hold (which a save would lose).
-bool DecodeLineList(std::string_view bytes, std::vector<std::string>* rows,
-                    Unreadable* why = nullptr);
+bool DecodeLineList(std::string_view bytes, LineList* rows, Unreadable* why = nullptr);
 
 // Each row followed by CR LF, into `out` (replacing it).
-void EncodePlainText(const std::vector<std::string>& rows, std::string* out);
+void EncodePlainText(const LineList& rows, std::string* out);
 
 }  // namespace besedka
 

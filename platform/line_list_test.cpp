@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "platform/line_list_file.h"
 #include "testing/text.h"
 
@@ -25,6 +31,162 @@ TEST(LineListTest, DeleteOutOfRangeDoesNothing) {
   EXPECT_EQ(list, (LineList{"b"}));
 }
 
+// Every change, on a list and on a vector of strings side by side: the rows
+// must stay the same, and every change must give the list a new stamp.
+TEST(LineListTest, ChangesKeepTheRowsAStringVectorWould) {
+  using Rows = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    std::function<void(LineList*)> list;
+    std::function<void(Rows*)> rows;
+  };
+  const std::string long_row(100000, '\xe0');
+  const Case cases[] = {
+      {"delete the first", [](LineList* l) { l->Delete(0); },
+       [](Rows* r) { r->erase(r->begin()); }},
+      {"delete a middle one", [](LineList* l) { l->Delete(2); },
+       [](Rows* r) { r->erase(r->begin() + 2); }},
+      {"delete the last", [](LineList* l) { l->Delete(l->Count() - 1); },
+       [](Rows* r) { r->pop_back(); }},
+      {"set shorter", [](LineList* l) { l->Set(1, "b"); }, [](Rows* r) { (*r)[1] = "b"; }},
+      {"set longer", [](LineList* l) { l->Set(1, "a much longer row"); },
+       [](Rows* r) { (*r)[1] = "a much longer row"; }},
+      {"set empty", [](LineList* l) { l->Set(3, ""); }, [](Rows* r) { (*r)[3] = ""; }},
+      {"set to another of its rows", [](LineList* l) { l->Set(0, (*l)[4]); },
+       [](Rows* r) { (*r)[0] = (*r)[4]; }},
+      {"add one of its own rows", [](LineList* l) { l->AddRow((*l)[1]); },
+       [](Rows* r) { r->push_back((*r)[1]); }},
+      {"insert first", [](LineList* l) { l->Insert(0, "new"); },
+       [](Rows* r) { r->insert(r->begin(), "new"); }},
+      {"insert in the middle", [](LineList* l) { l->Insert(3, ""); },
+       [](Rows* r) { r->insert(r->begin() + 3, ""); }},
+      {"insert last", [](LineList* l) { l->Insert(l->Count(), "end"); },
+       [](Rows* r) { r->push_back("end"); }},
+      {"a very long row", [&](LineList* l) { l->Add(long_row); },
+       [&](Rows* r) { r->push_back(long_row); }},
+      {"truncate", [](LineList* l) { l->Truncate(2); }, [](Rows* r) { r->resize(2); }},
+      {"append itself", [](LineList* l) { l->Append(*l); },
+       [](Rows* r) {
+         const Rows copy = *r;
+         r->insert(r->end(), copy.begin(), copy.end());
+       }},
+      {"clear", [](LineList* l) { l->Clear(); }, [](Rows* r) { r->clear(); }},
+  };
+  const Rows start = {"first row", "second", "", "\xcf\xf0\xe8\xe2\xe5\xf2.^\xc4\xe0;", "last"};
+  for (const Case& c : cases) {
+    LineList list(start);
+    Rows rows = start;
+    // Each change twice over: the second acts on what the first left.
+    for (int round = 0; round < 2 && !rows.empty(); ++round) {
+      const uint64_t before = list.stamp();
+      c.list(&list);
+      c.rows(&rows);
+      EXPECT_NE(list.stamp(), before) << c.name;
+      ASSERT_EQ(list, rows) << c.name << ", round " << round;
+      size_t bytes = 0;
+      for (const std::string& row : rows) bytes += row.size();
+      EXPECT_EQ(list.TextBytes(), bytes) << c.name;
+      EXPECT_EQ(list.ToVector(), rows) << c.name;
+      EXPECT_EQ(LineList(list), list) << c.name;  // a copy holds the same rows
+    }
+  }
+}
+
+// Deleted and replaced rows leave waste in the arena, which is given back
+// once it passes half: many deletes and edits in a seeded random order keep
+// the rows and their order, and the arena never grows past twice the text.
+TEST(LineListTest, CompactionKeepsOrderAndBoundsTheWaste) {
+  std::mt19937 random(20261216);
+  LineList list;
+  std::vector<std::string> rows;
+  for (int i = 0; i < 2000; ++i) {
+    rows.push_back("row " + std::to_string(i) + std::string(random() % 40, 'x'));
+    list.AddRow(rows.back());
+  }
+  size_t compactions = 0;
+  for (int step = 0; step < 5000; ++step) {
+    const size_t arena_before = list.ArenaBytes();
+    const size_t i = random() % rows.size();
+    switch (random() % 4) {
+      case 0:
+      case 1:
+        list.Delete(i);
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+      case 2: {
+        const std::string row(random() % 60, static_cast<char>('a' + step % 26));
+        list.Set(i, row);
+        rows[i] = row;
+        break;
+      }
+      default:
+        list.AddRow(rows[i] + "+");
+        rows.push_back(rows[i] + "+");
+    }
+    if (list.ArenaBytes() < arena_before) ++compactions;
+    ASSERT_LE(list.ArenaBytes(), 2 * list.TextBytes() + 64) << step;
+    if (rows.empty()) break;
+  }
+  EXPECT_GT(compactions, 0u);
+  EXPECT_EQ(list, rows);
+  list.ShrinkToFit();
+  EXPECT_EQ(list.ArenaBytes(), list.TextBytes());
+  EXPECT_EQ(list, rows);
+}
+
+TEST(LineListTest, MovedFromListsAreEmptyAndUsable) {
+  LineList a{"one", "two"};
+  const uint64_t stamp = a.stamp();
+  LineList b = std::move(a);
+  EXPECT_EQ(b, (LineList{"one", "two"}));
+  EXPECT_TRUE(a.Empty());  // NOLINT(bugprone-use-after-move): defined as empty
+  EXPECT_NE(a.stamp(), stamp);
+  a.Add("again");
+  EXPECT_EQ(a, (LineList{"again"}));
+  LineList c{"old"};
+  c = std::move(b);
+  EXPECT_EQ(c, (LineList{"one", "two"}));
+  EXPECT_TRUE(b.Empty());  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(b.TextBytes(), 0u);
+  b = c;
+  EXPECT_EQ(b, c);
+  EXPECT_NE(b.stamp(), c.stamp());  // equal rows, yet not the very same
+}
+
+TEST(LineListTest, EqualityIsByRowsNotByStorage) {
+  struct Case {
+    LineList a, b;
+    bool equal;
+  };
+  LineList edited{"x", "a", "y", "b"};
+  edited.Delete(0);
+  edited.Delete(1);
+  const Case cases[] = {
+      {{}, {}, true},
+      {{""}, {}, false},
+      {{"", ""}, {""}, false},
+      {{"ab"}, {"a", "b"}, false},
+      {{"a", "b"}, {"a", "b"}, true},
+      {{"a", "b"}, {"a", "c"}, false},
+      {edited, {"a", "b"}, true},  // rows left among waste
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.a == c.b, c.equal) << ::testing::PrintToString(c.a.ToVector());
+    EXPECT_EQ(c.b == c.a, c.equal);
+  }
+}
+
+TEST(LineListTest, IteratesAsViews) {
+  const LineList list{"a", "", "c"};
+  std::vector<std::string> seen;
+  for (std::string_view row : list) seen.emplace_back(row);
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "", "c"}));
+  EXPECT_EQ(list.end() - list.begin(), 3);
+  EXPECT_EQ(list.begin()[2], "c");
+  EXPECT_EQ(list.Last(), "c");
+  EXPECT_EQ(std::find(list.begin(), list.end(), "") - list.begin(), 1);
+}
+
 TEST(LineListFileTest, PlainTextLineEnds) {
   struct Case {
     std::string bytes;
@@ -41,7 +203,7 @@ TEST(LineListFileTest, PlainTextLineEnds) {
       {"\xEF\xBB\xBF\xd0\x94\xd0\xb0\n", {"\xc4\xe0"}},  // UTF-8 with a byte-order mark
   };
   for (const Case& c : cases) {
-    std::vector<std::string> rows{"old"};
+    LineList rows{"old"};
     ASSERT_TRUE(DecodeLineList(c.bytes, &rows)) << c.bytes;
     EXPECT_EQ(rows, c.rows) << c.bytes;
   }
@@ -64,14 +226,14 @@ TEST(LineListFileTest, RtfAfterAByteOrderMarkOrBlankLinesIsRtf) {
       {"\xEF\xBB\xBF\r\n\r\n", {"", ""}},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> rows{"old"};
+    LineList rows{"old"};
     ASSERT_TRUE(DecodeLineList(c.bytes, &rows)) << c.bytes;
     EXPECT_EQ(rows, c.rows) << c.bytes;
   }
 }
 
 TEST(LineListFileTest, NulByteIsNeitherRtfNorText) {
-  std::vector<std::string> rows{"kept"};
+  LineList rows{"kept"};
   EXPECT_FALSE(DecodeLineList(std::string("a\0b", 3), &rows));
   EXPECT_EQ(rows, std::vector<std::string>{"kept"});
 }
@@ -99,7 +261,7 @@ TEST(LineListFileTest, TextThatCannotBeRowsSaysWhereAndWhy) {
       {"\r\n\xEF\xBB\xBF", Cause::kNotInCp1251, 2, 0xFEFF},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> rows{"kept"};
+    LineList rows{"kept"};
     Unreadable why;
     EXPECT_FALSE(DecodeLineList(c.bytes, &rows, &why)) << c.bytes;
     EXPECT_EQ(rows, std::vector<std::string>{"kept"}) << c.bytes;
@@ -127,7 +289,7 @@ TEST(LineListFileTest, Utf8TextThatWindows1251HoldsLoads) {
       {"Caf\xE9 \xC3", {"Caf\xE9 \xC3"}},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> rows{"old"};
+    LineList rows{"old"};
     Unreadable why;
     ASSERT_TRUE(DecodeLineList(c.bytes, &rows, &why)) << c.bytes;
     EXPECT_EQ(rows, c.rows) << c.bytes;
@@ -135,11 +297,11 @@ TEST(LineListFileTest, Utf8TextThatWindows1251HoldsLoads) {
 }
 
 TEST(LineListFileTest, PlainTextRoundTrip) {
-  const std::vector<std::string> rows{"", "x", "\xff\xc0 ^;", ""};
+  const LineList rows{"", "x", "\xff\xc0 ^;", ""};
   std::string bytes;
   EncodePlainText(rows, &bytes);
   EXPECT_EQ(bytes, "\r\nx\r\n\xff\xc0 ^;\r\n\r\n");
-  std::vector<std::string> back;
+  LineList back;
   ASSERT_TRUE(DecodeLineList(bytes, &back));
   EXPECT_EQ(back, rows);
 }

@@ -49,16 +49,16 @@ void RealDisk::Load(const std::string& path, LineList* lines) {
   }
   if (IsRtf(buffer_)) {
     cache_.Release(lines);
-    ReadRtf(buffer_, &lines->lines());
+    ReadRtf(buffer_, lines);
   } else {
     // Read aside: a file that is neither RTF nor text leaves the list its rows.
-    std::vector<std::string> rows;
+    LineList rows;
     if (!DecodeLineList(buffer_, &rows)) {
       cache_.Forget(file);
       throw FileError::FailedToLoadStream();
     }
     cache_.Release(lines);
-    lines->lines().swap(rows);
+    *lines = std::move(rows);
   }
   cache_.Remember(file, st, seen_at, *lines);
   // The rows are what is kept of a file; its bytes are not needed again.
@@ -77,24 +77,24 @@ void RealDisk::LoadText(const std::string& path, size_t max_bytes, std::string* 
   std::string bytes;
   if (!ReadWholeFile(file, &bytes)) throw FileError::CannotOpen(path);
   if (bytes.size() > max_bytes) throw FileError::TooLarge(path);  // it grew meanwhile
-  std::vector<std::string> rows;
+  LineList rows;
   if (!DecodeLineList(bytes, &rows)) throw FileError::FailedToLoadStream();
   const bool final_break = IsRtf(bytes)
-                               ? !rows.empty()
+                               ? !rows.Empty()
                                : !bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r');
   std::string joined;
-  for (size_t i = 0; i < rows.size(); ++i) {
+  for (size_t i = 0; i < rows.Count(); ++i) {
     if (i > 0) joined += "\r\n";
     joined += rows[i];
   }
-  if (final_break && !rows.empty()) joined += "\r\n";
+  if (final_break && !rows.Empty()) joined += "\r\n";
   *text = std::move(joined);
 }
 
 void RealDisk::SaveRtf(const std::string& path, const LineList& lines) {
   if (!DataLocked()) throw FileError::CannotCreate(path);
   const std::string file = ResolvePath(path, working_dir_);
-  const std::vector<std::string>& rows = lines.lines();
+  const LineList& rows = lines;
   struct stat written;
   bool exact = false;
   auto image = images_.find(file);
@@ -129,8 +129,8 @@ void RealDisk::SaveRtf(const std::string& path, const LineList& lines) {
   Saved(file, written, lines, exact);
 }
 
-bool RealDisk::SaveReusing(const std::string& file, const std::vector<std::string>& rows,
-                           SavedRtf* image, struct stat* written, bool* exact) {
+bool RealDisk::SaveReusing(const std::string& file, const LineList& rows, SavedRtf* image,
+                           struct stat* written, bool* exact) {
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // see ReadWholeFile
   if (fd < 0) return false;
   struct stat st;
@@ -188,7 +188,7 @@ bool RealDisk::SaveReusing(const std::string& file, const std::vector<std::strin
 
 void RealDisk::SaveText(const std::string& path, const LineList& lines) {
   if (!DataLocked()) throw FileError::CannotCreate(path);
-  EncodePlainText(lines.lines(), &buffer_);
+  EncodePlainText(lines, &buffer_);
   const std::string file = ResolvePath(path, working_dir_);
   struct stat written;
   if (!WriteFileAtomically(file, buffer_, &written)) throw FileError::CannotCreate(path);

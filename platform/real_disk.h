@@ -54,7 +54,7 @@ class RealDisk : public Disk {
  private:
   // Saves `rows` over `file` reusing the bytes of the rows `image` shows
   // unchanged; false when the file is not as saved or the write fails.
-  bool SaveReusing(const std::string& file, const std::vector<std::string>& rows, SavedRtf* image,
+  bool SaveReusing(const std::string& file, const LineList& rows, SavedRtf* image,
                    struct stat* written, bool* exact);
   // After `lines` was saved to `file` (a file-system path), whose status
   // was `written` just before the rename: remembers the file when `remember`.

@@ -412,7 +412,7 @@ TEST_F(RealDiskCacheTest, AListChangedAfterItsLoadGetsTheFileBack) {
       [&] { lines.Add("added"); },
       [&] { lines.Delete(0); },
       [&] { lines.Clear(); },
-      [&] { lines.lines()[1] = "changed in place"; },
+      [&] { lines.Set(1, "changed in place"); },
       [&] { lines = LineList{"assigned"}; },
       [&] { LineList other = std::move(lines); },
   };
@@ -479,7 +479,7 @@ void RealDiskCacheTest::SavesOfAllKinds(bool coarse) {
   std::string expected;
   auto save_and_check = [&](const std::string& what) {
     disk.SaveRtf("Base\\Words.Dat", lines);
-    WriteRtf(lines.lines(), &expected);
+    WriteRtf(lines, &expected);
     ASSERT_EQ(Read("Base/Words.Dat"), expected) << what;
     LineList back;
     RealDisk(dir_).Load("Base\\Words.Dat", &back);
@@ -489,24 +489,36 @@ void RealDiskCacheTest::SavesOfAllKinds(bool coarse) {
   const std::function<void()> edits[] = {
       [&] { lines.Add("NEW.^"); },
       [&] {  // the learning's move of an answered row to the end
-        const std::string row = lines[7000];
+        const std::string row(lines[7000]);
         lines.Delete(7000);
         lines.Add(row + "\xc4\xe0.;");
       },
       [&] { lines.Delete(0); },
       [&] { lines.Delete(lines.Count() - 1); },
       [&] { lines.Delete(lines.Count() - 2); },
-      [&] { lines.lines()[500][0] = 'X'; },      // same length, in place
-      [&] { lines.lines()[600].back() = ':'; },  // ... in the last bytes
-      [&] { std::swap(lines.lines()[700], lines.lines()[701]); },
-      [&] { lines.lines()[19990] += "!"; },
-      [&] { lines.lines().insert(lines.lines().begin() + 3, "INSERTED.^"); },
+      [&] {  // same length, in place
+        std::string row(lines[500]);
+        row[0] = 'X';
+        lines.Set(500, row);
+      },
+      [&] {  // ... in the last bytes
+        std::string row(lines[600]);
+        row.back() = ':';
+        lines.Set(600, row);
+      },
+      [&] {
+        const std::string a(lines[700]), b(lines[701]);
+        lines.Set(700, b);
+        lines.Set(701, a);
+      },
+      [&] { lines.Set(19990, std::string(lines[19990]) + "!"); },
+      [&] { lines.Insert(3, "INSERTED.^"); },
       [&] {
         lines.Delete(10);
         lines.Delete(10);
         lines.Add("TWO DELETED.^");
       },
-      [&] { lines.lines().resize(100); },
+      [&] { lines.Truncate(100); },
   };
   int step = 0;
   for (const auto& edit : edits) {
@@ -605,8 +617,8 @@ TEST(SavedRtfTest, PlansReuseNoRowForItsTwin) {
   };
   for (const auto& c : cases) {
     SavedRtf image;
-    image.Reset(c.saved, std::vector<uint64_t>(c.saved.size(), 1));
-    const SavedRtf::Plan plan = image.PlanSave(c.now);
+    image.Reset(LineList(c.saved), std::vector<uint64_t>(c.saved.size(), 1));
+    const SavedRtf::Plan plan = image.PlanSave(LineList(c.now));
     EXPECT_EQ(plan.kept, c.kept) << c.name;
     EXPECT_EQ(plan.shifted, c.shifted) << c.name;
   }
@@ -637,23 +649,23 @@ TEST_F(RealDiskCacheTest, ASaveWritesEachOfTwoTwinRowsAsItIs) {
     std::snprintf(row, sizeof row, "QUESTION NUMBER %05d ABOUT IT.^Answer.;", i);
     base.Add(row);
   }
-  base.lines()[5001] = Twin(base[5000]);
+  base.Set(5001, Twin(std::string(base[5000])));
   const struct {
     const char* name;
     std::function<void(LineList*)> edit;
   } edits[] = {
       {"the first of the twins moved to the end",
        [](LineList* lines) {
-         const std::string row = (*lines)[5000];
+         const std::string row((*lines)[5000]);
          lines->Delete(5000);
          lines->Add(row + "Da.;");
        }},
       {"a row changed to its twin",
-       [](LineList* lines) { lines->lines()[7000] = Twin((*lines)[7000]); }},
+       [](LineList* lines) { lines->Set(7000, Twin(std::string((*lines)[7000]))); }},
       {"a row deleted and a later one changed to its twin",
        [](LineList* lines) {
          lines->Delete(100);
-         lines->lines()[6999] = Twin((*lines)[6999]);
+         lines->Set(6999, Twin(std::string((*lines)[6999])));
        }},
   };
   for (const auto& e : edits) {
@@ -664,7 +676,7 @@ TEST_F(RealDiskCacheTest, ASaveWritesEachOfTwoTwinRowsAsItIs) {
     e.edit(&lines);
     disk.SaveRtf("Base\\Words.Dat", lines);
     std::string expected;
-    WriteRtf(lines.lines(), &expected);
+    WriteRtf(lines, &expected);
     EXPECT_TRUE(Read("Base/Words.Dat") == expected);
     LineList back;
     RealDisk(dir_).Load("Base\\Words.Dat", &back);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/line_list.h"
+
 namespace besedka {
 
 // Where the RTF document in a file's bytes begins: the offset of its
@@ -24,17 +26,17 @@ bool IsRtf(std::string_view bytes);
 // Tolerant: unknown control words are ignored, destinations, pictures and
 // \bin data skipped, a truncated document yields the rows it holds. Never
 // reads past the end of `doc`.
-void ReadRtf(std::string_view doc, std::vector<std::string>* rows);
+void ReadRtf(std::string_view doc, LineList* rows);
 
 // As ReadRtf, returning the reader's count of its units of work (tokens,
 // runs of text, group and font-table steps), for tests that check it stays
 // in proportion to the document's size whatever the document holds.
-uint64_t ReadRtfCountingWork(std::string_view doc, std::vector<std::string>* rows);
+uint64_t ReadRtfCountingWork(std::string_view doc, LineList* rows);
 
 // Writes `rows` (Windows-1251) as an RTF document into `out` (replacing it):
 // one paragraph per row; ReadRtf gives the same rows back (but for rows
 // holding NUL, CR or LF, which no line list holds).
-void WriteRtf(const std::vector<std::string>& rows, std::string* out);
+void WriteRtf(const LineList& rows, std::string* out);
 
 // WriteRtf's document a part at a time, so that a file can be written as it
 // is made, from a buffer small enough to stay in the processor's cache,
@@ -44,9 +46,9 @@ class RtfEncoder {
   // `rows` must stay as they are while the encoder is used. From a
   // `first_row` above 0 the parts are the document's from that row's bytes
   // on (no header).
-  explicit RtfEncoder(const std::vector<std::string>& rows, size_t first_row = 0)
+  explicit RtfEncoder(const LineList& rows, size_t first_row = 0)
       : rows_(rows), next_row_(first_row) {}
-  explicit RtfEncoder(std::vector<std::string>&&, size_t = 0) = delete;
+  explicit RtfEncoder(LineList&&, size_t = 0) = delete;
 
   // Has the size in the document of each row encoded from now on (its bytes
   // and the paragraph end) appended to `*sizes`.
@@ -66,7 +68,7 @@ class RtfEncoder {
   bool exact() const { return exact_; }
 
  private:
-  const std::vector<std::string>& rows_;
+  const LineList& rows_;
   size_t next_row_;
   std::vector<uint64_t>* row_bytes_ = nullptr;
   bool started_ = false;

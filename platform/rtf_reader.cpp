@@ -149,14 +149,15 @@ class FontTable {
 
 class Reader {
  public:
-  Reader(std::string_view doc, std::vector<std::string>* rows)
+  Reader(std::string_view doc, LineList* rows)
       : p_(doc.data()), end_(doc.data() + doc.size()), rows_(rows), cp1251_(FindCodePage(1251)) {}
 
   void Run() {
-    if (p_ == end_) {
-      rows_->clear();
-      return;
-    }
+    rows_->ClearKeepingRoom();
+    if (p_ == end_) return;
+    // The rows' text is never longer than the document; room not written
+    // costs nothing, and what is left over is given back at the end.
+    rows_->Reserve(0, static_cast<size_t>(end_ - p_));
     ++p_;  // the document's opening brace
     stack_.reserve(64);
     stack_.push_back({cp1251_, epoch_, -1, 1, Dest::kText});
@@ -174,7 +175,7 @@ class Reader {
       Step();
     }
     if (row_len_ > 0) EndRow();
-    rows_->resize(row_count_);
+    rows_->ShrinkToFit();
   }
 
   uint64_t work() const { return work_; }
@@ -213,7 +214,7 @@ class Reader {
       stop = full ? p + room : p + ahead;
     };
     set_stop();
-    char* o = row_.get() + row_len_;
+    char* o = row_ + row_len_;
     for (;;) {
       while (p < stop) {
         const unsigned char c = *p;
@@ -237,9 +238,9 @@ class Reader {
           *o++ = static_cast<char>(identity ? c : map[c]);
           ++p;
         } else if (c == '\\' && p[1] == 'p' && p[2] == 'a' && p[3] == 'r' && !t.word_char[p[4]]) {
-          row_len_ = static_cast<size_t>(o - row_.get());
+          row_len_ = static_cast<size_t>(o - row_);
           EndRow();
-          o = row_.get();
+          o = row_;
           p += p[4] == ' ' ? 5 : 4;
           set_stop();
         } else if (c == '\r' || c == '\n') {
@@ -248,11 +249,11 @@ class Reader {
           break;
         }
       }
-      row_len_ = static_cast<size_t>(o - row_.get());
+      row_len_ = static_cast<size_t>(o - row_);
       p_ = reinterpret_cast<const char*>(p);
       if (p < stop || !full) return;  // a token for Step, or the last bytes
       GrowRow();
-      o = row_.get() + row_len_;
+      o = row_ + row_len_;
       set_stop();
     }
   }
@@ -536,26 +537,16 @@ class Reader {
     row_[row_len_++] = static_cast<char>(b);
   }
 
+  // The row is written in place at the end of the list's arena.
   void EndRow() {
-    // The caller's strings are reused, so that loading into the same list
-    // again allocates nothing, unless one is much larger than needed.
-    if (row_count_ < rows_->size()) {
-      std::string& row = (*rows_)[row_count_];
-      if (row.capacity() > 4 * row_len_ + 64) row = std::string();
-      row.assign(row_.get(), row_len_);
-    } else {
-      rows_->emplace_back(row_.get(), row_len_);
-    }
+    rows_->AddRowInPlace(row_len_);
     ++row_count_;
     row_len_ = 0;
+    row_ = rows_->RoomAtEnd(0, &row_capacity_);
   }
 
   void GrowRow() {
-    const size_t capacity = row_capacity_ == 0 ? 256 : row_capacity_ * 2;
-    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-    if (row_len_ > 0) std::memcpy(grown.get(), row_.get(), row_len_);
-    row_ = std::move(grown);
-    row_capacity_ = capacity;
+    row_ = rows_->RoomAtEnd(std::max<size_t>(256, row_capacity_ * 2), &row_capacity_);
   }
 
   const CodePage* DocumentCodePage() const {
@@ -588,12 +579,12 @@ class Reader {
 
   const char* p_;
   const char* const end_;
-  std::vector<std::string>* rows_;
+  LineList* rows_;
   std::vector<Group> stack_;
-  std::unique_ptr<char[]> row_;  // the row being read: its first row_len_ bytes
+  char* row_ = nullptr;  // the row being read, at the arena's end: its first row_len_ bytes
   size_t row_capacity_ = 0;
   size_t row_len_ = 0;
-  size_t row_count_ = 0;  // rows read so far, at the start of *rows_
+  size_t row_count_ = 0;  // rows read so far
   int fallback_ = 0;      // bytes of \uN fallback still to skip
   FontTable fonts_;
   ptrdiff_t defining_ = -1;  // the font table entry being read
@@ -623,12 +614,12 @@ size_t RtfStart(std::string_view bytes) {
 
 bool IsRtf(std::string_view bytes) { return RtfStart(bytes) != std::string_view::npos; }
 
-void ReadRtf(std::string_view doc, std::vector<std::string>* rows) {
+void ReadRtf(std::string_view doc, LineList* rows) {
   if (const size_t start = RtfStart(doc); start != std::string_view::npos) doc.remove_prefix(start);
   Reader(doc, rows).Run();
 }
 
-uint64_t ReadRtfCountingWork(std::string_view doc, std::vector<std::string>* rows) {
+uint64_t ReadRtfCountingWork(std::string_view doc, LineList* rows) {
   if (const size_t start = RtfStart(doc); start != std::string_view::npos) doc.remove_prefix(start);
   Reader reader(doc, rows);
   reader.Run();

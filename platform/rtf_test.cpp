@@ -26,9 +26,9 @@ Rows W(std::initializer_list<std::string_view> utf8_rows) {
 }
 
 Rows Read(std::string_view doc) {
-  Rows rows{"stale"};
+  LineList rows{"stale"};
   ReadRtf(doc, &rows);
-  return rows;
+  return rows.ToVector();
 }
 
 // The document in a heap block of exactly its size, so that the address
@@ -49,7 +49,7 @@ std::string Fixture(const std::string& name) {
 
 Rows RoundTrip(const Rows& rows) {
   std::string doc;
-  WriteRtf(rows, &doc);
+  WriteRtf(LineList(rows), &doc);
   return ReadExact(doc);
 }
 
@@ -122,7 +122,7 @@ TEST(RtfReaderTest, DocumentMayFollowAByteOrderMarkAndWhiteSpace) {
   }
   // A document after a prefix reads as it does alone, up to its very end.
   std::string doc;
-  WriteRtf(W({"ПРИВЕТ.^Привет!;", "", "last"}), &doc);
+  WriteRtf(LineList(W({"ПРИВЕТ.^Привет!;", "", "last"})), &doc);
   EXPECT_EQ(ReadExact("\xEF\xBB\xBF\r\n\r\n" + doc), ReadExact(doc));
   EXPECT_EQ(ReadExact("\n\n{\\rtf1 a\\par}b\\par c"), (Rows{"a"}));
 }
@@ -293,7 +293,7 @@ TEST(RtfReaderTest, DeepNestingNeitherCrashesNorLosesShallowText) {
 // the work. Counted rather than timed; bench/rtf_bench.cpp times the same
 // documents.
 TEST(RtfReaderTest, WorkGrowsInProportionToTheDocument) {
-  std::vector<std::string> rows;
+  LineList rows;
   for (const HostileRtf& kind : HostileRtfDocs()) {
     const std::string small = kind.make(1000), large = kind.make(2000);
     const double small_work = static_cast<double>(ReadRtfCountingWork(small, &rows));
@@ -309,7 +309,7 @@ TEST(RtfReaderTest, WorkGrowsInProportionToTheDocument) {
 TEST(RtfReaderTest, EveryPrefixOfADocumentReadsAsAPrefixOfItsRows) {
   const Rows rows = W({"ПРИВЕТ.^Привет!;Как дела?;", "", "\\ { } ^ ;", "ёЁ№ “—” end", "последняя"});
   std::string doc;
-  WriteRtf(rows, &doc);
+  WriteRtf(LineList(rows), &doc);
   for (size_t n = 0; n <= doc.size(); ++n) {
     const Rows got = ReadExact(std::string_view(doc).substr(0, n));
     ASSERT_LE(got.size(), rows.size()) << n;
@@ -343,7 +343,7 @@ TEST(RtfRoundTripTest, KeepsEveryRow) {
 
 TEST(RtfRoundTripTest, KeepsRandomRows) {
   std::mt19937 random(20240301);
-  Rows back;  // one list loaded again and again, as the program's buffers are
+  LineList back;  // one list loaded again and again, as the program's buffers are
   for (int round = 0; round < 50; ++round) {
     Rows rows(random() % 20);
     for (std::string& row : rows) {
@@ -354,7 +354,7 @@ TEST(RtfRoundTripTest, KeepsRandomRows) {
       }
     }
     std::string doc;
-    WriteRtf(rows, &doc);
+    WriteRtf(LineList(rows), &doc);
     ReadRtf(doc, &back);
     ASSERT_EQ(back, rows) << round;
   }
@@ -384,7 +384,8 @@ TEST(RtfWriterTest, PartsJoinedAreTheWholeDocument) {
       {"one"},
       {"\xcf\xf0\xe8\xe2\xe5\xf2.^", "", "{\\}", std::string(3000, '\xe0'), "last"},
   };
-  for (const auto& rows : lists) {
+  for (const auto& vector_rows : lists) {
+    const LineList rows(vector_rows);
     std::string whole;
     WriteRtf(rows, &whole);
     for (size_t part_bytes : {size_t{1}, size_t{7}, size_t{100}, SIZE_MAX}) {
@@ -395,20 +396,20 @@ TEST(RtfWriterTest, PartsJoinedAreTheWholeDocument) {
         joined += part;
         ++parts;
       }
-      EXPECT_EQ(joined, whole) << rows.size() << " rows, parts of " << part_bytes;
+      EXPECT_EQ(joined, whole) << rows.Count() << " rows, parts of " << part_bytes;
       EXPECT_TRUE(part.empty());
       EXPECT_FALSE(encoder.Next(part_bytes, &part));  // and stays complete
       EXPECT_TRUE(encoder.exact());
       if (part_bytes == 1) {
         // The header, then a row a part.
-        EXPECT_EQ(parts, rows.empty() ? 1 : static_cast<int>(rows.size()) + 1);
+        EXPECT_EQ(parts, rows.Empty() ? 1 : static_cast<int>(rows.Count()) + 1);
       }
     }
   }
   // A row that cannot come back as it is.
   for (const std::string& row :
        {std::string("a\rb"), std::string("a\nb"), std::string("a\0b", 3)}) {
-    const std::vector<std::string> rows = {"fine", row};
+    const LineList rows = {"fine", row};
     RtfEncoder encoder(rows);
     std::string part;
     while (encoder.Next(SIZE_MAX, &part)) {

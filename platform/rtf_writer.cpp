@@ -88,14 +88,18 @@ bool RtfEncoder::Next(size_t part_bytes, std::string* out) {
   size_t size = header ? kHeader.size() : 0;
   size_t end = next_row_;
   bool breaks = false;
-  while (end < rows_.size() && size < part_bytes) {
+  // Sized once: a vector doubling as it goes would hold two copies for a moment.
+  if (row_bytes_ != nullptr && row_bytes_->capacity() < row_bytes_->size() + rows_.Count() - end) {
+    row_bytes_->reserve(row_bytes_->size() + rows_.Count() - end);
+  }
+  while (end < rows_.Count() && size < part_bytes) {
     const size_t row_bytes =
         rows_[end].size() + ExtraBytes(rows_[end], &breaks) + kParagraphEnd.size();
     if (row_bytes_ != nullptr) row_bytes_->push_back(row_bytes);
     size += row_bytes;
     ++end;
   }
-  const bool last = end == rows_.size();
+  const bool last = end == rows_.Count();
   if (last) size += kTrailer.size();
   // Every byte is written as four, of which the next byte's overwrite all
   // but its own; the last one needs three bytes to spare.
@@ -127,8 +131,6 @@ bool RtfEncoder::Next(size_t part_bytes, std::string* out) {
 
 size_t RtfEncoder::HeaderBytes() { return kHeader.size(); }
 
-void WriteRtf(const std::vector<std::string>& rows, std::string* out) {
-  RtfEncoder(rows).Next(SIZE_MAX, out);
-}
+void WriteRtf(const LineList& rows, std::string* out) { RtfEncoder(rows).Next(SIZE_MAX, out); }
 
 }  // namespace besedka

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/hash_key.h"
 #include "platform/rtf.h"
@@ -47,7 +49,7 @@ inline uint64_t PieceAt(std::string_view row, size_t i) {
 // of the points (Schwartz-Zippel). The pieces are taken two at a time with
 // the second point so that the chain of dependent multiplies is half as
 // long: a save's comparison of every row runs at some 3 GB/s.
-SavedRtf::RowPrint SavedRtf::PrintOf(std::string_view row) {
+uint64_t SavedRtf::FingerprintOf(std::string_view row) {
   static_assert(std::endian::native == std::endian::little, "a piece is the low 7 bytes read");
   const Points& points = SecretPoints();
   uint64_t h = 0;
@@ -61,63 +63,92 @@ SavedRtf::RowPrint SavedRtf::PrintOf(std::string_view row) {
   h = MulAdd(h, points.r, tail);
   h = (h & kPrime) + (h >> 61);
   if (h >= kPrime) h -= kPrime;
-  return RowPrint{row.size(), h};
+  return h;
 }
 
-void SavedRtf::Reset(const std::vector<std::string>& rows, const std::vector<uint64_t>& row_bytes) {
-  rows_.clear();
-  file_ends_.clear();
+SavedRtf::~SavedRtf() { std::free(rows_); }
+
+void SavedRtf::Truncate(size_t count) {
+  for (size_t i = count; i < count_; ++i) rows_file_bytes_ -= rows_[i].file_bytes;
+  count_ = std::min(count_, count);
+}
+
+void SavedRtf::Reserve(size_t count) {
+  if (count <= capacity_) return;
+  const size_t capacity = std::max(count, capacity_ + capacity_ / 8 + 64);
+  void* grown = std::realloc(rows_, capacity * sizeof(RowPrint));
+  if (grown == nullptr) throw std::bad_alloc();
+  rows_ = static_cast<RowPrint*>(grown);
+  capacity_ = capacity;
+}
+
+void SavedRtf::Push(const RowPrint& print) {
+  Reserve(count_ + 1);
+  rows_[count_++] = print;
+  rows_file_bytes_ += print.file_bytes;
+}
+
+uint64_t SavedRtf::FileStart(size_t row) const {
+  uint64_t at = header_;
+  for (size_t i = 0; i < row; ++i) at += rows_[i].file_bytes;
+  return at;
+}
+
+void SavedRtf::Reset(const LineList& rows, const std::vector<uint64_t>& row_bytes) {
+  Truncate(0);
   header_ = RtfEncoder::HeaderBytes();
   Update(Plan{}, rows, row_bytes);
 }
 
-SavedRtf::Plan SavedRtf::PlanSave(const std::vector<std::string>& rows) const {
-  const size_t old_count = rows_.size();
+SavedRtf::Plan SavedRtf::PlanSave(const LineList& rows) const {
+  const size_t old_count = count_;
   Plan plan;
-  while (plan.kept < std::min(rows.size(), old_count) &&
-         PrintOf(rows[plan.kept]) == rows_[plan.kept]) {
+  while (plan.kept < std::min(rows.Count(), old_count) && Matches(plan.kept, rows[plan.kept])) {
     ++plan.kept;
   }
   // One row deleted, the ones after it moved up (a row moved to the end).
-  while (plan.kept + plan.shifted < rows.size() && plan.kept + 1 + plan.shifted < old_count &&
-         PrintOf(rows[plan.kept + plan.shifted]) == rows_[plan.kept + 1 + plan.shifted]) {
+  while (plan.kept + plan.shifted < rows.Count() && plan.kept + 1 + plan.shifted < old_count &&
+         Matches(plan.kept + 1 + plan.shifted, rows[plan.kept + plan.shifted])) {
     ++plan.shifted;
   }
   return plan;
 }
 
 uint64_t SavedRtf::ShiftedBytes(const Plan& plan) const {
-  if (plan.shifted == 0) return 0;
-  return file_ends_[plan.kept + plan.shifted] - ShiftedOffset(plan);
+  uint64_t bytes = 0;
+  for (size_t i = plan.kept + 1; i < plan.kept + 1 + plan.shifted; ++i)
+    bytes += rows_[i].file_bytes;
+  return bytes;
 }
 
-void SavedRtf::Update(const Plan& plan, const std::vector<std::string>& rows,
+void SavedRtf::Update(const Plan& plan, const LineList& rows,
                       const std::vector<uint64_t>& row_bytes) {
   const size_t reused = plan.kept + plan.shifted;
-  if (plan.kept < rows_.size()) {
+  if (plan.kept < count_) {
     // Drops what follows the shifted rows, then the deleted row.
-    const uint64_t row_file_bytes = file_ends_[plan.kept] - FileStart(plan.kept);
-    rows_.resize(reused + 1);
-    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(plan.kept));
-    for (size_t i = plan.kept; i < reused; ++i) file_ends_[i] = file_ends_[i + 1] - row_file_bytes;
+    Truncate(reused + 1);
+    rows_file_bytes_ -= rows_[plan.kept].file_bytes;
+    std::memmove(rows_ + plan.kept, rows_ + plan.kept + 1, plan.shifted * sizeof(RowPrint));
+    --count_;
   }
-  rows_.resize(reused);
-  file_ends_.resize(reused);
-  uint64_t file_end = FileStart(reused);
-  for (size_t i = reused; i < rows.size(); ++i) {
-    rows_.push_back(PrintOf(rows[i]));
-    file_end += row_bytes[i - reused];
-    file_ends_.push_back(file_end);
+  Truncate(reused);
+  // Room for all at once: one move of the block, not one per growth.
+  Reserve(rows.Count());
+  for (size_t i = reused; i < rows.Count(); ++i) {
+    const uint64_t file_bytes = row_bytes[i - reused];
+    Push(RowPrint{static_cast<uint32_t>(rows[i].size()),
+                  file_bytes >= kHuge ? kHuge : static_cast<uint32_t>(file_bytes),
+                  FingerprintOf(rows[i])});
   }
 }
 
-uint64_t SavedRtf::FileBytes() const {
+uint64_t SavedRtf::TrailerBytes() {
   static const uint64_t trailer = [] {
     std::string empty;
     WriteRtf({}, &empty);
     return empty.size() - RtfEncoder::HeaderBytes();
   }();
-  return FileStart(rows_.size()) + trailer;
+  return trailer;
 }
 
 }  // namespace besedka

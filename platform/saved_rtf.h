@@ -28,6 +28,11 @@ namespace besedka {
 
 class SavedRtf {
  public:
+  SavedRtf() = default;
+  SavedRtf(const SavedRtf&) = delete;
+  SavedRtf& operator=(const SavedRtf&) = delete;
+  ~SavedRtf();
+
   // How a save of new rows over the file can reuse its bytes: the header and
   // rows [0, kept) as they are, then the old rows [kept + 1, kept + 1 +
   // shifted) as new rows [kept, kept + shifted). New rows from kept +
@@ -39,9 +44,9 @@ class SavedRtf {
 
   // `rows` were just written whole; `row_bytes` holds each row's size in the
   // document (RtfEncoder::RecordRowBytes).
-  void Reset(const std::vector<std::string>& rows, const std::vector<uint64_t>& row_bytes);
+  void Reset(const LineList& rows, const std::vector<uint64_t>& row_bytes);
 
-  Plan PlanSave(const std::vector<std::string>& rows) const;
+  Plan PlanSave(const LineList& rows) const;
 
   // The file ranges a plan copies: the header and the kept rows from 0, and
   // the shifted rows (none when `shifted` is 0).
@@ -51,11 +56,10 @@ class SavedRtf {
 
   // `rows` were just written by `plan`; `row_bytes` holds the sizes of the
   // rows encoded, from kept + shifted on.
-  void Update(const Plan& plan, const std::vector<std::string>& rows,
-              const std::vector<uint64_t>& row_bytes);
+  void Update(const Plan& plan, const LineList& rows, const std::vector<uint64_t>& row_bytes);
 
   // The size of the file as saved.
-  uint64_t FileBytes() const;
+  uint64_t FileBytes() const { return header_ + rows_file_bytes_ + TrailerBytes(); }
 
   // The file's status after the save; a save can reuse the file only while
   // its status is still this.
@@ -64,18 +68,35 @@ class SavedRtf {
   bool exact = true;
 
  private:
+  // 16 bytes a row. Where a row lies in the file is the sum of the sizes
+  // before it, added up when a save needs it: a save reads every row anyway.
   struct RowPrint {
-    uint64_t size = 0;
+    uint32_t size = 0;        // of the row
+    uint32_t file_bytes = 0;  // of its bytes in the file; kHuge: 4 GB or more
     uint64_t fingerprint = 0;
-    bool operator==(const RowPrint& other) const = default;
   };
-  static RowPrint PrintOf(std::string_view row);
+  static constexpr uint32_t kHuge = UINT32_MAX;
+  static uint64_t FingerprintOf(std::string_view row);
+  // Whether saved row `i` is `row`; never for a row of 4 GB or more in the file.
+  bool Matches(size_t i, std::string_view row) const {
+    const RowPrint& print = rows_[i];
+    return print.file_bytes != kHuge && print.size == row.size() &&
+           print.fingerprint == FingerprintOf(row);
+  }
+  static uint64_t TrailerBytes();
 
-  uint64_t FileStart(size_t row) const { return row == 0 ? header_ : file_ends_[row - 1]; }
+  uint64_t FileStart(size_t row) const;
+  void Truncate(size_t count);
+  void Reserve(size_t count);
+  void Push(const RowPrint& print);
 
-  std::vector<RowPrint> rows_;       // each row as saved
-  std::vector<uint64_t> file_ends_;  // where each row's bytes end in the file
-  uint64_t header_ = 0;              // where the first row's bytes begin
+  // Grown with realloc, which for large blocks moves pages instead of copying
+  // them, so that a save's added row never holds two copies at once.
+  RowPrint* rows_ = nullptr;
+  size_t count_ = 0;
+  size_t capacity_ = 0;
+  uint64_t rows_file_bytes_ = 0;  // the rows' bytes in the file, in all
+  uint64_t header_ = 0;           // where the first row's bytes begin
 };
 
 }  // namespace besedka

@@ -30,15 +30,19 @@ bool IsAnswers(std::string_view tail, const Learned& learned, bool at_least_one)
 }  // namespace
 
 std::string LoadRows(std::string_view bytes, FileRows* rows) {
-  if (!DecodeLineList(bytes, rows)) return "neither RTF nor text";
+  LineList list;
+  if (!DecodeLineList(bytes, &list)) return "neither RTF nor text";
+  *rows = list.ToVector();
   return "";
 }
 
 std::string CheckWholeSave(std::string_view bytes, FileRows* rows) {
   if (!IsRtf(bytes)) return "not an RTF document";
-  ReadRtf(bytes, rows);
+  LineList list;
+  ReadRtf(bytes, &list);
+  *rows = list.ToVector();
   std::string whole;
-  WriteRtf(*rows, &whole);
+  WriteRtf(list, &whole);
   if (whole == bytes) return "";
   const size_t at = static_cast<size_t>(
       std::mismatch(whole.begin(), whole.end(), bytes.begin(), bytes.end()).first - whole.begin());

@@ -26,7 +26,7 @@ Learned LearnedPhrases() {
 TEST(DataCheckTest, WholeSaveTakesOnlyWhatTheWriterWrote) {
   const FileRows rows = R({"Заголовок", "ПРИВЕТ.^Привет!;", ""});
   std::string whole;
-  WriteRtf(rows, &whole);
+  WriteRtf(LineList(rows), &whole);
   FileRows back;
   EXPECT_EQ(CheckWholeSave(whole, &back), "");
   EXPECT_EQ(back, rows);
@@ -34,7 +34,7 @@ TEST(DataCheckTest, WholeSaveTakesOnlyWhatTheWriterWrote) {
   // Torn anywhere, or two versions run together: each loads tolerantly,
   // yet none is a whole save.
   std::string longer;
-  WriteRtf(R({"Заголовок", "ПРИВЕТ.^Привет!;Здравствуй.;", ""}), &longer);
+  WriteRtf(LineList(R({"Заголовок", "ПРИВЕТ.^Привет!;Здравствуй.;", ""})), &longer);
   const std::string torn[] = {
       whole.substr(0, whole.size() - 1),
       whole.substr(0, whole.size() / 2),

@@ -214,9 +214,9 @@ bool Learned(const std::vector<std::string>& words, int turn) {
 }
 
 std::vector<std::string> RowsOf(const std::string& bytes) {
-  std::vector<std::string> rows;
+  LineList rows;
   DecodeLineList(bytes, &rows);
-  return rows;
+  return rows.ToVector();
 }
 
 bool IsTemp(const std::string& name) { return name.find(".tmp-") != std::string::npos; }
@@ -314,7 +314,7 @@ void CheckAfterCut(const Scenario& scenario, int64_t step, const std::string& ro
       RowsOf(finished.count("Base/Words.Dat") != 0 ? finished.at("Base/Words.Dat") : std::string());
   for (int j : outcome.shown) {
     // What a whole run learned of a shown turn must be there.
-    if (Learned(learned, j) && !Learned(words.lines(), j)) {
+    if (Learned(learned, j) && !Learned(words.ToVector(), j)) {
       ++tally->lost;
       Fault(scenario.name, step, "turn " + std::to_string(j) + " was shown and is lost");
     }

@@ -238,7 +238,7 @@ TEST_F(SelfDialogueTest, TheBufferIsTheAbuseList) {
   self_dialogue.SwitchToCpuCpu();
   UserSend("привет!");
   EXPECT_EQ(LastReply(), W("Давайте без грубостей."));
-  EXPECT_EQ(conversation.transcript().lines()[2], kUserPrefix);
+  EXPECT_EQ(conversation.transcript()[2], kUserPrefix);
 
   // A file of several lines: its lines 1 on are the keys of this very turn.
   disk.Put(kExchangeReadPath, Rows({"привет!", "ЗАСЛОН"}));

@@ -30,7 +30,7 @@ inline std::string W(std::string_view utf8) {
 // A line list of UTF-8 literals, in Windows-1251; fails as W() does.
 inline LineList Rows(const std::vector<std::string_view>& utf8_rows) {
   LineList list;
-  for (std::string_view row : utf8_rows) list.lines().push_back(W(row));
+  for (std::string_view row : utf8_rows) list.AddRow(W(row));
   return list;
 }
 

@@ -31,7 +31,7 @@ namespace {
 
 LineList Rows(std::initializer_list<std::string_view> utf8_rows) {
   LineList list;
-  for (std::string_view row : utf8_rows) list.lines().push_back(Utf8ToCp1251(row).text);
+  for (std::string_view row : utf8_rows) list.AddRow(Utf8ToCp1251(row).text);
   return list;
 }
 

@@ -37,7 +37,7 @@ class BesedkaCliTest : public ::testing::Test {
     LineList rows;
     disk.Load(program_path, &rows);
     std::vector<std::string> utf8;
-    for (const std::string& row : rows.lines()) utf8.push_back(Cp1251ToUtf8(row));
+    for (std::string_view row : rows) utf8.push_back(Cp1251ToUtf8(row));
     return utf8;
   }
 

@@ -119,13 +119,13 @@ int BackupCommand(const Invocation& call) {
     for (const std::string& name : folder.FileNames()) {
       DataFile file = folder.Load(name);
       rows += file.rows.Count();
-      sections.push_back({"Base/" + name, file.rtf, std::move(file.rows.lines())});
+      sections.push_back({"Base/" + name, file.rtf, file.rows.ToVector()});
     }
     const std::string exchange = ResolvePath(kExchangeFile, folder.dir());
     if (IsRegularFile(exchange)) {
       DataFile file = LoadLineListFile(exchange);
       rows += file.rows.Count();
-      sections.push_back({kExchangeFile, file.rtf, std::move(file.rows.lines())});
+      sections.push_back({kExchangeFile, file.rtf, file.rows.ToVector()});
     }
   }
   // The file's own comments stay English: a backup is read on any machine.

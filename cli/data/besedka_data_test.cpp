@@ -36,7 +36,7 @@ class BesedkaDataTest : public ::testing::Test {
 
 std::string Rtf(const std::vector<std::string>& cp1251_rows) {
   std::string doc;
-  WriteRtf(cp1251_rows, &doc);
+  WriteRtf(LineList(cp1251_rows), &doc);
   return doc;
 }
 
@@ -134,9 +134,9 @@ TEST_F(BesedkaDataTest, ImportSavesRtfThatShowsTheSameText) {
       EXPECT_EQ(imported.out, "4 rows saved to Words.Dat\n") << input.what;
       const std::string saved = Get("Words.Dat");
       EXPECT_TRUE(saved.starts_with("{\\rtf1\\ansi\\ansicpg1251")) << input.what;
-      std::vector<std::string> rows;
+      LineList rows;
       ASSERT_TRUE(DecodeLineList(saved, &rows));
-      EXPECT_EQ(rows.size(), 4u) << input.what;
+      EXPECT_EQ(rows.Count(), 4u) << input.what;
       EXPECT_EQ(Run({"show", "Words.Dat"}).out, text) << input.what;
     }
   }

@@ -12,7 +12,7 @@
 namespace besedka {
 namespace {
 
-std::string RowLine(const std::string& file_name, size_t row, const std::string& text) {
+std::string RowLine(const std::string& file_name, size_t row, std::string_view text) {
   return Fill(Tr("%1 row %2: %3"), {file_name, std::to_string(row), Cp1251ToUtf8(text)}) + "\n";
 }
 

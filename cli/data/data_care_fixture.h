@@ -53,9 +53,9 @@ class DataCareTest : public ::testing::Test {
     for (const std::string& row : utf8_rows) rows.push_back(Utf8ToCp1251(row).text);
     std::string bytes;
     if (rtf) {
-      WriteRtf(rows, &bytes);
+      WriteRtf(LineList(rows), &bytes);
     } else {
-      EncodePlainText(rows, &bytes);
+      EncodePlainText(LineList(rows), &bytes);
     }
     fs::create_directories((dir_ / name).parent_path());
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
@@ -63,8 +63,9 @@ class DataCareTest : public ::testing::Test {
 
   // The rows of `name` (below the folder) in UTF-8.
   std::vector<std::string> Rows(const std::string& name) {
-    std::vector<std::string> rows;
-    EXPECT_TRUE(DecodeLineList(ReadBytes(dir_ / name), &rows)) << name;
+    LineList list;
+    EXPECT_TRUE(DecodeLineList(ReadBytes(dir_ / name), &list)) << name;
+    std::vector<std::string> rows = list.ToVector();
     for (std::string& row : rows) row = Cp1251ToUtf8(row);
     return rows;
   }

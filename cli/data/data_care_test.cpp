@@ -29,7 +29,7 @@ class CareTest : public DataCareTest {
     AppendLogBlock({2026, 12, 15, 9, 5, 7}, 6, LineList{}, &log);
     AppendLogBlock({2026, 12, 16, 21, 0, 30}, 6, LineList{"USER:     X.", "CPU:     Y."}, &log);
     std::string rtf;
-    WriteRtf(log.lines(), &rtf);
+    WriteRtf(log, &rtf);
     std::ofstream(dir_ / "Base/Log.Tavrin", std::ios::binary) << rtf;
   }
 

@@ -90,7 +90,7 @@ DataFile LoadLineListFile(const std::string& path) {
   std::string bytes;
   if (!ReadWholeFile(path, &bytes)) throw Failure{Fill(Tr("Cannot read %1"), {Shown(path)})};
   Unreadable why;
-  if (!DecodeLineList(bytes, &file.rows.lines(), &why)) {
+  if (!DecodeLineList(bytes, &file.rows, &why)) {
     throw Failure{Fill(Tr("%1 is neither RTF nor text that can be read (%2)"),
                        {Shown(path), DescribeUnreadable(why)})};
   }
@@ -104,9 +104,9 @@ namespace {
 std::string BytesOf(const DataFile& file) {
   std::string bytes;
   if (file.rtf) {
-    WriteRtf(file.rows.lines(), &bytes);
+    WriteRtf(file.rows, &bytes);
   } else {
-    EncodePlainText(file.rows.lines(), &bytes);
+    EncodePlainText(file.rows, &bytes);
   }
   return bytes;
 }

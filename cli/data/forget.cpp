@@ -74,7 +74,7 @@ int ForgetAnswerCommand(const Invocation& call) {
     DataLock lock(folder.disk());
     DataFile file = folder.Load(kKnowledgeBaseName);
     CheckRowExists(file, row, 1);
-    std::string& line = file.rows.lines()[row];
+    std::string line(file.rows[row]);
     const RowParts parts = PartsOf(line);
     const std::string where = Fill(Tr("%1 row %2"), {Shown(file.path), std::to_string(row)});
     if (parts.answers.empty()) {
@@ -90,6 +90,7 @@ int ForgetAnswerCommand(const Invocation& call) {
     size_t copies = 0;
     for (const AnswerSpan& other : parts.answers) copies += AnswerText(line, other) == removed;
     line.erase(answer->begin, answer->end - answer->begin + (answer->closed ? 1 : 0));
+    file.rows.Set(row, line);
     folder.Save(&file);
     out = Fill(Tr("Removed from %1 (question %2):\n  answer: %3"),
                {where, Cp1251ToUtf8(*parts.question), Cp1251ToUtf8(removed)}) +
@@ -146,7 +147,7 @@ int ForgetRowCommand(const Invocation& call) {
     DataLock lock(folder.disk());
     DataFile file = folder.Load(name);
     CheckRowExists(file, row, knowledge ? 1 : 0);
-    const std::string removed = file.rows[row];
+    const std::string removed(file.rows[row]);
     const std::string where = Fill(Tr("%1 row %2"), {Shown(file.path), std::to_string(row)});
     if (guard) {
       const std::optional<std::string_view> question = PartsOf(removed).question;

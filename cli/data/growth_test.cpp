@@ -45,7 +45,7 @@ TEST_F(DataCareTest, StatsGrowthDrawsTheLog) {
   AppendLogBlock({2026, 12, 1, 9, 0, 0}, 100, LineList{}, &log);
   AppendLogBlock({2026, 12, 2, 9, 0, 0}, 200, LineList{}, &log);
   std::vector<std::string> rows;
-  for (const std::string& row : log.lines()) rows.push_back(Cp1251ToUtf8(row));
+  for (std::string_view row : log) rows.push_back(Cp1251ToUtf8(row));
   Put("Base/Words.Dat", {"header"});
   Put("Base/Log.Tavrin", rows);
   const Result run = Data({"stats", "--growth"});

@@ -71,7 +71,7 @@ Other LoadOther(const std::string& path) {
     const std::string bytes = ReadStandardInput();
     if (LooksLikeBackup(bytes)) return FromBackup(Tr("standard input"), bytes);
     Other other;
-    if (!DecodeLineList(bytes, &other.knowledge.lines())) {
+    if (!DecodeLineList(bytes, &other.knowledge)) {
       throw Failure{Tr("standard input is neither RTF nor text (it holds a NUL byte)")};
     }
     return other;
@@ -127,7 +127,7 @@ void MergeKnowledge(const LineList& theirs, bool theirs_header, const std::strin
     if (const auto question = QuestionOf((*ours)[i])) first_row_of.emplace(*question, i);
   }
   for (size_t i = theirs_header ? 1 : 0; i < theirs.Count(); ++i) {
-    const std::string& row = theirs[i];
+    const std::string row(theirs[i]);
     if (!ProblemsOf(row).empty()) {
       ++report->skipped;
       report->text += Fill(Tr("skipped the other's row %1 (it breaks the form): %2"),
@@ -139,7 +139,7 @@ void MergeKnowledge(const LineList& theirs, bool theirs_header, const std::strin
     const auto [found, added] = first_row_of.emplace(*parts.question, ours->Count());
     const size_t here = found->second;
     if (added) {
-      ours->lines().push_back(row);
+      ours->AddRow(row);
       ++report->rows;
       report->text += Fill(Tr("%1 row %2 added: %3"),
                            {ours_name, std::to_string(ours->Count() - 1), Cp1251ToUtf8(row)}) +
@@ -148,12 +148,13 @@ void MergeKnowledge(const LineList& theirs, bool theirs_header, const std::strin
     }
     for (const AnswerSpan& answer : parts.answers) {
       const std::string_view text = AnswerText(row, answer);
-      std::string& target = ours->lines()[here];
+      std::string target((*ours)[here]);
       const RowParts present = PartsOf(target);
       bool known = false;
       for (const AnswerSpan& mine : present.answers) known |= AnswerText(target, mine) == text;
       if (known) continue;
       AppendAnswer(&target, text);
+      ours->Set(here, target);
       ++report->answers;
       report->text += Fill(Tr("%1 row %2 (%3) answer added: %4"),
                            {ours_name, std::to_string(here), Cp1251ToUtf8(*parts.question),
@@ -165,10 +166,11 @@ void MergeKnowledge(const LineList& theirs, bool theirs_header, const std::strin
 
 void MergePool(const LineList& theirs, const std::string& ours_name, LineList* ours,
                Report* report) {
-  std::set<std::string> present(ours->lines().begin(), ours->lines().end());
-  for (const std::string& row : theirs.lines()) {
-    if (!present.insert(row).second) continue;
-    ours->lines().push_back(row);
+  std::set<std::string> present;
+  for (std::string_view row : *ours) present.emplace(row);
+  for (std::string_view row : theirs) {
+    if (!present.emplace(row).second) continue;
+    ours->AddRow(row);
     ++report->rows;
     report->text += Fill(Tr("%1 row %2 added: %3"),
                          {ours_name, std::to_string(ours->Count() - 1), Cp1251ToUtf8(row)}) +

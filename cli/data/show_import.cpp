@@ -25,13 +25,13 @@ std::string ReadFileOrFail(const std::string& path) {
 
 int ShowCommand(const Invocation& call) {
   const std::string bytes = ReadFileOrFail(call.args[0]);
-  std::vector<std::string> rows;
+  LineList rows;
   Unreadable why;
   if (!DecodeLineList(bytes, &rows, &why)) {
     throw Failure{Fill(Tr("Failed to Load Stream (%1)"), {DescribeUnreadable(why)})};
   }
   std::string out;
-  for (const std::string& row : rows) {
+  for (std::string_view row : rows) {
     out += Cp1251ToUtf8(row);
     out += '\n';
   }
@@ -52,7 +52,7 @@ int ImportCommand(const Invocation& call) {
   }
   const std::vector<std::string> rows = TextRows(bytes);
   std::string rtf;
-  WriteRtf(rows, &rtf);
+  WriteRtf(LineList(rows), &rtf);
   // The folder's lock, which a running Besedka takes around each turn: a turn
   // that had read the file before must not write its copy over the import.
   const size_t slash = target.rfind('/');

@@ -34,12 +34,11 @@ struct Question {
 // Folds the well-formed rows of each question into the first of them, in
 // file order, each answer once. Rows that break the form stay as they are.
 LineList Fold(const LineList& rows, Folding* folding) {
-  LineList tidy;
-  std::vector<std::string>& out = tidy.lines();
+  std::vector<std::string> out;
   std::unordered_map<std::string, Question> questions;
   std::vector<std::string> order;  // questions folded, in order of first row
   for (size_t i = 0; i < rows.Count(); ++i) {
-    const std::string& row = rows[i];
+    const std::string row(rows[i]);
     if (i == 0 || !ProblemsOf(row).empty()) {
       out.push_back(row);
       continue;
@@ -71,7 +70,7 @@ LineList Fold(const LineList& rows, Folding* folding) {
              {std::to_string(q.row), Cp1251ToUtf8(question), std::to_string(q.folded)}) +
         "\n";
   }
-  return tidy;
+  return LineList(out);
 }
 
 }  // namespace
