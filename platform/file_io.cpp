@@ -200,14 +200,14 @@ bool WriteTemp(const std::string& path, const std::function<bool(FilePart*)>& ne
     ops.Unlink(temp.c_str());
     return false;
   }
-  // Only a start: the device writes this file while the caller writes the
-  // next one, and the flush that waits for both finds little left to do.
-  // Durability still comes from FlushTemp alone.
-  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   made->fd = fd;
   made->temp = std::move(temp);
   made->target = std::move(target);
   return true;
+}
+
+void StartFlush(const WrittenTemp& written) {
+  sync_file_range(written.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 bool FlushTemp(WrittenTemp* written, DurableTemp* made, struct stat* status) {

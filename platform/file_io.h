@@ -66,9 +66,8 @@ struct DurableTemp {
 bool WriteDurableTemp(const std::string& path, const std::function<bool(FilePart*)>& next_part,
                       DurableTemp* made, struct stat* written = nullptr, int mode = -1);
 
-// A temporary file written whole beside the file it is to replace, its
-// flush to disk started and not yet waited for: the first step of a write
-// of several files whose flushes overlap.
+// A temporary file written whole beside the file it is to replace, not yet
+// flushed: the first step of a write of several files whose flushes overlap.
 struct WrittenTemp {
   int fd = -1;
   std::string temp;    // the temporary file
@@ -79,6 +78,11 @@ struct WrittenTemp {
 // on failure, with no temporary file left behind.
 bool WriteTemp(const std::string& path, const std::function<bool(FilePart*)>& next_part,
                WrittenTemp* made, int mode = -1);
+
+// Starts writing `written` to the device without waiting, so that the
+// device writes it while the caller writes the next file; the FlushTemp
+// that follows finds little left to do. Only FlushTemp makes it durable.
+void StartFlush(const WrittenTemp& written);
 
 // The flushing half: waits until `*written` is on disk and closes it. False
 // on failure, with the temporary file removed. `*status` as `*written` of

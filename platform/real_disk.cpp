@@ -115,6 +115,7 @@ void RealDisk::SaveRtfTogether(const std::vector<RtfSave>& saves, size_t* saved)
     bool file_exact = false;
     if (!WriteRtfTemp(files[ready], *saves[ready].lines, &temps[ready], &file_exact)) break;
     exact[ready] = file_exact;
+    if (count > 1) StartFlush(temps[ready]);
     ++ready;
   }
   size_t flushed = 0;
