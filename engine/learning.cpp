@@ -4,6 +4,7 @@
 #include "engine/knowledge_base.h"
 #include "engine/random_row.h"
 #include "engine/text.h"
+#include "platform/file_error.h"
 
 namespace besedka {
 namespace {
@@ -53,18 +54,101 @@ Learning::Learning(Disk* disk, Random* random, LineList* knowledge_buffer, LineL
 void Learning::AnswerAndLearn(const LearningInput& input, std::string* current_reply) {
   disk_->Load(DrawnPool(input.phrase), pool_);
   *current_reply = RandomRow(*pool_, random_);
+  const char* pool_to_save = nullptr;
   if (!PoolHolds(*pool_, input.phrase)) {
     // Without a previous reply there is nothing the phrase answers.
     if (input.previous_reply_raw.empty()) return;
-    const char* target = TargetPool(input.previous_reply_raw);
-    disk_->Load(target, pool_);
+    pool_to_save = TargetPool(input.previous_reply_raw);
+    disk_->Load(pool_to_save, pool_);
     pool_->Add(input.stored_phrase);
-    disk_->SaveRtf(target, *pool_);
   }
-  LearnIntoKnowledgeBase(input);
+  if (!SavesCanWait(input, pool_to_save)) {
+    if (pool_to_save != nullptr) disk_->SaveRtf(pool_to_save, *pool_);
+    LearnSavingEachChange(input);
+    return;
+  }
+  Learn(input, pool_to_save);
 }
 
 void Learning::LearnIntoKnowledgeBase(const LearningInput& input) {
+  if (!SavesCanWait(input, nullptr)) {
+    LearnSavingEachChange(input);
+    return;
+  }
+  Learn(input, nullptr);
+}
+
+bool Learning::SavesCanWait(const LearningInput& input, const char* pool_to_save) {
+  // A NUL byte does not come back from the file: the association must see
+  // the new row as the file gives it back. And a pool that is the knowledge
+  // base under another name must be saved before the knowledge base is read.
+  return input.stored_phrase.find('\0') == std::string::npos &&
+         (pool_to_save == nullptr || !disk_->SameFile(pool_to_save, kKnowledgeBaseFile));
+}
+
+void Learning::Learn(const LearningInput& input, const char* pool_to_save) {
+  // The pool's new row waits to be saved together with the knowledge base.
+  // Wherever the turn ends before the knowledge base changes, the pool is
+  // saved alone, so that it keeps its change as if saved at once.
+  const auto save_pool_alone = [&] {
+    if (pool_to_save != nullptr) disk_->SaveRtf(pool_to_save, *pool_);
+  };
+  try {
+    disk_->Load(kKnowledgeBaseFile, knowledge_);
+  } catch (const FileError&) {
+    save_pool_alone();
+    throw;
+  }
+  std::string question = input.stored_phrase;
+  UpperCase(&question);
+  if (FindQuestionRow(*knowledge_, input.current_input) != 0) {
+    save_pool_alone();
+    return;
+  }
+
+  knowledge_->Add(question + "^");
+  std::vector<Disk::RtfSave> saves;
+  if (pool_to_save != nullptr) saves.push_back({pool_to_save, pool_});
+  saves.push_back({kKnowledgeBaseFile, knowledge_});
+  const size_t asked = input.previous_reply_upper.empty()
+                           ? 0
+                           : FindQuestionRow(*knowledge_, input.previous_reply_upper);
+  size_t saved = 0;
+  if (asked == 0) {
+    disk_->SaveRtfTogether(saves, &saved);
+    return;
+  }
+
+  // The phrase answers what the computer said before: it joins the first row
+  // asking that, and the row moves to the end. One save holds both the new
+  // row and the move.
+  const std::string row((*knowledge_)[asked]);
+  knowledge_->Delete(asked);
+  knowledge_->Add(row + input.stored_phrase + ";");
+  try {
+    disk_->SaveRtfTogether(saves, &saved);
+  } catch (const FileError&) {
+    if (saved + 1 < saves.size()) throw;  // the pool failed: nothing after it happens
+    // The knowledge base could not take both changes: it keeps the new row
+    // if it can, as when each change was saved on its own; the error is
+    // the same either way.
+    LineList with_new_row;
+    for (size_t i = 0; i + 1 < knowledge_->Count(); ++i) {
+      if (i == asked) with_new_row.Add(row);
+      with_new_row.Add((*knowledge_)[i]);
+    }
+    if (asked + 1 == knowledge_->Count()) with_new_row.Add(row);
+    try {
+      disk_->SaveRtf(kKnowledgeBaseFile, with_new_row);
+    } catch (const FileError&) {
+      *knowledge_ = std::move(with_new_row);
+      throw;
+    }
+    throw;
+  }
+}
+
+void Learning::LearnSavingEachChange(const LearningInput& input) {
   disk_->Load(kKnowledgeBaseFile, knowledge_);
   std::string question = input.stored_phrase;
   UpperCase(&question);
@@ -75,8 +159,6 @@ void Learning::LearnIntoKnowledgeBase(const LearningInput& input) {
   disk_->Load(kKnowledgeBaseFile, knowledge_);
   if (input.previous_reply_upper.empty()) return;
 
-  // The phrase answers what the computer said before: it joins the first row
-  // asking that, and the row moves to the end.
   const size_t asked = FindQuestionRow(*knowledge_, input.previous_reply_upper);
   if (asked == 0) return;
   disk_->Load(kKnowledgeBaseFile, knowledge_);

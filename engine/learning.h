@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/disk.h"
 #include "platform/line_list.h"
@@ -57,20 +58,31 @@ class Learning {
   Learning(Disk* disk, Random* random, LineList* knowledge_buffer, LineList* pool_buffer);
 
   // Draws the reply from a pool into `*current_reply` and learns from the
-  // exchange. The file effects, when every step runs: the drawn pool is read;
-  // the target pool is read, extended and written; the knowledge base is
-  // read; the new question row is written and the file read again; the file
-  // is read once more and the answered row moved to the end. Throws FileError
-  // at the failing step; files saved before keep their change, and
-  // `*current_reply` is set once the draw is made.
+  // exchange. The files end as after these steps: the drawn pool is read;
+  // the target pool is read, extended and saved; the knowledge base is read;
+  // the new question row is added and saved; the answered row is moved to
+  // the end and saved. Each file is saved once, the pool together with the
+  // knowledge base, and a cut at any moment leaves the files as some of
+  // those steps, from the first on, would. Throws FileError where the step
+  // would fail; files saved before keep their change, and `*current_reply`
+  // is set once the draw is made.
   void AnswerAndLearn(const LearningInput& input, std::string* current_reply);
 
   // The knowledge-base learning alone: a new question row unless the input
   // is already a question, then the phrase as an answer to the first row
-  // whose question is the previous reply.
+  // whose question is the previous reply; saved once.
   void LearnIntoKnowledgeBase(const LearningInput& input);
 
  private:
+  // False when the saves must follow each change as it is made.
+  bool SavesCanWait(const LearningInput& input, const char* pool_to_save);
+  // The knowledge-base learning with the pool's pending new row, if any:
+  // `pool_to_save` names the pool `*pool_` holds with it.
+  void Learn(const LearningInput& input, const char* pool_to_save);
+  // The knowledge-base learning saving the file after each change and
+  // reading it back.
+  void LearnSavingEachChange(const LearningInput& input);
+
   Disk* disk_;
   Random* random_;
   LineList* knowledge_;

@@ -8,6 +8,7 @@
 #include "engine/data_files.h"
 #include "engine/random_row.h"
 #include "engine/test_util.h"
+#include "engine/text.h"
 #include "platform/memory_disk.h"
 
 namespace besedka {
@@ -247,6 +248,65 @@ TEST(PoolStepTest, AnEmptyPoolGivesAnEmptyReply) {
   std::string reply = "old";
   Learning(&disk, &random, &knowledge, &pool).AnswerAndLearn({"X.", "X.", "X", "", ""}, &reply);
   EXPECT_EQ(reply, "");
+}
+
+// A disk on which every file is every other under another name.
+class AliasingDisk : public MemoryDisk {
+ public:
+  bool SameFile(const std::string&, const std::string&) override { return true; }
+};
+
+// Each file is saved once a turn, the pool with the knowledge base, unless
+// the files could then differ from saves made after each change: a phrase
+// holding a NUL byte (which a real file does not give back, and the
+// association looks at the file as given back), or a pool that is the
+// knowledge base itself. Those turns save at each change, as they come.
+TEST(LearningSavesTest, OnceAFileUnlessSavingAtEachChangeCouldDiffer) {
+  const struct {
+    const char* name;
+    bool aliasing;
+    std::string phrase;
+    std::vector<std::string> effects;
+  } kCases[] = {
+      {"together",
+       false,
+       "Ну.",
+       {"load Base\\W2.Dat", "load Base\\W1.Dat", "load Base\\Words.Dat", "save Base\\W1.Dat",
+        "save Base\\Words.Dat"}},
+      {"a NUL byte",
+       false,
+       std::string("Н\0у.", 6),
+       {"load Base\\W2.Dat", "load Base\\W1.Dat", "save Base\\W1.Dat", "load Base\\Words.Dat",
+        "save Base\\Words.Dat", "load Base\\Words.Dat", "load Base\\Words.Dat",
+        "save Base\\Words.Dat"}},
+      {"the pool is the knowledge base",
+       true,
+       "Ну.",
+       {"load Base\\W2.Dat", "load Base\\W1.Dat", "save Base\\W1.Dat", "load Base\\Words.Dat",
+        "save Base\\Words.Dat", "load Base\\Words.Dat", "load Base\\Words.Dat",
+        "save Base\\Words.Dat"}},
+  };
+  for (const auto& c : kCases) {
+    AliasingDisk aliasing;
+    MemoryDisk plain;
+    MemoryDisk& disk = c.aliasing ? aliasing : plain;
+    disk.Put(kKnowledgeBaseFile, Rows({"H", "КАК?^"}));
+    disk.Put(kQuestionPoolFile, Rows({"Что?"}));
+    disk.Put(kStatementPoolFile, Rows({"Ясно."}));
+    Random random;
+    LineList knowledge, pool;
+    std::string reply;
+    const std::string phrase = W(c.phrase);
+    std::string question = phrase;
+    UpperCase(&question);
+    Learning(&disk, &random, &knowledge, &pool)
+        .AnswerAndLearn({phrase, phrase, question, W("Как?"), W("КАК?")}, &reply);
+    EXPECT_EQ(disk.log(), c.effects) << c.name;
+    // Whichever way, the same files.
+    EXPECT_EQ(disk.Get(kKnowledgeBaseFile),
+              (LineList{"H", question + "^", W("КАК?^") + phrase + ";"}))
+        << c.name;
+  }
 }
 
 }  // namespace

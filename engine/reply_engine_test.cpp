@@ -36,79 +36,98 @@ TEST_F(WorkedExampleTest, LearnsTheQuestionAndTheAnswer) {
                              "load Base\\Words.Dat",  // the lookup
                              "load Base\\W2.Dat",     // the drawn pool
                              "load Base\\W1.Dat",     // the target pool
-                             "save Base\\W1.Dat",
                              "load Base\\Words.Dat",  // the known test
-                             "save Base\\Words.Dat",  // the new row
-                             "load Base\\Words.Dat",
-                             "load Base\\Words.Dat",  // the association
+                             // Each file saved once, the pool's new row with
+                             // the knowledge base's new row and move.
+                             "save Base\\W1.Dat",
                              "save Base\\Words.Dat",
                          }));
 }
 
-// Fails the n-th load or save of the turn, the way a real disk would.
-class StepFailingDisk : public Disk {
+// Fails the n-th load of one file, the way a real disk would.
+class LoadFailingDisk : public Disk {
  public:
-  StepFailingDisk(MemoryDisk* disk, size_t fail_at) : disk_(disk), fail_at_(fail_at) {}
+  LoadFailingDisk(MemoryDisk* disk, const char* path, size_t nth)
+      : disk_(disk), path_(path), nth_(nth) {}
   void Load(const std::string& path, LineList* lines) override {
-    if (step_++ == fail_at_) throw FileError::CannotOpen(path);
+    if (path_ != nullptr && path == path_ && loads_++ == nth_) throw FileError::CannotOpen(path);
     disk_->Load(path, lines);
   }
   void SaveRtf(const std::string& path, const LineList& lines) override {
-    if (step_++ == fail_at_) throw FileError::CannotCreate(path);
     disk_->SaveRtf(path, lines);
   }
   void SaveText(const std::string& path, const LineList& lines) override {
-    if (step_++ == fail_at_) throw FileError::CannotCreate(path);
     disk_->SaveText(path, lines);
   }
 
  private:
   MemoryDisk* disk_;
-  size_t fail_at_;
-  size_t step_ = 0;
+  const char* path_;
+  size_t nth_;
+  size_t loads_ = 0;
 };
 
+// Every step of the learning that can fail, and what the turn leaves: the
+// files as saving each change at once would leave them, and its error.
+// The knowledge base is saved once with both of its changes; when that save
+// fails but the file can still take the new row alone (a disk too full for
+// the longer version), it keeps the new row.
 TEST_F(WorkedExampleTest, AFileErrorEndsTheTurnWhereItHappens) {
   const LineList words_before = File(kKnowledgeBaseFile);
   const LineList words_with_new_row = Rows({"Заголовок", "КАК ДЕЛА?^Хорошо.;", "НОРМАЛЬНО.^"});
+  const std::string moved_row = W("КАК ДЕЛА?^Хорошо.;Нормально.;");
   const struct {
-    size_t fail_at;
+    const char* name;
+    const char* failing_load;  // its `nth` load fails
+    size_t nth;
+    const char* failing_save;  // every save fails, or those holding `moved_row`
+    bool only_with_moved_row;
     const char* message;
     bool reply_drawn;
     bool pool_learned;
     const LineList& words;
   } kCases[] = {
-      {0, "Cannot open file Base\\Words.Dat", false, false, words_before},
-      {1, "Cannot open file Base\\W2.Dat", false, false, words_before},
-      {2, "Cannot open file Base\\W1.Dat", true, false, words_before},
-      {3, "Cannot create file Base\\W1.Dat", true, false, words_before},
-      {4, "Cannot open file Base\\Words.Dat", true, true, words_before},
-      {5, "Cannot create file Base\\Words.Dat", true, true, words_before},
-      {6, "Cannot open file Base\\Words.Dat", true, true, words_with_new_row},
-      {7, "Cannot open file Base\\Words.Dat", true, true, words_with_new_row},
-      {8, "Cannot create file Base\\Words.Dat", true, true, words_with_new_row},
+      {"the lookup's load", kKnowledgeBaseFile, 0, nullptr, false,
+       "Cannot open file Base\\Words.Dat", false, false, words_before},
+      {"the drawn pool's load", kStatementPoolFile, 0, nullptr, false,
+       "Cannot open file Base\\W2.Dat", false, false, words_before},
+      {"the target pool's load", kQuestionPoolFile, 0, nullptr, false,
+       "Cannot open file Base\\W1.Dat", true, false, words_before},
+      {"the pool's save", nullptr, 0, kQuestionPoolFile, false, "Cannot create file Base\\W1.Dat",
+       true, false, words_before},
+      {"the known test's load", kKnowledgeBaseFile, 1, nullptr, false,
+       "Cannot open file Base\\Words.Dat", true, true, words_before},
+      {"every save of the knowledge base", nullptr, 0, kKnowledgeBaseFile, false,
+       "Cannot create file Base\\Words.Dat", true, true, words_before},
+      {"the save of the moved row", nullptr, 0, kKnowledgeBaseFile, true,
+       "Cannot create file Base\\Words.Dat", true, true, words_with_new_row},
   };
   const MemoryDisk initial = disk_;
   const TurnState state_before = state_;
   for (const auto& c : kCases) {
     MemoryDisk memory = initial;
-    StepFailingDisk failing(&memory, c.fail_at);
+    if (c.failing_save != nullptr && c.only_with_moved_row) {
+      memory.FailSavesWithRow(c.failing_save, moved_row);
+    } else if (c.failing_save != nullptr) {
+      memory.FailSaves(c.failing_save);
+    }
+    LoadFailingDisk failing(&memory, c.failing_load, c.nth);
     ReplyEngine engine(&failing, &clock_, &random_);
     TurnState state = state_before;
     try {
       engine.Answer(W("нормально"), "", abuse_list_, &state);
-      ADD_FAILURE() << "no error at step " << c.fail_at;
+      ADD_FAILURE() << "no error: " << c.name;
     } catch (const FileError& error) {
-      EXPECT_STREQ(error.what(), c.message);
+      EXPECT_STREQ(error.what(), c.message) << c.name;
     }
-    EXPECT_EQ(state.current_reply, c.reply_drawn ? W("Ясно.") : W("Старый.")) << c.fail_at;
+    EXPECT_EQ(state.current_reply, c.reply_drawn ? W("Ясно.") : W("Старый.")) << c.name;
     EXPECT_EQ(state.previous_reply_raw, W("Как дела?"));
     EXPECT_EQ(state.previous_reply_upper, W("КАК ДЕЛА?"));
     EXPECT_EQ(state.current_input, W("НОРМАЛЬНО"));
     EXPECT_EQ(memory.Get(kQuestionPoolFile),
               c.pool_learned ? Rows({"Что-что?", "Нормально."}) : Rows({"Что-что?"}))
-        << c.fail_at;
-    EXPECT_EQ(memory.Get(kKnowledgeBaseFile), c.words) << c.fail_at;
+        << c.name;
+    EXPECT_EQ(memory.Get(kKnowledgeBaseFile), c.words) << c.name;
   }
 }
 

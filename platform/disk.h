@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/file_error.h"
 #include "platform/line_list.h"
@@ -27,6 +28,28 @@ class Disk {
   // document in Windows-1251. Throws FileError::CannotCreate(path); the old
   // file is then untouched.
   virtual void SaveRtf(const std::string& path, const LineList& lines) = 0;
+
+  // One file of SaveRtfTogether.
+  struct RtfSave {
+    std::string path;
+    const LineList* lines;
+  };
+
+  // Saves each file as SaveRtf does, in the order given, with the outcome of
+  // calling SaveRtf on each in turn: on a failure the files before the one
+  // that failed are saved, it and those after it are untouched, and the
+  // FileError is the one SaveRtf would throw for it. `*saved` (set to 0
+  // first) counts the files saved, so the caller knows which one failed.
+  // A cut at any moment leaves the files before some point saved and the
+  // rest as they were. Cheaper than the saves one by one: the real disk
+  // writes every file before waiting for any to reach the disk.
+  virtual void SaveRtfTogether(const std::vector<RtfSave>& saves, size_t* saved) {
+    *saved = 0;
+    for (const RtfSave& save : saves) {
+      SaveRtf(save.path, *save.lines);
+      ++*saved;
+    }
+  }
 
   // As SaveRtf, as plain text: each line followed by CR LF.
   virtual void SaveText(const std::string& path, const LineList& lines) = 0;

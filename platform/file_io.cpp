@@ -153,8 +153,8 @@ bool WritePrivateFileAtomically(const std::string& path, std::string_view data) 
   return WriteFileAtomicallyInParts(path, OnePart(data), nullptr, 0600);
 }
 
-bool WriteDurableTemp(const std::string& path, const std::function<bool(FilePart*)>& next_part,
-                      DurableTemp* made, struct stat* written, int mode) {
+bool WriteTemp(const std::string& path, const std::function<bool(FilePart*)>& next_part,
+               WrittenTemp* made, int mode) {
   // Write through a link to the file it names, so the link stays a link.
   std::string target = path;
   struct stat st;
@@ -195,16 +195,57 @@ bool WriteDurableTemp(const std::string& path, const std::function<bool(FilePart
   if (ok && existed && geteuid() == 0 && (st.st_uid != 0 || st.st_gid != 0)) {
     ok = fchown(fd, st.st_uid, st.st_gid) == 0;
   }
-  if (ok) ok = !Injected(WriteStep::kFlush) && ops.Sync(fd) == 0;
-  if (ok && written != nullptr) ok = fstat(fd, written) == 0;
-  if (ops.Close(fd) != 0) ok = false;
   if (!ok) {
+    ops.Close(fd);
     ops.Unlink(temp.c_str());
     return false;
   }
+  made->fd = fd;
   made->temp = std::move(temp);
   made->target = std::move(target);
   return true;
+}
+
+void StartFlush(const WrittenTemp& written) {
+  sync_file_range(written.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+bool FlushTemp(WrittenTemp* written, DurableTemp* made, struct stat* status) {
+  FileOps& ops = CurrentFileOps();
+  bool ok = !Injected(WriteStep::kFlush) && ops.Sync(written->fd) == 0;
+  if (ok && status != nullptr) ok = fstat(written->fd, status) == 0;
+  if (ops.Close(written->fd) != 0) ok = false;
+  written->fd = -1;
+  if (!ok) {
+    ops.Unlink(written->temp.c_str());
+    return false;
+  }
+  made->temp = std::move(written->temp);
+  made->target = std::move(written->target);
+  return true;
+}
+
+void DiscardTemp(WrittenTemp* written) {
+  if (written->fd < 0) return;
+  CurrentFileOps().Close(written->fd);
+  written->fd = -1;
+  CurrentFileOps().Unlink(written->temp.c_str());
+}
+
+bool WriteDurableTemp(const std::string& path, const std::function<bool(FilePart*)>& next_part,
+                      DurableTemp* made, struct stat* written, int mode) {
+  WrittenTemp temp;
+  return WriteTemp(path, next_part, &temp, mode) && FlushTemp(&temp, made, written);
+}
+
+bool PutInPlace(const DurableTemp& made) {
+  if (Injected(WriteStep::kRename) ||
+      CurrentFileOps().Rename(made.temp.c_str(), made.target.c_str()) != 0) {
+    CurrentFileOps().Unlink(made.temp.c_str());
+    return false;
+  }
+  // Make the rename itself durable; until then a power cut may undo it.
+  return !Injected(WriteStep::kFlushFolder) && SyncFolder(FolderOf(made.target));
 }
 
 bool SyncFolder(const std::string& folder) {
@@ -221,14 +262,7 @@ bool WriteFileAtomicallyInParts(const std::string& path,
                                 const std::function<bool(FilePart*)>& next_part,
                                 struct stat* written, int mode) {
   DurableTemp made;
-  if (!WriteDurableTemp(path, next_part, &made, written, mode)) return false;
-  if (Injected(WriteStep::kRename) ||
-      CurrentFileOps().Rename(made.temp.c_str(), made.target.c_str()) != 0) {
-    CurrentFileOps().Unlink(made.temp.c_str());
-    return false;
-  }
-  // Make the rename itself durable; until then a power cut may undo it.
-  return !Injected(WriteStep::kFlushFolder) && SyncFolder(FolderOf(made.target));
+  return WriteDurableTemp(path, next_part, &made, written, mode) && PutInPlace(made);
 }
 
 void RemoveUnfinishedWrites(const std::string& folder, int min_age_seconds) {

@@ -66,6 +66,38 @@ struct DurableTemp {
 bool WriteDurableTemp(const std::string& path, const std::function<bool(FilePart*)>& next_part,
                       DurableTemp* made, struct stat* written = nullptr, int mode = -1);
 
+// A temporary file written whole beside the file it is to replace, not yet
+// flushed: the first step of a write of several files whose flushes overlap.
+struct WrittenTemp {
+  int fd = -1;
+  std::string temp;    // the temporary file
+  std::string target;  // the file it replaces, links resolved
+};
+
+// The writing half of WriteDurableTemp (same rules, same arguments). False
+// on failure, with no temporary file left behind.
+bool WriteTemp(const std::string& path, const std::function<bool(FilePart*)>& next_part,
+               WrittenTemp* made, int mode = -1);
+
+// Starts writing `written` to the device without waiting, so that the
+// device writes it while the caller writes the next file; the FlushTemp
+// that follows finds little left to do. Only FlushTemp makes it durable.
+void StartFlush(const WrittenTemp& written);
+
+// The flushing half: waits until `*written` is on disk and closes it. False
+// on failure, with the temporary file removed. `*status` as `*written` of
+// WriteDurableTemp.
+bool FlushTemp(WrittenTemp* written, DurableTemp* made, struct stat* status = nullptr);
+
+// Closes and removes a temporary file that is not to be put in place.
+void DiscardTemp(WrittenTemp* written);
+
+// The second half of WriteFileAtomicallyInParts: renames `made.temp` over
+// its target, then flushes the folder. False on failure: a failed rename
+// removes the temporary file; after a failed flush of the folder the new
+// file is in place but not known to be durable.
+bool PutInPlace(const DurableTemp& made);
+
 // Flushes the names in `folder` (renames, new and removed files) to disk.
 bool SyncFolder(const std::string& folder);
 

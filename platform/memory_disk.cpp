@@ -35,6 +35,11 @@ void MemoryDisk::SaveText(const std::string& path, const LineList& lines) {
 void MemoryDisk::Save(const std::string& path, const LineList& lines, bool rtf) {
   log_.push_back("save " + path);
   if (failing_saves_.count(Key(path)) != 0) throw FileError::CannotCreate(path);
+  if (const auto row = failing_rows_.find(Key(path)); row != failing_rows_.end()) {
+    for (size_t i = 0; i < lines.Count(); ++i) {
+      if (lines[i] == row->second) throw FileError::CannotCreate(path);
+    }
+  }
   File& file = files_[Key(path)];
   file.lines = lines;
   file.rtf = rtf;
@@ -67,6 +72,10 @@ void MemoryDisk::FailSaves(const std::string& path, bool fail) {
   } else {
     failing_saves_.erase(Key(path));
   }
+}
+
+void MemoryDisk::FailSavesWithRow(const std::string& path, const std::string& row) {
+  failing_rows_[Key(path)] = row;
 }
 
 }  // namespace besedka

@@ -31,6 +31,9 @@ class MemoryDisk : public Disk {
   void MakeUnreadable(const std::string& path);
   // Saves to `path` fail with "Cannot create file"; the file keeps its rows.
   void FailSaves(const std::string& path, bool fail = true);
+  // Saves to `path` of rows that hold `row` fail so: as a full disk fails
+  // one version of a file and takes another.
+  void FailSavesWithRow(const std::string& path, const std::string& row);
 
   // Every load and save in order, as "load PATH" / "save PATH" with the path
   // as the program gave it: what a test checks the file-effect order with.
@@ -47,6 +50,7 @@ class MemoryDisk : public Disk {
 
   std::map<std::string, File> files_;
   std::set<std::string> failing_saves_;
+  std::map<std::string, std::string> failing_rows_;  // by key
   std::vector<std::string> log_;
 };
 

@@ -12,6 +12,7 @@
 
 #include "platform/file_error.h"
 #include "platform/file_io.h"
+#include "platform/file_ops.h"
 #include "platform/line_list_file.h"
 #include "platform/path.h"
 #include "platform/rtf.h"
@@ -92,45 +93,86 @@ void RealDisk::LoadText(const std::string& path, size_t max_bytes, std::string* 
 }
 
 void RealDisk::SaveRtf(const std::string& path, const LineList& lines) {
-  if (!DataLocked()) throw FileError::CannotCreate(path);
-  const std::string file = ResolvePath(path, working_dir_);
+  size_t saved = 0;
+  SaveRtfTogether({{path, &lines}}, &saved);
+}
+
+void RealDisk::SaveRtfTogether(const std::vector<RtfSave>& saves, size_t* saved) {
+  *saved = 0;
+  const size_t count = saves.size();
+  std::vector<std::string> files(count);
+  std::vector<WrittenTemp> temps(count);
+  std::vector<DurableTemp> durable(count);
+  std::vector<struct stat> written(count);
+  std::vector<char> exact(count, 0);
+  // Every file is written before any is waited for, so that the device
+  // flushes them at once; then they go in place one by one, in order, each
+  // rename made durable before the next, so that a cut leaves the files
+  // before some point saved and the rest as they were.
+  size_t ready = 0;
+  while (ready < count && DataLocked()) {
+    files[ready] = ResolvePath(saves[ready].path, working_dir_);
+    bool file_exact = false;
+    if (!WriteRtfTemp(files[ready], *saves[ready].lines, &temps[ready], &file_exact)) break;
+    exact[ready] = file_exact;
+    if (count > 1) StartFlush(temps[ready]);
+    ++ready;
+  }
+  size_t flushed = 0;
+  while (flushed < ready && FlushTemp(&temps[flushed], &durable[flushed], &written[flushed])) {
+    ++flushed;
+  }
+  for (size_t i = flushed; i < ready; ++i) DiscardTemp(&temps[i]);
+  while (*saved < flushed && PutInPlace(durable[*saved])) {
+    Saved(files[*saved], written[*saved], *saves[*saved].lines, exact[*saved] != 0);
+    ++*saved;
+  }
+  if (*saved == count) return;
+  for (size_t i = *saved + 1; i < flushed; ++i) CurrentFileOps().Unlink(durable[i].temp.c_str());
+  // What is kept of the files not saved describes files that are not there.
+  for (size_t i = *saved; i < ready; ++i) {
+    images_.erase(files[i]);
+    cache_.Forget(files[i]);
+  }
+  throw FileError::CannotCreate(saves[*saved].path);
+}
+
+bool RealDisk::WriteRtfTemp(const std::string& file, const LineList& lines, WrittenTemp* temp,
+                            bool* exact) {
   const LineList& rows = lines;
-  struct stat written;
-  bool exact = false;
   auto image = images_.find(file);
-  if (image != images_.end() && !SaveReusing(file, rows, &image->second, &written, &exact)) {
+  if (image != images_.end() && !WriteReusing(file, rows, &image->second, temp, exact)) {
     images_.erase(image);
     image = images_.end();
   }
-  if (image == images_.end()) {
-    std::vector<uint64_t> row_bytes;
-    RtfEncoder encoder(rows);
-    encoder.RecordRowBytes(&row_bytes);
-    uint64_t size = 0;
-    if (!WriteFileAtomicallyInParts(
-            file,
-            [&](FilePart* part) {
-              if (!encoder.Next(kPartBytes, &buffer_)) return false;
-              size += buffer_.size();
-              part->bytes = buffer_;
-              return true;
-            },
-            &written)) {
-      throw FileError::CannotCreate(path);
-    }
-    exact = encoder.exact();
-    // Kept for files that take more than one part to write.
-    if (size > kPartBytes) {
-      image = images_.try_emplace(file).first;
-      image->second.Reset(rows, row_bytes);
-      image->second.exact = exact;
-    }
+  if (image != images_.end()) return true;
+  std::vector<uint64_t> row_bytes;
+  RtfEncoder encoder(rows);
+  encoder.RecordRowBytes(&row_bytes);
+  uint64_t size = 0;
+  if (!WriteTemp(
+          file,
+          [&](FilePart* part) {
+            if (!encoder.Next(kPartBytes, &buffer_)) return false;
+            size += buffer_.size();
+            part->bytes = buffer_;
+            return true;
+          },
+          temp)) {
+    return false;
   }
-  Saved(file, written, lines, exact);
+  *exact = encoder.exact();
+  // Kept for files that take more than one part to write.
+  if (size > kPartBytes) {
+    image = images_.try_emplace(file).first;
+    image->second.Reset(rows, row_bytes);
+    image->second.exact = *exact;
+  }
+  return true;
 }
 
-bool RealDisk::SaveReusing(const std::string& file, const LineList& rows, SavedRtf* image,
-                           struct stat* written, bool* exact) {
+bool RealDisk::WriteReusing(const std::string& file, const LineList& rows,
+                            SavedRtf* image, WrittenTemp* temp, bool* exact) {
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // see ReadWholeFile
   if (fd < 0) return false;
   struct stat st;
@@ -142,7 +184,7 @@ bool RealDisk::SaveReusing(const std::string& file, const LineList& rows, SavedR
     RtfEncoder encoder(rows, plan.kept + plan.shifted);
     encoder.RecordRowBytes(&row_bytes);
     enum { kKept, kShifted, kEncoded, kChecked } step = kKept;
-    ok = WriteFileAtomicallyInParts(
+    ok = WriteTemp(
         file,
         [&](FilePart* part) {
           if (step == kKept) {
@@ -175,7 +217,7 @@ bool RealDisk::SaveReusing(const std::string& file, const LineList& rows, SavedR
           }
           return false;
         },
-        written);
+        temp);
     if (ok) {
       *exact = image->exact && encoder.exact();
       image->Update(plan, rows, row_bytes);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/disk.h"
+#include "platform/file_io.h"
 #include "platform/folder_lock.h"
 #include "platform/line_list_cache.h"
 #include "platform/saved_rtf.h"
@@ -28,6 +29,7 @@ class RealDisk : public Disk {
 
   void Load(const std::string& path, LineList* lines) override;
   void SaveRtf(const std::string& path, const LineList& lines) override;
+  void SaveRtfTogether(const std::vector<RtfSave>& saves, size_t* saved) override;
   void SaveText(const std::string& path, const LineList& lines) override;
   // Reads the file afresh every time (never from the rows kept of it).
   void LoadText(const std::string& path, size_t max_bytes, std::string* text) override;
@@ -52,10 +54,14 @@ class RealDisk : public Disk {
   void AssumeCoarseTimestampsForTesting() { cache_.AssumeCoarseTimestamps(); }
 
  private:
-  // Saves `rows` over `file` reusing the bytes of the rows `image` shows
-  // unchanged; false when the file is not as saved or the write fails.
-  bool SaveReusing(const std::string& file, const LineList& rows, SavedRtf* image,
-                   struct stat* written, bool* exact);
+  // Writes `lines` as an RTF document into a temporary file for `file` (a
+  // file-system path), its flush started; false when that fails. `*exact`:
+  // whether the rows load back as they are.
+  bool WriteRtfTemp(const std::string& file, const LineList& lines, WrittenTemp* temp, bool* exact);
+  // As WriteRtfTemp, reusing the bytes of the rows `image` shows unchanged;
+  // false also when the file is not as saved.
+  bool WriteReusing(const std::string& file, const LineList& rows, SavedRtf* image,
+                    WrittenTemp* temp, bool* exact);
   // After `lines` was saved to `file` (a file-system path), whose status
   // was `written` just before the rename: remembers the file when `remember`.
   void Saved(const std::string& file, const struct stat& written, const LineList& lines,

@@ -15,11 +15,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/file_error.h"
 #include "platform/file_io.h"
+#include "platform/file_ops.h"
 #include "platform/folder_lock.h"
 #include "platform/rtf.h"
 #include "platform/saved_rtf.h"
@@ -281,6 +283,157 @@ TEST_F(RealDiskTest, AFailureAtAnyWriteStepLeavesTheOldFileAndNoLitter) {
     while (dirent* e = readdir(d)) entries += e->d_name[0] != '.';
     closedir(d);
     EXPECT_EQ(entries, 1) << "a temporary file was left behind";
+  }
+}
+
+// The real calls, each noted as "step NAME" with the name of the file it
+// is for; the one step given fails instead, as a failing device would.
+class NotingOps : public FileOps {
+ public:
+  NotingOps(std::string failing_step, std::string failing_name)
+      : failing_(failing_step + " " + failing_name) {}
+  int CreateTemp(char* path_template) override {
+    const std::string name = NameOf(path_template);
+    if (Fails("create", name)) return -1;
+    const int fd = FileOps::CreateTemp(path_template);
+    names_[fd] = name;
+    return fd;
+  }
+  ssize_t Write(int fd, const void* data, size_t size) override {
+    // One note for the writes of a file in a row.
+    if (steps_.empty() || steps_.back() != "write " + names_[fd]) {
+      if (Fails("write", names_[fd])) return -1;
+    }
+    return FileOps::Write(fd, data, size);
+  }
+  int Sync(int fd) override { return Fails("sync", names_[fd]) ? -1 : FileOps::Sync(fd); }
+  int Close(int fd) override {
+    names_.erase(fd);
+    return FileOps::Close(fd);
+  }
+  int Rename(const char* from, const char* to) override {
+    renamed_ = NameOf(to);
+    return Fails("rename", renamed_) ? -1 : FileOps::Rename(from, to);
+  }
+  // Noted with the name of the file renamed last.
+  int SyncFolder(const char* folder) override {
+    return Fails("flush-folder", renamed_) ? -1 : FileOps::SyncFolder(folder);
+  }
+
+  const std::vector<std::string>& steps() const { return steps_; }
+
+ private:
+  static std::string NameOf(const std::string& path) {
+    std::string name = path.substr(path.rfind('/') + 1);
+    return name.substr(0, name.find(".tmp-"));
+  }
+  bool Fails(const std::string& step, const std::string& name) {
+    steps_.push_back(step + " " + name);
+    if (steps_.back() != failing_) return false;
+    errno = ENOSPC;
+    return true;
+  }
+
+  std::string failing_;
+  std::map<int, std::string> names_;
+  std::string renamed_;
+  std::vector<std::string> steps_;
+};
+
+class SaveTogetherTest : public RealDiskTest {
+ protected:
+  void SetUp() override {
+    RealDisk disk(dir_);
+    disk.SaveRtf("Base\\W1.Dat", LineList{"old pool"});
+    disk.SaveRtf("Base\\Words.Dat", LineList{"H", "old words"});
+    old_pool_ = Read("Base/W1.Dat");
+    old_words_ = Read("Base/Words.Dat");
+  }
+  void TearDown() override { SetFileOpsForTesting(nullptr); }
+
+  // Saves the new pool and knowledge base together; the error, if any.
+  std::string SaveBoth(RealDisk* disk, size_t* saved) {
+    return ErrorOf([&] {
+      disk->SaveRtfTogether({{"Base\\W1.Dat", &new_pool_}, {"Base\\Words.Dat", &new_words_}},
+                            saved);
+    });
+  }
+  int FilesInBase() {
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_ + "/Base")) {
+      entries += entry.path().filename().string()[0] != '.';
+    }
+    return entries;
+  }
+
+  const LineList new_pool_{"old pool", "new"};
+  const LineList new_words_{"H", "NEW.^", "old words"};
+  std::string old_pool_, old_words_;
+};
+
+TEST_F(SaveTogetherTest, BothAreWrittenBeforeEitherIsWaitedForThenPutInPlaceInOrder) {
+  NotingOps ops("", "");
+  SetFileOpsForTesting(&ops);
+  RealDisk disk(dir_);
+  size_t saved = 0;
+  EXPECT_EQ(SaveBoth(&disk, &saved), "");
+  EXPECT_EQ(saved, 2u);
+  // Each rename is made durable before the next, so that a cut never keeps
+  // the knowledge base's new version without the pool's.
+  EXPECT_EQ(ops.steps(), (std::vector<std::string>{
+                             "create W1.Dat", "write W1.Dat", "create Words.Dat", "write Words.Dat",
+                             "sync W1.Dat", "sync Words.Dat", "rename W1.Dat",
+                             "flush-folder W1.Dat", "rename Words.Dat", "flush-folder Words.Dat"}));
+  LineList back;
+  disk.Load("Base\\W1.Dat", &back);
+  EXPECT_EQ(back, new_pool_);
+  disk.Load("Base\\Words.Dat", &back);
+  EXPECT_EQ(back, new_words_);
+}
+
+// Whatever step fails, the files end as saving them one after the other
+// would leave them: the files before the failing one saved, it and those
+// after as they were (a failing flush of the folder leaves the new file in
+// place, unconfirmed, as a single save does), and no temporary file.
+TEST_F(SaveTogetherTest, AFailingStepLeavesWhatSavingOneByOneWould) {
+  const struct {
+    const char* step;
+    const char* name;
+    const char* error;
+    bool pool_new;
+    bool words_new;
+  } kCases[] = {
+      {"create", "W1.Dat", "Cannot create file Base\\W1.Dat", false, false},
+      {"write", "W1.Dat", "Cannot create file Base\\W1.Dat", false, false},
+      {"sync", "W1.Dat", "Cannot create file Base\\W1.Dat", false, false},
+      {"rename", "W1.Dat", "Cannot create file Base\\W1.Dat", false, false},
+      {"flush-folder", "W1.Dat", "Cannot create file Base\\W1.Dat", true, false},
+      {"create", "Words.Dat", "Cannot create file Base\\Words.Dat", true, false},
+      {"write", "Words.Dat", "Cannot create file Base\\Words.Dat", true, false},
+      {"sync", "Words.Dat", "Cannot create file Base\\Words.Dat", true, false},
+      {"rename", "Words.Dat", "Cannot create file Base\\Words.Dat", true, false},
+      {"flush-folder", "Words.Dat", "Cannot create file Base\\Words.Dat", true, true},
+  };
+  for (const auto& c : kCases) {
+    const std::string what = std::string(c.step) + " " + c.name;
+    Write("Base/W1.Dat", old_pool_);
+    Write("Base/Words.Dat", old_words_);
+    NotingOps ops(c.step, c.name);
+    SetFileOpsForTesting(&ops);
+    RealDisk disk(dir_);
+    size_t saved = 9;
+    EXPECT_EQ(SaveBoth(&disk, &saved), c.error) << what;
+    SetFileOpsForTesting(nullptr);
+    EXPECT_EQ(saved, c.pool_new && std::string(c.name) != "W1.Dat" ? 1u : 0u) << what;
+    EXPECT_EQ(Read("Base/W1.Dat") != old_pool_, c.pool_new) << what;
+    EXPECT_EQ(Read("Base/Words.Dat") != old_words_, c.words_new) << what;
+    EXPECT_EQ(FilesInBase(), 2) << what << ": a temporary file was left behind";
+    // What the disk remembers follows the files, whatever failed.
+    LineList back;
+    disk.Load("Base\\W1.Dat", &back);
+    EXPECT_EQ(back, (c.pool_new ? new_pool_ : LineList{"old pool"})) << what;
+    disk.Load("Base\\Words.Dat", &back);
+    EXPECT_EQ(back, (c.words_new ? new_words_ : LineList{"H", "old words"})) << what;
   }
 }
 

@@ -1,7 +1,7 @@
 // What RealDisk keeps of a large RTF file it has saved: each row's size and
 // fingerprint, and where the bytes of each lie in the file. A learning turn
-// saves the knowledge base twice, each time with one row added or one row
-// moved to the end; the next save of the file copies the bytes of the rows
+// saves the knowledge base with a row added, and maybe one row moved to the
+// end; the next save of the file copies the bytes of the rows
 // that are still the same from the file as saved instead of encoding them
 // again. A row is known by its size and a fingerprint of its bytes rather
 // than by a second copy of the text, which would cost as much memory as the

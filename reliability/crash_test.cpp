@@ -153,6 +153,24 @@ std::string CheckFiles(const TempDataFolder& folder,
   return "";
 }
 
+// The run's learning turns (all but the first, which has no previous reply
+// to answer) left the pools and the knowledge base as some of their steps,
+// from the first on, would. "" or the fault.
+std::string CheckTurnOrder(const TempDataFolder& folder, int run, int turns) {
+  FileRows pools, more, words;
+  LoadRows(folder.Read("Base/W1.Dat"), &pools);
+  LoadRows(folder.Read("Base/W2.Dat"), &more);
+  pools.insert(pools.end(), more.begin(), more.end());
+  LoadRows(folder.Read("Base/Words.Dat"), &words);
+  std::vector<LearningTurn> steps;
+  for (int j = 1; j <= turns; ++j) {
+    const std::string numbers = std::to_string(run) + " " + std::to_string(j) + ".";
+    steps.push_back({W("Реплика ") + numbers, W("РЕПЛИКА ") + numbers});
+  }
+  const std::string fault = CheckTurnsInOrder(pools, words, steps);
+  return fault.empty() ? fault : "the turns' steps out of order: " + fault;
+}
+
 // The besedka-data commands that write, each killed at random moments on a
 // folder set back to the same start before every run.
 class DataKills {
@@ -383,6 +401,7 @@ int Run(const Options& options) {
     if (fault.empty()) fault = RunNextProgram(folder, options);
     bool kb_changed = false;
     if (fault.empty()) fault = CheckFiles(folder, before, learned, &kb_changed);
+    if (fault.empty()) fault = CheckTurnOrder(folder, run, options.turns);
     // Every turn whose reply was written out was learned for good (the
     // first only ends the start-up).
     const size_t replies = std::min<size_t>(LinesOf(child.out()).size(), options.turns + 1);

@@ -101,4 +101,30 @@ std::string CheckAppended(const FileRows& before, const FileRows& after,
   return "";
 }
 
+std::string CheckTurnsInOrder(const FileRows& pools, const FileRows& words,
+                              const std::vector<LearningTurn>& turns) {
+  const auto in_pool = [&](const LearningTurn& turn) {
+    return std::find(pools.begin(), pools.end(), turn.phrase) != pools.end();
+  };
+  const auto asked = [&](const LearningTurn& turn) {
+    const std::string start = turn.question + "^";
+    return std::any_of(words.begin(), words.end(),
+                       [&](const std::string& row) { return row.starts_with(start); });
+  };
+  size_t pooled = 0;
+  while (pooled < turns.size() && in_pool(turns[pooled])) ++pooled;
+  for (size_t i = pooled; i < turns.size(); ++i) {
+    if (in_pool(turns[i])) return "turn " + std::to_string(i) + " is in a pool, an earlier one not";
+    if (asked(turns[i])) {
+      return "turn " + std::to_string(i) + " is in the knowledge base and not in a pool";
+    }
+  }
+  for (size_t i = 0; i + 1 < pooled; ++i) {
+    if (!asked(turns[i])) {
+      return "turn " + std::to_string(i) + " is missing from the knowledge base, a later one not";
+    }
+  }
+  return "";
+}
+
 }  // namespace besedka

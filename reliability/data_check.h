@@ -42,6 +42,21 @@ std::string CheckKnowledgeBaseGrowth(const FileRows& before, const FileRows& aft
 std::string CheckAppended(const FileRows& before, const FileRows& after,
                           const std::set<std::string>* allowed = nullptr);
 
+// One learning turn whose pool step applies: it appends `phrase` to a pool,
+// then adds a row whose question is `question` to the knowledge base.
+struct LearningTurn {
+  std::string phrase;
+  std::string question;  // without the "^"
+};
+
+// The pools (all their rows) and the knowledge base after `turns` were fed
+// in order and cut off at any moment: they are as the turns' steps, from
+// the first on, leave them. The turns whose phrase a pool holds are the
+// first m; the turns whose question the knowledge base holds are the same,
+// or all but the last of them (that turn was cut off after its pool step).
+std::string CheckTurnsInOrder(const FileRows& pools, const FileRows& words,
+                              const std::vector<LearningTurn>& turns);
+
 }  // namespace besedka
 
 #endif  // BESEDKA_RELIABILITY_DATA_CHECK_H_

@@ -88,5 +88,30 @@ TEST(DataCheckTest, AppendedFilesKeepTheirRowsInOrder) {
   EXPECT_NE(CheckAppended(before, R({"Да.", "Нет.", "Чужой."}), &learned.phrases), "");
 }
 
+TEST(DataCheckTest, TurnsCutOffLeaveAPrefixOfTheirSteps) {
+  const std::vector<LearningTurn> turns = {{W("Раз."), W("РАЗ.")}, {W("Два."), W("ДВА.")}};
+  const struct {
+    const char* name;
+    FileRows pools;
+    FileRows words;
+    bool ok;
+  } kCases[] = {
+      {"nothing yet", R({"Да."}), R({"H"}), true},
+      {"the first pool step", R({"Да.", "Раз."}), R({"H"}), true},
+      {"the first turn", R({"Да.", "Раз."}), R({"H", "РАЗ.^"}), true},
+      {"and the second pool step", R({"Да.", "Раз.", "Два."}), R({"H", "РАЗ.^"}), true},
+      {"both turns, the second answering the first", R({"Да.", "Раз.", "Два."}),
+       R({"H", "ДВА.^", "РАЗ.^Два.;"}), true},
+      {"the knowledge base without the pool", R({"Да."}), R({"H", "РАЗ.^"}), false},
+      {"the second turn's row, the first's pool step only", R({"Да.", "Раз."}),
+       R({"H", "РАЗ.^", "ДВА.^"}), false},
+      {"a turn skipped", R({"Да.", "Два."}), R({"H"}), false},
+      {"an earlier turn's row lost", R({"Да.", "Раз.", "Два."}), R({"H", "ДВА.^"}), false},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(CheckTurnsInOrder(c.pools, c.words, turns).empty(), c.ok) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace besedka

@@ -23,6 +23,7 @@
 #include "platform/line_list_file.h"
 #include "platform/random.h"
 #include "platform/real_disk.h"
+#include "reliability/data_check.h"
 #include "reliability/power_cut_ops.h"
 #include "selfdialogue/self_dialogue.h"
 #include "testing/temp_data_folder.h"
@@ -82,6 +83,9 @@ struct Scenario {
   std::function<void(const std::string& root, Outcome* outcome)> run;
   // Files (relative to the root) to be all old or all new together.
   std::vector<std::string> set;
+  // Its learning turns must leave the pools and the knowledge base as some
+  // of their steps, from the first on, would.
+  bool learns_in_order = false;
 };
 
 void Turns(const std::string& root, bool exchange, Outcome* outcome) {
@@ -157,7 +161,8 @@ std::vector<Scenario> Scenarios(const Fixture& f) {
        false,
        false,
        [](const std::string& root, Outcome* o) { Turns(root, false, o); },
-       {}},
+       {},
+       true},
       {"exchange",
        false,
        false,
@@ -219,6 +224,18 @@ std::vector<std::string> RowsOf(const std::string& bytes) {
   return rows.ToVector();
 }
 
+// The turns of Turns that learn: all but the first, which has no previous
+// reply to answer.
+std::vector<LearningTurn> LearningTurns() {
+  std::vector<LearningTurn> turns;
+  for (int j = 1; j < kTurns; ++j) {
+    const std::string number = std::to_string(j) + ".";
+    turns.push_back(
+        {Utf8ToCp1251("Реплика " + number).text, Utf8ToCp1251("РЕПЛИКА " + number).text});
+  }
+  return turns;
+}
+
 bool IsTemp(const std::string& name) { return name.find(".tmp-") != std::string::npos; }
 
 void CheckAfterCut(const Scenario& scenario, int64_t step, const std::string& root,
@@ -252,6 +269,18 @@ void CheckAfterCut(const Scenario& scenario, int64_t step, const std::string& ro
     }
   }
   const Files now = SnapshotOf(root);
+  if (scenario.learns_in_order) {
+    const auto rows_of = [&now](const std::string& name) {
+      return now.count(name) != 0 ? RowsOf(now.at(name)) : std::vector<std::string>();
+    };
+    std::vector<std::string> pools = rows_of("Base/W1.Dat");
+    for (std::string& row : rows_of("Base/W2.Dat")) pools.push_back(std::move(row));
+    const std::string fault = CheckTurnsInOrder(pools, rows_of("Base/Words.Dat"), LearningTurns());
+    if (!fault.empty()) {
+      ++tally->mixed;
+      Fault(scenario.name, step, "the turns' steps out of order: " + fault);
+    }
+  }
   bool new_set = false;
   if (!scenario.set.empty()) {
     int old_count = 0, new_count = 0;
