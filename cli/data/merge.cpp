@@ -8,6 +8,7 @@
 #include "cli/data/backup_text.h"
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
+#include "cli/data/heap.h"
 #include "cli/data/knowledge_rows.h"
 #include "engine/data_files.h"
 #include "engine/knowledge_base.h"
@@ -85,6 +86,7 @@ Other LoadOther(const std::string& path) {
   }
   if (!IsRegularFile(path)) throw Failure{Fill(Tr("%1 does not exist"), {Shown(path)})};
   std::string bytes;
+  ReserveHeapForFile(path);
   if (!ReadWholeFile(path, &bytes)) throw Failure{Fill(Tr("Cannot read %1"), {Shown(path)})};
   if (LooksLikeBackup(bytes)) return FromBackup(path, bytes);
   Other other;
