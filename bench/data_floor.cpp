@@ -9,7 +9,8 @@
 //   p:FILE  as r:FILE, but once before the rounds and untimed (rows that a
 //           command makes without reading FILE, and then saves into it).
 // The steps run once, in a process as fresh as the command's, which has
-// its memory still to touch too; prints "floor_ms=M". Writing a file's own
+// its memory still to touch too, with the heap prepared as the command's
+// is for the files it reads; prints "floor_ms=M". Writing a file's own
 // content back leaves every file as it was.
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/data/heap.h"
 #include "platform/file_io.h"
 #include "platform/line_list.h"
 #include "platform/line_list_file.h"
@@ -88,6 +90,9 @@ int Main(int argc, char** argv) {
     }
   }
   const Clock::time_point start = Clock::now();
+  for (const Step& step : steps) {
+    if (step.kind == 'r' || step.kind == 'c') ReserveHeapForFile(step.path);
+  }
   for (const Step& step : steps) {
     if (step.kind != 'p' && !floor.Run(step)) {
       std::fprintf(stderr, "data_floor: cannot do %c:%s\n", step.kind, step.path.c_str());

@@ -10,6 +10,7 @@
 #include "cli/data/backup_text.h"
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
+#include "cli/data/heap.h"
 #include "cli/data/keep_old_files.h"
 #include "cli/data/knowledge_rows.h"
 #include "engine/data_files.h"
@@ -51,6 +52,7 @@ void MakeFolders(const std::string& path) {
 std::string ReadOrFail(const std::string& path) {
   if (!IsRegularFile(path)) throw Failure{Fill(Tr("%1 does not exist"), {Shown(path)})};
   std::string bytes;
+  ReserveHeapForFile(path);
   if (!ReadWholeFile(path, &bytes)) throw Failure{Fill(Tr("Cannot read %1"), {Shown(path)})};
   return bytes;
 }

@@ -10,6 +10,7 @@
 
 #include "cli/common/messages.h"
 #include "cli/data/data_command.h"
+#include "cli/data/heap.h"
 #include "cli/data/text_input.h"
 #include "engine/data_files.h"
 #include "platform/cp1251.h"
@@ -87,6 +88,7 @@ DataFile LoadLineListFile(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) throw Failure{Fill(Tr("%1 does not exist"), {Shown(path)})};
   if (S_ISDIR(st.st_mode)) throw Failure{Fill(Tr("%1 is a folder, not a file"), {Shown(path)})};
+  ReserveHeapForFiles(static_cast<uintmax_t>(st.st_size));
   std::string bytes;
   if (!ReadWholeFile(path, &bytes)) throw Failure{Fill(Tr("Cannot read %1"), {Shown(path)})};
   Unreadable why;

@@ -1,16 +1,16 @@
 // merge: what another installation learned, added to this one.
 #include <optional>
-#include <set>
 #include <string>
-#include <unordered_map>
 
 #include "cli/common/messages.h"
 #include "cli/data/backup_text.h"
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
+#include "cli/data/heap.h"
 #include "cli/data/knowledge_rows.h"
 #include "engine/data_files.h"
 #include "engine/knowledge_base.h"
+#include "engine/teaching.h"
 #include "platform/cp1251.h"
 #include "platform/disk.h"
 #include "platform/file_io.h"
@@ -85,6 +85,7 @@ Other LoadOther(const std::string& path) {
   }
   if (!IsRegularFile(path)) throw Failure{Fill(Tr("%1 does not exist"), {Shown(path)})};
   std::string bytes;
+  ReserveHeapForFile(path);
   if (!ReadWholeFile(path, &bytes)) throw Failure{Fill(Tr("Cannot read %1"), {Shown(path)})};
   if (LooksLikeBackup(bytes)) return FromBackup(path, bytes);
   Other other;
@@ -101,10 +102,12 @@ struct Report {
 
 // Adds the rows and answers of `theirs` to `ours`, in their order: from
 // row 1 on, or from row 0 on when `theirs_header` is false. `theirs_name`
-// names it in the report.
-void MergeKnowledge(const LineList& theirs, bool theirs_header, const std::string& theirs_name,
+// names it in the report. True when `ours` changed.
+bool MergeKnowledge(const LineList& theirs, bool theirs_header, const std::string& theirs_name,
                     const std::string& ours_name, LineList* ours, Report* report) {
+  bool changed = false;
   if (ours->Empty() && !theirs.Empty()) {
+    changed = true;
     // A row 0 would be taken for the header and never answered.
     ours->Add(theirs_header ? theirs[0] : std::string());
     report->text += Fill(theirs_header ? Tr("%1 was empty: took the other's header row")
@@ -120,14 +123,21 @@ void MergeKnowledge(const LineList& theirs, bool theirs_header, const std::strin
                     "\n";
   }
   // Each question's first row, as FindQuestionRow finds it, kept up to date
-  // as rows are added: one look-up per row of theirs, never a scan.
-  std::unordered_map<std::string, size_t> first_row_of;
-  first_row_of.reserve(ours->Count() + theirs.Count());
+  // as rows are added: one look-up per row of theirs, never a scan. The
+  // table holds row numbers; the texts stay in the rows.
+  TextTable first_row_of;
+  first_row_of.Reserve(ours->Count() + theirs.Count());
+  const auto question_of = [ours](size_t row) { return *QuestionOf((*ours)[row]); };
   for (size_t i = 1; i < ours->Count(); ++i) {
-    if (const auto question = QuestionOf((*ours)[i])) first_row_of.emplace(*question, i);
+    const auto question = QuestionOf((*ours)[i]);
+    if (!question) continue;
+    const uint64_t hash = TextTable::Hash(*question);
+    if (first_row_of.Find(*question, hash, question_of) == TextTable::kNone) {
+      first_row_of.Insert(hash, i);
+    }
   }
   for (size_t i = theirs_header ? 1 : 0; i < theirs.Count(); ++i) {
-    const std::string row(theirs[i]);
+    const std::string_view row = theirs[i];
     if (!ProblemsOf(row).empty()) {
       ++report->skipped;
       report->text += Fill(Tr("skipped the other's row %1 (it breaks the form): %2"),
@@ -136,10 +146,12 @@ void MergeKnowledge(const LineList& theirs, bool theirs_header, const std::strin
       continue;
     }
     const RowParts parts = PartsOf(row);
-    const auto [found, added] = first_row_of.emplace(*parts.question, ours->Count());
-    const size_t here = found->second;
-    if (added) {
+    const uint64_t hash = TextTable::Hash(*parts.question);
+    const size_t here = first_row_of.Find(*parts.question, hash, question_of);
+    if (here == TextTable::kNone) {
       ours->AddRow(row);
+      first_row_of.Insert(hash, ours->Count() - 1);
+      changed = true;
       ++report->rows;
       report->text += Fill(Tr("%1 row %2 added: %3"),
                            {ours_name, std::to_string(ours->Count() - 1), Cp1251ToUtf8(row)}) +
@@ -155,6 +167,7 @@ void MergeKnowledge(const LineList& theirs, bool theirs_header, const std::strin
       if (known) continue;
       AppendAnswer(&target, text);
       ours->Set(here, target);
+      changed = true;
       ++report->answers;
       report->text += Fill(Tr("%1 row %2 (%3) answer added: %4"),
                            {ours_name, std::to_string(here), Cp1251ToUtf8(*parts.question),
@@ -162,15 +175,24 @@ void MergeKnowledge(const LineList& theirs, bool theirs_header, const std::strin
                       "\n";
     }
   }
+  return changed;
 }
 
 void MergePool(const LineList& theirs, const std::string& ours_name, LineList* ours,
                Report* report) {
-  std::set<std::string> present;
-  for (std::string_view row : *ours) present.emplace(row);
+  // Row numbers by text; the texts stay in the rows.
+  TextTable present;
+  present.Reserve(ours->Count() + theirs.Count());
+  const auto row_of = [ours](size_t row) { return (*ours)[row]; };
+  for (size_t i = 0; i < ours->Count(); ++i) {
+    const uint64_t hash = TextTable::Hash((*ours)[i]);
+    if (present.Find((*ours)[i], hash, row_of) == TextTable::kNone) present.Insert(hash, i);
+  }
   for (std::string_view row : theirs) {
-    if (!present.emplace(row).second) continue;
+    const uint64_t hash = TextTable::Hash(row);
+    if (present.Find(row, hash, row_of) != TextTable::kNone) continue;
     ours->AddRow(row);
+    present.Insert(hash, ours->Count() - 1);
     ++report->rows;
     report->text += Fill(Tr("%1 row %2 added: %3"),
                          {ours_name, std::to_string(ours->Count() - 1), Cp1251ToUtf8(row)}) +
@@ -197,10 +219,9 @@ int MergeCommand(const Invocation& call) {
       }
     }
     // Everything is read and worked out before the first file is written.
-    const LineList knowledge_before = knowledge.rows;
-    MergeKnowledge(other.knowledge, !call.no_header, Shown(call.args[0]), knowledge.name,
-                   &knowledge.rows, &report);
-    const bool knowledge_changed = knowledge.rows != knowledge_before;
+    const bool knowledge_changed =
+        MergeKnowledge(other.knowledge, !call.no_header, Shown(call.args[0]), knowledge.name,
+                       &knowledge.rows, &report);
     bool pool_changed[2] = {false, false};
     for (int i = 0; i < 2; ++i) {
       if (!pools[i]) continue;

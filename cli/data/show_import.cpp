@@ -5,6 +5,7 @@
 #include "cli/common/messages.h"
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
+#include "cli/data/heap.h"
 #include "cli/data/text_input.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
@@ -17,6 +18,7 @@ namespace {
 
 std::string ReadFileOrFail(const std::string& path) {
   std::string bytes;
+  ReserveHeapForFile(path);
   if (!ReadWholeFile(path, &bytes)) throw Failure{Fill(Tr("Cannot open file %1"), {path})};
   return bytes;
 }

@@ -1,7 +1,8 @@
 // stats: what the program has learned, in numbers.
 #include <cstdio>
-#include <set>
+#include <map>
 #include <string>
+#include <unordered_set>
 
 #include "cli/common/messages.h"
 #include "cli/data/data_command.h"
@@ -39,7 +40,8 @@ std::string KnowledgeStats(const LineList& rows) {
   uintmax_t duplicates = 0;
   uintmax_t unanswered = 0;
   uintmax_t bad = 0;
-  std::set<std::string_view> questions;
+  std::unordered_set<std::string_view> questions;
+  questions.reserve(rows.Count());
   for (size_t i = 1; i < rows.Count(); ++i) {
     const RowParts parts = PartsOf(rows[i]);
     if (!ProblemsOf(rows[i]).empty()) ++bad;
@@ -94,19 +96,27 @@ int StatsCommand(const Invocation& call) {
   {
     // One consistent picture: no turn of a running Besedka half-way through.
     DataLock lock(folder.disk());
+    // Each file is read once, for its own lines and for the list of files.
+    std::map<std::string, DataFile> loaded;
+    auto load = [&](std::string_view name) -> const DataFile& {
+      const std::string path = folder.PathOf(name);
+      auto file = loaded.find(path);
+      if (file == loaded.end()) file = loaded.emplace(path, folder.Load(name)).first;
+      return file->second;
+    };
     out += Fill(Tr("Knowledge base %1"), {Shown(folder.PathOf(kKnowledgeBaseName))}) + "\n";
-    out += KnowledgeStats(folder.Load(kKnowledgeBaseName).rows);
+    out += KnowledgeStats(load(kKnowledgeBaseName).rows);
     out += std::string(Tr("Answer pools")) + "\n";
     for (std::string_view pool : {kQuestionPoolName, kStatementPoolName}) {
       if (folder.Has(pool)) {
-        out += Line(pool, folder.Load(pool).rows.Count(), Tr("rows"));
+        out += Line(pool, load(pool).rows.Count(), Tr("rows"));
       } else {
         out += "  " + Fill(Tr("%1 is missing"), {pool}) + "\n";
       }
     }
     out += std::string(Tr("Conversation log")) + "\n";
     if (folder.Has(kConversationLogName)) {
-      out += LogStats(folder.Load(kConversationLogName).rows);
+      out += LogStats(load(kConversationLogName).rows);
     } else {
       out += "  " +
              Fill(Tr("%1 is missing (the program cannot write its log without it)"),
@@ -116,7 +126,7 @@ int StatsCommand(const Invocation& call) {
     out += Fill(Tr("Files of %1"), {Shown(folder.base())}) + "\n";
     for (const std::string& name : folder.FileNames()) {
       try {
-        const DataFile file = folder.Load(name);
+        const DataFile& file = load(name);
         out += Line(name, file.bytes,
                     Fill(file.rtf ? Tr("bytes, %1 rows, RTF") : Tr("bytes, %1 rows, text"),
                          {std::to_string(file.rows.Count())}));

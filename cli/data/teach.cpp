@@ -1,8 +1,5 @@
 // teach: conversations written in a text file, learned as if they had been
 // typed, each line after the one before it.
-#include <malloc.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,6 +11,7 @@
 #include "cli/common/messages.h"
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
+#include "cli/data/heap.h"
 #include "cli/data/progress.h"
 #include "cli/data/text_input.h"
 #include "engine/data_files.h"
@@ -38,6 +36,7 @@ std::string ReadInput(const std::string& path) {
     return bytes;
   }
   if (!IsRegularFile(path)) throw Failure{Fill(Tr("%1 does not exist"), {Shown(path)})};
+  ReserveHeapForFile(path);
   if (!ReadWholeFile(path, &bytes)) throw Failure{Fill(Tr("Cannot read %1"), {Shown(path)})};
   if (IsRtf(bytes)) {
     throw Failure{Fill(Tr("%1 is an RTF document, not text; turn it into text with "
@@ -72,40 +71,6 @@ DataFile LoadOrNew(const DataFolder& folder, std::string_view name) {
   return DataFile{std::string(name), folder.PathOf(name), true, 0, {}};
 }
 
-// The size of the file at `path`, 0 when there is none.
-size_t FileBytes(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
-}
-
-// Below this the files are loaded and saved too fast to bother.
-constexpr size_t kBigFiles = 4 << 20;
-
-// A teaching holds the files three times over at its peak (the bytes read,
-// the rows, the bytes written), all touched for the first time by a fresh
-// process; each 4 KiB page faulted in can cost more, on a virtual machine
-// above all, than parsing the bytes in it. So the heap is made big enough
-// up front, in huge pages where the kernel gives them on request, and kept:
-// a buffer freed is taken again by the next, not handed back to the kernel
-// and faulted in anew.
-void PrepareHeap(size_t file_bytes) {
-  if (file_bytes < kBigFiles) return;
-  const size_t bytes = 4 * file_bytes + (64 << 20);
-  mallopt(M_MMAP_MAX, 0);  // big buffers from the heap too
-  void* block = std::malloc(bytes);
-  if (block == nullptr) {
-    mallopt(M_MMAP_MAX, 65536);  // glibc's default
-    return;
-  }
-  mallopt(M_TRIM_THRESHOLD, INT32_MAX);
-  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto begin = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
-  const auto end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
-  // A request only: without it (or without huge pages) all works the same.
-  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-  std::free(block);
-}
-
 // Worth a progress bar: long enough to wait for.
 constexpr size_t kLinesForProgress = 5000;
 
@@ -125,9 +90,6 @@ int TeachCommand(const Invocation& call) {
   {
     DataLock lock(folder.disk());
     folder.RequireLock();
-    PrepareHeap(FileBytes(folder.PathOf(kKnowledgeBaseName)) +
-                FileBytes(folder.PathOf(kQuestionPoolName)) +
-                FileBytes(folder.PathOf(kStatementPoolName)));
     DataFile knowledge = folder.Load(kKnowledgeBaseName);
     DataFile question_pool = LoadOrNew(folder, kQuestionPoolName);
     DataFile statement_pool = LoadOrNew(folder, kStatementPoolName);

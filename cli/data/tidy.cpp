@@ -2,6 +2,7 @@
 // adds one each time a phrase without final punctuation comes back) are
 // folded into the first of them, which the lookup finds anyway.
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -25,44 +26,70 @@ struct Folding {
   std::string text;            // one line per question folded
 };
 
+// The answers a question holds, each once: a few are compared one by one,
+// more are hashed. The texts stay in the rows being folded.
+class AnswerSet {
+ public:
+  bool Insert(std::string_view answer) {
+    if (!hashed_.empty()) return hashed_.insert(answer).second;
+    for (std::string_view held : few_) {
+      if (held == answer) return false;
+    }
+    few_.push_back(answer);
+    if (few_.size() > kFew) {
+      hashed_.insert(few_.begin(), few_.end());
+      few_ = {};
+    }
+    return true;
+  }
+
+ private:
+  static constexpr size_t kFew = 16;
+  std::vector<std::string_view> few_;
+  std::unordered_set<std::string_view> hashed_;
+};
+
 struct Question {
   size_t row;  // in the tidied list
   size_t folded = 0;
-  std::unordered_set<std::string> answers;
+  AnswerSet answers;
 };
 
 // Folds the well-formed rows of each question into the first of them, in
 // file order, each answer once. Rows that break the form stay as they are.
 LineList Fold(const LineList& rows, Folding* folding) {
   std::vector<std::string> out;
-  std::unordered_map<std::string, Question> questions;
-  std::vector<std::string> order;  // questions folded, in order of first row
+  out.reserve(rows.Count());
+  // Keyed by the question's text in `rows`, which stay as they are.
+  std::unordered_map<std::string_view, Question> questions;
+  questions.reserve(rows.Count());
+  std::vector<std::string_view> order;  // questions folded, in order of first row
   for (size_t i = 0; i < rows.Count(); ++i) {
-    const std::string row(rows[i]);
+    const std::string_view row = rows[i];
     if (i == 0 || !ProblemsOf(row).empty()) {
-      out.push_back(row);
+      out.emplace_back(row);
       continue;
     }
     const RowParts parts = PartsOf(row);
-    const std::string question(*parts.question);
+    const std::string_view question = *parts.question;
     auto [entry, first] = questions.try_emplace(question, Question{out.size(), 0, {}});
-    if (first) out.push_back(question + "^");
+    if (first) out.emplace_back(row.substr(0, question.size() + 1));  // the question and "^"
     Question& q = entry->second;
     if (!first) {
       ++folding->rows_folded;
       if (q.folded++ == 0) order.push_back(question);
     }
     for (const AnswerSpan& span : parts.answers) {
-      const std::string answer(AnswerText(row, span));
-      if (!q.answers.insert(answer).second) {
+      const std::string_view answer = AnswerText(row, span);
+      if (!q.answers.Insert(answer)) {
         ++folding->repeats_dropped;
         continue;
       }
       if (!first) ++folding->answers_kept;
-      out[q.row] += answer + ";";
+      out[q.row].append(answer).push_back(';');
     }
   }
-  for (const std::string& question : order) {
+  for (std::string_view question : order) {
     const Question& q = questions.at(question);
     folding->text +=
         "  " +
