@@ -26,24 +26,27 @@ void DialogueView::Append(const std::string& text, Rgb colour) {
   LineList pieces;
   pieces.Add(text);
   for (std::string_view piece : pieces) {
-    lines_.push_back(ViewLine{std::string(piece), colour});
-    if (observer_) observer_->LineAppended(lines_.back());
+    texts_.AddRow(piece);
+    colours_.push_back(colour);
+    if (observer_) observer_->LineAppended(ViewLine{std::string(piece), colour});
   }
 }
 
 void DialogueView::DeleteLast() {
-  if (lines_.empty()) return;
-  lines_.pop_back();
+  if (texts_.Empty()) return;
+  texts_.Delete(texts_.Count() - 1);
+  colours_.pop_back();
   if (observer_) observer_->LastLineDeleted();
 }
 
 void DialogueView::Clear() {
-  lines_.clear();
+  texts_.Clear();
+  colours_.clear();
   if (observer_) observer_->Cleared();
 }
 
 std::string DialogueView::ComparisonLine() const {
-  return lines_.size() < 2 ? std::string() : lines_[lines_.size() - 2].text;
+  return texts_.Count() < 2 ? std::string() : std::string(texts_[texts_.Count() - 2]);
 }
 
 Conversation::Conversation(Disk* disk, Clock* clock, Random* random)

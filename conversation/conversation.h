@@ -51,15 +51,20 @@ class DialogueView {
   // Removes the last line; nothing when empty.
   void DeleteLast();
   void Clear();
-  size_t Count() const { return lines_.size(); }
-  const ViewLine& Line(size_t i) const { return lines_[i]; }
+  size_t Count() const { return texts_.Count(); }
+  ViewLine Line(size_t i) const { return ViewLine{std::string(texts_[i]), colours_[i]}; }
+  std::string_view Text(size_t i) const { return texts_[i]; }
+  Rgb Colour(size_t i) const { return colours_[i]; }
   // The line two before the end; empty when fewer than two lines.
   std::string ComparisonLine() const;
 
   void SetObserver(Observer* observer) { observer_ = observer; }
 
  private:
-  std::vector<ViewLine> lines_;
+  // The texts in one line list, as every buffer keeps its rows; a window
+  // showing them reads them from here.
+  LineList texts_;
+  std::vector<Rgb> colours_;
   Observer* observer_ = nullptr;
 };
 

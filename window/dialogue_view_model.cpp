@@ -17,51 +17,57 @@ Rgb ToRgb(const QColor& colour) {
 }
 
 DialogueViewModel::DialogueViewModel(DialogueView* view, QObject* parent)
-    : QAbstractListModel(parent), view_(view) {
-  lines_.reserve(view_->Count());
-  for (size_t i = 0; i < view_->Count(); ++i) {
-    lines_.push_back(Line{FromCp1251(view_->Line(i).text), ToQColor(view_->Line(i).colour)});
-  }
+    : QAbstractListModel(parent), view_(view), rows_(static_cast<int>(view->Count())) {
   view_->SetObserver(this);
 }
 
 DialogueViewModel::~DialogueViewModel() { view_->SetObserver(nullptr); }
 
 int DialogueViewModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+  return parent.isValid() ? 0 : rows_;
+}
+
+QString DialogueViewModel::Text(int row) const {
+  return FromCp1251(view_->Text(static_cast<size_t>(row)));
+}
+
+QColor DialogueViewModel::Colour(int row) const {
+  return ToQColor(view_->Colour(static_cast<size_t>(row)));
 }
 
 QVariant DialogueViewModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= rowCount()) return {};
-  const Line& line = lines_[static_cast<size_t>(index.row())];
+  // A line the view has just dropped may still be asked for while the
+  // removal is being told.
+  if (!index.isValid() || index.row() >= rowCount() ||
+      static_cast<size_t>(index.row()) >= view_->Count()) {
+    return {};
+  }
   switch (role) {
     case Qt::DisplayRole:
-      return line.text;
+      return Text(index.row());
     case Qt::ForegroundRole:
-      return QBrush(line.colour);
+      return QBrush(Colour(index.row()));
     default:
       return {};
   }
 }
 
-void DialogueViewModel::LineAppended(const ViewLine& line) {
-  const int row = rowCount();
-  beginInsertRows(QModelIndex(), row, row);
-  lines_.push_back(Line{FromCp1251(line.text), ToQColor(line.colour)});
+void DialogueViewModel::LineAppended(const ViewLine&) {
+  beginInsertRows(QModelIndex(), rows_, rows_);
+  ++rows_;
   endInsertRows();
 }
 
 void DialogueViewModel::LastLineDeleted() {
-  if (lines_.empty()) return;
-  const int row = rowCount() - 1;
-  beginRemoveRows(QModelIndex(), row, row);
-  lines_.pop_back();
+  if (rows_ == 0) return;
+  beginRemoveRows(QModelIndex(), rows_ - 1, rows_ - 1);
+  --rows_;
   endRemoveRows();
 }
 
 void DialogueViewModel::Cleared() {
   beginResetModel();
-  lines_.clear();
+  rows_ = 0;
   endResetModel();
 }
 

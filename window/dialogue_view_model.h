@@ -8,7 +8,6 @@
 #include <QAbstractListModel>
 #include <QColor>
 #include <QString>
-#include <vector>
 
 #include "conversation/conversation.h"
 
@@ -29,8 +28,8 @@ class DialogueViewModel : public QAbstractListModel, public DialogueView::Observ
   // DisplayRole: the line as QString; ForegroundRole: its colour.
   QVariant data(const QModelIndex& index, int role) const override;
 
-  const QString& Text(int row) const { return lines_[static_cast<size_t>(row)].text; }
-  QColor Colour(int row) const { return lines_[static_cast<size_t>(row)].colour; }
+  QString Text(int row) const;
+  QColor Colour(int row) const;
 
   // DialogueView::Observer
   void LineAppended(const ViewLine& line) override;
@@ -38,13 +37,10 @@ class DialogueViewModel : public QAbstractListModel, public DialogueView::Observ
   void Cleared() override;
 
  private:
-  struct Line {
-    QString text;  // converted once, when appended
-    QColor colour;
-  };
-
+  // The lines are the view's own, converted when shown; the model counts
+  // those it has told its views of, which the view may have passed already.
   DialogueView* view_;
-  std::vector<Line> lines_;
+  int rows_ = 0;
 };
 
 }  // namespace besedka
