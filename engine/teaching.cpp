@@ -53,12 +53,12 @@ void TextTable::Insert(uint64_t hash, size_t number) {
   ++count_;
 }
 
-QuestionIndex::QuestionIndex(std::vector<std::string> rows) : slots_(std::move(rows)) {
-  dead_.assign(slots_.size(), false);
-  next_.assign(slots_.size(), kNone);
-  live_ = slots_.size();
-  chain_of_.Reserve(slots_.size());
-  for (size_t slot = 0; slot < slots_.size(); ++slot) Link(slot);
+QuestionIndex::QuestionIndex(LineList rows) : slots_(std::move(rows)) {
+  dead_.assign(slots_.Count(), false);
+  next_.assign(slots_.Count(), kNone);
+  live_ = slots_.Count();
+  chain_of_.Reserve(slots_.Count());
+  for (size_t slot = 0; slot < slots_.Count(); ++slot) Link(slot);
 }
 
 size_t QuestionIndex::ChainOf(std::string_view question) const {
@@ -82,30 +82,32 @@ void QuestionIndex::Link(size_t slot) {
   chains_[chain].tail = slot;
 }
 
-std::string* QuestionIndex::FirstAsking(std::string_view question) {
+std::optional<std::string_view> QuestionIndex::FirstAsking(std::string_view question) const {
   const size_t chain = ChainOf(question);
-  return chain == kNone ? nullptr : &slots_[chains_[chain].head];
+  if (chain == kNone) return std::nullopt;
+  return slots_[chains_[chain].head];
 }
 
-void QuestionIndex::Add(std::string row) {
-  slots_.push_back(std::move(row));
+void QuestionIndex::Add(std::string_view row) {
+  slots_.AddRow(row);
   dead_.push_back(false);
   next_.push_back(kNone);
   ++live_;
-  Link(slots_.size() - 1);
+  Link(slots_.Count() - 1);
 }
 
-void QuestionIndex::MoveFirstToEnd(std::string_view question) {
+void QuestionIndex::MoveFirstToEnd(std::string_view question, std::string_view row) {
   const size_t found = ChainOf(question);
   if (found == kNone) return;
   Chain& chain = chains_[found];
   const size_t from = chain.head;
-  std::string row = std::move(slots_[from]);
+  // Emptied: its bytes count as the list's waste, gone at its next compaction.
+  slots_.Set(from, {});
   dead_[from] = true;
-  slots_.push_back(std::move(row));
+  slots_.AddRow(row);
   dead_.push_back(false);
   next_.push_back(kNone);
-  const size_t to = slots_.size() - 1;
+  const size_t to = slots_.Count() - 1;
   // The moved row is now the last of its question; the next one, if any,
   // becomes the first.
   if (next_[from] == kNone) {
@@ -117,22 +119,18 @@ void QuestionIndex::MoveFirstToEnd(std::string_view question) {
   }
 }
 
-std::vector<std::string> QuestionIndex::TakeRows() {
-  // The live rows close up in place: no second vector of them.
-  size_t kept = 0;
-  for (size_t i = 0; i < slots_.size(); ++i) {
-    if (dead_[i]) continue;
-    if (kept != i) slots_[kept] = std::move(slots_[i]);
-    ++kept;
-  }
-  slots_.resize(kept);
+LineList QuestionIndex::TakeRows() {
+  // The live rows close up in place: no second list of them.
+  slots_.DeleteMarked(dead_);
+  dead_.clear();
+  next_.clear();
   chains_.clear();
   chain_of_ = TextTable();
   return std::move(slots_);
 }
 
 Teacher::Teacher(LineList knowledge, LineList question_pool, LineList statement_pool)
-    : knowledge_(knowledge.ToVector()) {
+    : knowledge_(std::move(knowledge)) {
   if (knowledge_.Count() == 0) knowledge_.Add(kHeader);
   pools_[0].rows = std::move(question_pool);
   pools_[1].rows = std::move(statement_pool);
@@ -156,7 +154,7 @@ void Teacher::Teach(std::string_view line) {
   UpperCase(&question);
   if (previous_.empty()) ++counts_.conversations;
   ++counts_.lines;
-  if (knowledge_.FirstAsking(question) == nullptr) {
+  if (!knowledge_.FirstAsking(question)) {
     knowledge_.Add(question + "^");
     ++counts_.questions;
   }
@@ -174,10 +172,12 @@ void Teacher::Teach(std::string_view line) {
     const bool held = knowledge_.AnyAsking(previous_asked_, [&](std::string_view row) {
       return HoldsAnswer(row, question_size, phrase);
     });
-    std::string* row = held ? nullptr : knowledge_.FirstAsking(previous_asked_);
-    if (row != nullptr) {
-      AppendAnswer(row, phrase);
-      knowledge_.MoveFirstToEnd(previous_asked_);
+    const std::optional<std::string_view> first =
+        held ? std::nullopt : knowledge_.FirstAsking(previous_asked_);
+    if (first) {
+      std::string row(*first);
+      AppendAnswer(&row, phrase);
+      knowledge_.MoveFirstToEnd(previous_asked_, row);
       ++counts_.answers;
     }
   }
@@ -186,8 +186,7 @@ void Teacher::Teach(std::string_view line) {
 }
 
 Teacher::Result Teacher::Finish() {
-  return Result{LineList(knowledge_.TakeRows()), std::move(pools_[0].rows),
-                std::move(pools_[1].rows)};
+  return Result{knowledge_.TakeRows(), std::move(pools_[0].rows), std::move(pools_[1].rows)};
 }
 
 }  // namespace besedka

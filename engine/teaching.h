@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,31 +62,32 @@ class TextTable {
 class QuestionIndex {
  public:
   // Takes the rows of a knowledge base (row 0 the header, never indexed).
-  explicit QuestionIndex(std::vector<std::string> rows);
+  explicit QuestionIndex(LineList rows);
 
   // The row that FindQuestionRow would find first for `question`, or
-  // nothing. The reference holds until the next Add or MoveToEnd.
-  std::string* FirstAsking(std::string_view question);
+  // nothing. The view holds until the next Add or MoveFirstToEnd.
+  std::optional<std::string_view> FirstAsking(std::string_view question) const;
   // Whether `holds(row)` for any row asking `question`, tried in file order.
   template <class Holds>
   bool AnyAsking(std::string_view question, const Holds& holds) const {
     const size_t chain = ChainOf(question);
     if (chain == kNone) return false;
     for (size_t slot = chains_[chain].head; slot != kNone; slot = next_[slot]) {
-      if (holds(std::string_view(slots_[slot]))) return true;
+      if (holds(slots_[slot])) return true;
     }
     return false;
   }
 
   // Appends a row.
-  void Add(std::string row);
-  // Moves the first row asking `question` to the end (after its text was
-  // changed through FirstAsking); the other rows keep their order.
-  void MoveFirstToEnd(std::string_view question);
+  void Add(std::string_view row);
+  // Moves the first row asking `question` to the end as `row` (its new text,
+  // which asks the same question and is no view of these rows); the other
+  // rows keep their order.
+  void MoveFirstToEnd(std::string_view question, std::string_view row);
 
   size_t Count() const { return live_; }
   // The rows in file order; the index is spent afterwards.
-  std::vector<std::string> TakeRows();
+  LineList TakeRows();
 
  private:
   static constexpr size_t kNone = TextTable::kNone;
@@ -97,9 +99,9 @@ class QuestionIndex {
   size_t ChainOf(std::string_view question) const;
   void Link(size_t slot);
 
-  // Slots in file order; a moved row leaves a dead slot behind, so that a
-  // move costs no shift of the rows after it.
-  std::vector<std::string> slots_;
+  // Slots in file order; a moved row leaves a dead, emptied slot behind, so
+  // that a move costs no shift of the rows after it.
+  LineList slots_;
   std::vector<bool> dead_;
   std::vector<size_t> next_;
   std::vector<Chain> chains_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -301,19 +302,18 @@ TEST(QuestionIndexTest, AgreesWithFindQuestionRow) {
   Random random(7);
   std::vector<std::string> rows = {"header", "no caret", "^lead"};
   for (int i = 0; i < 8; ++i) rows.push_back(W(kQuestions[random.Draw(5)]) + "^");
-  QuestionIndex index(rows);
+  QuestionIndex index{LineList(rows)};
   LineList plain(rows);
   for (int step = 0; step < 300; ++step) {
     const std::string question = W(kQuestions[random.Draw(5)]);
     const size_t found = FindQuestionRow(plain, question);
-    std::string* first = index.FirstAsking(question);
-    ASSERT_EQ(first != nullptr, found != 0) << step;
-    if (first != nullptr) {
+    const std::optional<std::string_view> first = index.FirstAsking(question);
+    ASSERT_EQ(first.has_value(), found != 0) << step;
+    if (first) {
       ASSERT_EQ(*first, plain[found]) << step;
     }
     if (random.Draw(2) == 0 && found != 0) {
-      *first += "x;";
-      index.MoveFirstToEnd(question);
+      index.MoveFirstToEnd(question, std::string(*first) + "x;");
       std::string moved = std::string(plain[found]) + "x;";
       plain.Delete(found);
       plain.Add(moved);
@@ -323,7 +323,7 @@ TEST(QuestionIndexTest, AgreesWithFindQuestionRow) {
     }
   }
   EXPECT_EQ(index.Count(), plain.Count());
-  EXPECT_EQ(index.TakeRows(), plain.ToVector());
+  EXPECT_EQ(index.TakeRows(), plain);
 }
 
 }  // namespace

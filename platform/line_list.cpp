@@ -234,6 +234,21 @@ void LineList::Delete(size_t i) {
   Wasted(freed);
 }
 
+void LineList::DeleteMarked(const std::vector<bool>& marked) {
+  Touch();
+  size_t kept = 0;
+  size_t freed = 0;
+  for (size_t i = 0; i < count_; ++i) {
+    if (i < marked.size() && marked[i]) {
+      freed += rows_[i].size;
+    } else {
+      rows_[kept++] = rows_[i];
+    }
+  }
+  count_ = kept;
+  Wasted(freed);
+}
+
 void LineList::Truncate(size_t count) {
   Touch();
   if (count >= count_) return;

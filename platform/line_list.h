@@ -96,6 +96,9 @@ class LineList {
   void Delete(size_t i);
   // Keeps the first `count` lines.
   void Truncate(size_t count);
+  // Deletes every line `i` with `marked[i]` (lines past its end stay), the
+  // others keeping their order: many deletions for the cost of one pass.
+  void DeleteMarked(const std::vector<bool>& marked);
   // Deletes every line and gives the memory back.
   void Clear();
   // Deletes every line but keeps the memory, for a list about to be filled

@@ -65,6 +65,14 @@ TEST(LineListTest, ChangesKeepTheRowsAStringVectorWould) {
       {"a very long row", [&](LineList* l) { l->Add(long_row); },
        [&](Rows* r) { r->push_back(long_row); }},
       {"truncate", [](LineList* l) { l->Truncate(2); }, [](Rows* r) { r->resize(2); }},
+      // A mark list shorter than the rows leaves the rest.
+      {"delete marked",
+       [](LineList* l) {
+         l->DeleteMarked({false, true, true, false});
+       },
+       [](Rows* r) { r->erase(r->begin() + 1, r->begin() + std::min<size_t>(3, r->size())); }},
+      {"delete all marked", [](LineList* l) { l->DeleteMarked(std::vector<bool>(9, true)); },
+       [](Rows* r) { r->clear(); }},
       {"append itself", [](LineList* l) { l->Append(*l); },
        [](Rows* r) {
          const Rows copy = *r;
