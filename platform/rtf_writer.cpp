@@ -1,3 +1,5 @@
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -8,6 +10,18 @@
 namespace besedka {
 
 namespace {
+
+// Asks for huge pages over the whole 2 MB pages of a large fresh buffer,
+// before it is first written: filling it then faults once per 2 MB rather
+// than per 4 KB. Only advice, so a refusal changes nothing.
+void AdviseHugePages(char* block, size_t bytes) {
+  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+  if (bytes < 2 * kHugePage) return;
+  const auto at = reinterpret_cast<uintptr_t>(block);
+  const uintptr_t start = (at + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t end = (at + bytes) & ~(kHugePage - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
 
 // What each byte becomes in the document: itself, "\\x" for the RTF specials,
 // or "\\'hh" for control bytes and the upper half of the code page. The
@@ -103,6 +117,11 @@ bool RtfEncoder::Next(size_t part_bytes, std::string* out) {
   if (last) size += kTrailer.size();
   // Every byte is written as four, of which the next byte's overwrite all
   // but its own; the last one needs three bytes to spare.
+  if (out->capacity() < size + 3) {
+    out->clear();  // nothing of it is kept: not copied when it grows
+    out->reserve(size + 3);
+    AdviseHugePages(out->data(), out->capacity());
+  }
   out->resize(size + 3);
   char* p = out->data();
   auto put = [&p](std::string_view s) {
