@@ -40,6 +40,20 @@ void BM_ReadRtf(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadRtf)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The same into a new list each time, as a first load does.
+void BM_ReadRtfIntoNewList(benchmark::State& state) {
+  std::string doc;
+  WriteRtf(LineList(Data(state.range(0)).knowledge_base), &doc);
+  for (auto _ : state) {
+    LineList rows;
+    ReadRtf(doc, &rows);
+    size_t count = rows.Count();
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_ReadRtfIntoNewList)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 void BM_WriteRtf(benchmark::State& state) {
   const LineList rows(Data(state.range(0)).knowledge_base);
   std::string doc;

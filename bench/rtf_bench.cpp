@@ -79,6 +79,20 @@ void BM_WriteRtf(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteRtf)->Unit(benchmark::kMillisecond);
 
+// The same into a new document each time, as a save does.
+void BM_WriteRtfNewDoc(benchmark::State& state) {
+  const auto& rows = KnowledgeBase(kBaseBytes);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    std::string doc;
+    WriteRtf(rows, &doc);
+    benchmark::DoNotOptimize(doc.data());
+    bytes += doc.size();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_WriteRtfNewDoc)->Unit(benchmark::kMillisecond);
+
 // One row of 50 MB, as a single paragraph.
 void BM_ReadRtfLongRow(benchmark::State& state) {
   std::string row;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +63,22 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// Asks for huge pages over the whole 2 MB pages of a large fresh buffer,
+// before it is first written: filling it then faults once per 2 MB rather
+// than per 4 KB. Only advice, so a refusal changes nothing.
+void AdviseHugePages(char* block, size_t bytes) {
+  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+  if (bytes < 2 * kHugePage) return;
+  const auto at = reinterpret_cast<uintptr_t>(block);
+  const uintptr_t start = (at + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t end = (at + bytes) & ~(kHugePage - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
 bool ReadWholeFile(const std::string& path, std::string* out, struct stat* opened) {
   // Not blocking: a named pipe in a file's place must fail below, not wait
   // for a writer. Reads of a regular file are the same either way.
@@ -80,6 +97,7 @@ bool ReadWholeFile(const std::string& path, std::string* out, struct stat* opene
   if (out->capacity() < size + 1) {
     out->clear();
     out->reserve(size + size / 8 + 65536);
+    AdviseHugePages(out->data(), out->capacity());
   }
   out->resize(size + 1);
   size_t done = 0;

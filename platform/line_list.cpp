@@ -1,5 +1,7 @@
 #include "platform/line_list.h"
 
+#include <sys/mman.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -12,12 +14,93 @@ namespace {
 
 constexpr size_t kMaxArenaBytes = UINT32_MAX;
 
-// realloc, or std::bad_alloc.
+// Blocks from a few MB up are mapped by themselves, 2 MB aligned and with
+// huge pages asked for: a large list read anew then takes one page fault
+// per 2 MB rather than per 4 KB. They grow by mremap, which moves page
+// tables instead of bytes, and keep their alignment when moved so that the
+// huge pages are not split.
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kMappedFrom = size_t{4} << 20;
+
+size_t MappedSize(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+
+void FreeBlock(void* block, size_t bytes) {
+  if (bytes >= kMappedFrom) {
+    munmap(block, MappedSize(bytes));
+  } else {
+    std::free(block);
+  }
+}
+
+// A fresh mapping of MappedSize(bytes), 2 MB aligned.
+void* MapAligned(size_t bytes) {
+  const size_t size = MappedSize(bytes);
+  void* raw =
+      mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  const auto at = reinterpret_cast<uintptr_t>(raw);
+  const uintptr_t start = (at + kHugePage - 1) & ~(kHugePage - 1);
+  if (start > at) munmap(raw, start - at);
+  if (const size_t tail = at + kHugePage - start; tail > 0) {
+    munmap(reinterpret_cast<void*>(start + size), tail);
+  }
+  void* block = reinterpret_cast<void*>(start);
+  madvise(block, size, MADV_HUGEPAGE);  // only advice: without it, small pages
+  return block;
+}
+
+// Resizes a block of `old_bytes` (nullptr when 0) to hold `new_bytes`
+// (more than 0), keeping the bytes both sizes hold; returns the bytes it
+// holds now, which may be more. A block is mapped exactly when its size is
+// kMappedFrom or more, so that the size tells how to free it.
+size_t ResizeBlock(void** block, size_t old_bytes, size_t new_bytes) {
+  const bool was_mapped = old_bytes >= kMappedFrom;
+  const bool mapped = new_bytes >= kMappedFrom;
+  if (!was_mapped && !mapped) {
+    void* grown = std::realloc(*block, new_bytes);
+    if (grown == nullptr) throw std::bad_alloc();
+    *block = grown;
+    return new_bytes;
+  }
+  if (was_mapped && mapped) {
+    const size_t old_size = MappedSize(old_bytes), new_size = MappedSize(new_bytes);
+    if (new_size < old_size) {
+      munmap(static_cast<char*>(*block) + new_size, old_size - new_size);
+    } else if (new_size > old_size && mremap(*block, old_size, new_size, 0) == MAP_FAILED) {
+      // No room in place: the pages move to the start of a fresh aligned
+      // mapping, which the move overlays.
+      void* fresh = MapAligned(new_size);
+      if (mremap(*block, old_size, old_size, MREMAP_MAYMOVE | MREMAP_FIXED, fresh) == MAP_FAILED) {
+        munmap(fresh, new_size);
+        throw std::bad_alloc();
+      }
+      *block = fresh;
+    }
+    return new_size;
+  }
+  void* fresh;
+  size_t size = new_bytes;
+  if (mapped) {
+    fresh = MapAligned(new_bytes);
+    size = MappedSize(new_bytes);
+  } else {
+    fresh = std::malloc(new_bytes);
+    if (fresh == nullptr) throw std::bad_alloc();
+  }
+  if (*block != nullptr) std::memcpy(fresh, *block, std::min(old_bytes, new_bytes));
+  FreeBlock(*block, old_bytes);
+  *block = fresh;
+  return size;
+}
+
+// Resizes an array of `count` (nullptr when 0) to at least `need` (more
+// than 0) elements; returns its new count.
 template <typename T>
-T* Reallocate(T* block, size_t count) {
-  void* grown = std::realloc(block, count * sizeof(T));
-  if (grown == nullptr) throw std::bad_alloc();
-  return static_cast<T*>(grown);
+size_t Resize(T** array, size_t count, size_t need) {
+  void* block = *array;
+  const size_t bytes = ResizeBlock(&block, count * sizeof(T), need * sizeof(T));
+  *array = static_cast<T*>(block);
+  return bytes / sizeof(T);
 }
 
 // A growth by half again: few moves, and little room left over.
@@ -101,8 +184,8 @@ LineList& LineList::operator=(LineList&& other) noexcept {
 LineList::~LineList() { Free(); }
 
 void LineList::Free() {
-  std::free(bytes_);
-  std::free(rows_);
+  FreeBlock(bytes_, capacity_);
+  FreeBlock(rows_, row_capacity_ * sizeof(Row));
   bytes_ = nullptr;
   rows_ = nullptr;
   used_ = capacity_ = waste_ = count_ = row_capacity_ = 0;
@@ -111,8 +194,8 @@ void LineList::Free() {
 void LineList::GrowBytes(size_t need) {
   if (need <= capacity_) return;
   const size_t capacity = std::min(GrownCapacity(capacity_, need), std::max(need, kMaxArenaBytes));
-  bytes_ = Reallocate(bytes_, capacity);
-  capacity_ = capacity;
+  // The arena's offsets are 32-bit: room past them is never given out.
+  capacity_ = std::min(Resize(&bytes_, capacity_, capacity), std::max(capacity, kMaxArenaBytes));
 }
 
 void LineList::GrowBytesAtEnd(size_t bytes) {
@@ -123,8 +206,7 @@ void LineList::GrowBytesAtEnd(size_t bytes) {
 void LineList::GrowRows(size_t need) {
   if (need <= row_capacity_) return;
   const size_t capacity = GrownCapacity(row_capacity_, need);
-  rows_ = Reallocate(rows_, capacity);
-  row_capacity_ = capacity;
+  row_capacity_ = Resize(&rows_, row_capacity_, capacity);
 }
 
 void LineList::Reserve(size_t rows, size_t bytes) {
@@ -135,12 +217,10 @@ void LineList::Reserve(size_t rows, size_t bytes) {
 void LineList::ShrinkToFit() {
   if (waste_ > 0) Compact(0);
   if (capacity_ > used_ && used_ > 0) {
-    bytes_ = Reallocate(bytes_, used_);
-    capacity_ = used_;
+    capacity_ = std::min(Resize(&bytes_, capacity_, used_), std::max(used_, kMaxArenaBytes));
   }
   if (row_capacity_ > count_ && count_ > 0) {
-    rows_ = Reallocate(rows_, count_);
-    row_capacity_ = count_;
+    row_capacity_ = Resize(&rows_, row_capacity_, count_);
   }
 }
 
@@ -274,8 +354,8 @@ void LineList::Wasted(size_t bytes) {
 
 void LineList::Compact(size_t extra_bytes) {
   const size_t live = used_ - waste_;
-  char* fresh = static_cast<char*>(std::malloc(std::max<size_t>(live + extra_bytes, 1)));
-  if (fresh == nullptr) throw std::bad_alloc();
+  char* fresh = nullptr;
+  const size_t capacity = Resize(&fresh, 0, std::max<size_t>(live + extra_bytes, 1));
   size_t at = 0;
   for (size_t i = 0; i < count_; ++i) {
     Row& r = rows_[i];
@@ -283,10 +363,10 @@ void LineList::Compact(size_t extra_bytes) {
     r.start = static_cast<uint32_t>(at);
     at += r.size;
   }
-  std::free(bytes_);
+  FreeBlock(bytes_, capacity_);
   bytes_ = fresh;
   used_ = live;
-  capacity_ = live + extra_bytes;
+  capacity_ = std::min(capacity, std::max(live + extra_bytes, kMaxArenaBytes));
   waste_ = 0;
 }
 

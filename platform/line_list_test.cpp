@@ -100,6 +100,51 @@ TEST(LineListTest, ChangesKeepTheRowsAStringVectorWould) {
   }
 }
 
+// Blocks of a few MB and more are kept apart from the small ones: a list
+// that grows past that size, shrinks below it and grows again, in both its
+// row table and its arena, keeps every row at each step.
+TEST(LineListTest, LargeListsKeepTheirRowsThroughEveryResize) {
+  using Rows = std::vector<std::string>;
+  auto add = [](size_t count, LineList* l, Rows* r) {
+    for (size_t i = 0; i < count; ++i) {
+      r->push_back("row " + std::to_string(r->size()));
+      l->AddRow(r->back());
+    }
+  };
+  struct Step {
+    const char* name;
+    std::function<void(LineList*, Rows*)> change;
+  };
+  const Step steps[] = {
+      {"grow past the large size", [&](LineList* l, Rows* r) { add(700000, l, r); }},
+      {"reserve far more", [](LineList* l, Rows*) { l->Reserve(3000000, 64 << 20); }},
+      {"grow on", [&](LineList* l, Rows* r) { add(300000, l, r); }},
+      {"give back the room", [](LineList* l, Rows*) { l->ShrinkToFit(); }},
+      {"delete most, compacting",
+       [](LineList* l, Rows* r) {
+         for (size_t i = 0; i < 600000; ++i) l->Delete(l->Count() - 1);
+         r->resize(r->size() - 600000);
+       }},
+      {"shrink below the large size",
+       [](LineList* l, Rows* r) {
+         l->Truncate(1000);
+         r->resize(1000);
+         l->ShrinkToFit();
+       }},
+      {"grow past it again", [&](LineList* l, Rows* r) { add(800000, l, r); }},
+      {"move", [](LineList* l, Rows*) { *l = LineList(std::move(*l)); }},
+      {"copy", [](LineList* l, Rows*) { *l = LineList(*l); }},
+  };
+  LineList list;
+  Rows rows;
+  for (const Step& step : steps) {
+    step.change(&list, &rows);
+    ASSERT_EQ(list, rows) << step.name;
+  }
+  list.Clear();
+  EXPECT_TRUE(list.Empty());
+}
+
 // Deleted and replaced rows leave waste in the arena, which is given back
 // once it passes half: many deletes and edits in a seeded random order keep
 // the rows and their order, and the arena never grows past twice the text.

@@ -1,3 +1,5 @@
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -8,6 +10,18 @@
 namespace besedka {
 
 namespace {
+
+// Asks for huge pages over the whole 2 MB pages of a large fresh buffer,
+// before it is first written: filling it then faults once per 2 MB rather
+// than per 4 KB. Only advice, so a refusal changes nothing.
+void AdviseHugePages(char* block, size_t bytes) {
+  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+  if (bytes < 2 * kHugePage) return;
+  const auto at = reinterpret_cast<uintptr_t>(block);
+  const uintptr_t start = (at + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t end = (at + bytes) & ~(kHugePage - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
 
 // What each byte becomes in the document: itself, "\\x" for the RTF specials,
 // or "\\'hh" for control bytes and the upper half of the code page. The
@@ -45,24 +59,32 @@ const EscapeTable& Escapes() {
   return table;
 }
 
-// How many bytes the escapes add to `row`: 3 for each byte below 0x20 or
-// from 0x7F up ("\\'hh"), 1 for each of the three specials ("\\x"); and
-// whether it holds a byte that ends a row or is dropped when read back
-// (NUL, CR, LF).
+// For each byte, the bytes its escape adds (3 for a byte below 0x20 or from
+// 0x7F up, "\\'hh"; 1 for each of the three specials, "\\x"), plus 1 << 32
+// for a byte that ends a row or is dropped when read back (NUL, CR, LF).
+struct ExtraTable {
+  std::array<uint64_t, 256> entry{};
+  ExtraTable() {
+    for (int b = 0; b < 256; ++b) {
+      const uint64_t extra = (b < 0x20 || b >= 0x7F) ? 3 : (b == '\\' || b == '{' || b == '}');
+      const uint64_t breaking = b == 0 || b == '\r' || b == '\n';
+      entry[b] = extra | breaking << 32;
+    }
+  }
+};
+
+// How many bytes the escapes add to `row`, and whether it holds a byte that
+// ends a row or is dropped when read back. One load and add per byte,
+// summed a part at a time so that neither half of the sum overflows.
 size_t ExtraBytes(std::string_view row, bool* breaks) {
+  static const ExtraTable table;
   size_t total = 0;
   while (!row.empty()) {
-    // Counted in 32 bits, which vectorises best, a part at a time.
     const size_t part = std::min<size_t>(row.size(), size_t{1} << 28);
-    uint32_t extra = 0, breaking = 0;
-    for (size_t i = 0; i < part; ++i) {
-      const auto b = static_cast<unsigned char>(row[i]);
-      extra += 3u * (static_cast<unsigned char>(b - 0x20) >= 0x5F) + (b == '\\') + (b == '{') +
-               (b == '}');
-      breaking += (b == 0) + (b == '\r') + (b == '\n');
-    }
-    if (breaking != 0) *breaks = true;
-    total += extra;
+    uint64_t sum = 0;
+    for (size_t i = 0; i < part; ++i) sum += table.entry[static_cast<unsigned char>(row[i])];
+    if ((sum >> 32) != 0) *breaks = true;
+    total += static_cast<uint32_t>(sum);
     row.remove_prefix(part);
   }
   return total;
@@ -103,6 +125,11 @@ bool RtfEncoder::Next(size_t part_bytes, std::string* out) {
   if (last) size += kTrailer.size();
   // Every byte is written as four, of which the next byte's overwrite all
   // but its own; the last one needs three bytes to spare.
+  if (out->capacity() < size + 3) {
+    out->clear();  // nothing of it is kept: not copied when it grows
+    out->reserve(size + 3);
+    AdviseHugePages(out->data(), out->capacity());
+  }
   out->resize(size + 3);
   char* p = out->data();
   auto put = [&p](std::string_view s) {
