@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "platform/file_ops.h"
+#include "platform/huge_pages.h"
 
 namespace besedka {
 
@@ -59,22 +59,6 @@ std::string FolderOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
-}
-
-}  // namespace
-
-namespace {
-
-// Asks for huge pages over the whole 2 MB pages of a large fresh buffer,
-// before it is first written: filling it then faults once per 2 MB rather
-// than per 4 KB. Only advice, so a refusal changes nothing.
-void AdviseHugePages(char* block, size_t bytes) {
-  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-  if (bytes < 2 * kHugePage) return;
-  const auto at = reinterpret_cast<uintptr_t>(block);
-  const uintptr_t start = (at + kHugePage - 1) & ~(kHugePage - 1);
-  const uintptr_t end = (at + bytes) & ~(kHugePage - 1);
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
 }  // namespace

@@ -1,27 +1,14 @@
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 
+#include "platform/huge_pages.h"
 #include "platform/rtf.h"
 
 namespace besedka {
 
 namespace {
-
-// Asks for huge pages over the whole 2 MB pages of a large fresh buffer,
-// before it is first written: filling it then faults once per 2 MB rather
-// than per 4 KB. Only advice, so a refusal changes nothing.
-void AdviseHugePages(char* block, size_t bytes) {
-  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-  if (bytes < 2 * kHugePage) return;
-  const auto at = reinterpret_cast<uintptr_t>(block);
-  const uintptr_t start = (at + kHugePage - 1) & ~(kHugePage - 1);
-  const uintptr_t end = (at + bytes) & ~(kHugePage - 1);
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-}
 
 // What each byte becomes in the document: itself, "\\x" for the RTF specials,
 // or "\\'hh" for control bytes and the upper half of the code page. The

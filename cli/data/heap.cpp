@@ -1,12 +1,12 @@
 #include "cli/data/heap.h"
 
 #include <malloc.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
+
+#include "platform/huge_pages.h"
 
 namespace besedka {
 namespace {
@@ -34,11 +34,7 @@ void ReserveHeapForFiles(uintmax_t file_bytes) {
   mallopt(M_TRIM_THRESHOLD, INT_MAX);
   void* block = std::malloc(wanted);
   if (block == nullptr) return;
-  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto begin = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
-  const auto end = (reinterpret_cast<uintptr_t>(block) + wanted) & ~(page - 1);
-  // A request only: without it (or without huge pages) all works the same.
-  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  AdviseHugePages(block, wanted);
   std::free(block);
   heap_ready = wanted;
 }
