@@ -204,9 +204,13 @@ if ((data)); then
     "$bin/besedka-data" --force backup "$d/backup.txt"
   data_command "restore (empty folder)" r:"$d/backup.txt" "${restore_save[@]}" -- \
     sh -c "rm -rf Base && \"$bin/besedka-data\" --dir . restore \"$d/backup.txt\""
+  # The files merge writes hold the rows of both folders (the other's are
+  # all new here): the floor saves both (the other's as they are).
   data_command "merge (into 100 000)" r:Base/Words.Dat r:Base/W1.Dat r:Base/W2.Dat \
     r:"$d/b/Base/Words.Dat" r:"$d/b/Base/W1.Dat" r:"$d/b/Base/W2.Dat" \
-    s:Base/Words.Dat s:Base/W1.Dat s:Base/W2.Dat -- "$bin/besedka-data" merge "$d/b"
+    s:Base/Words.Dat s:Base/W1.Dat s:Base/W2.Dat \
+    s:"$d/b/Base/Words.Dat" s:"$d/b/Base/W1.Dat" s:"$d/b/Base/W2.Dat" -- \
+    "$bin/besedka-data" merge "$d/b"
   data_command "tidy" r:Base/Words.Dat "${all_copy[@]}" s:Base/Words.Dat -- \
     "$bin/besedka-data" tidy
   rm -rf "$d"

@@ -121,13 +121,13 @@ int BackupCommand(const Invocation& call) {
     for (const std::string& name : folder.FileNames()) {
       DataFile file = folder.Load(name);
       rows += file.rows.Count();
-      sections.push_back({"Base/" + name, file.rtf, file.rows.ToVector()});
+      sections.push_back({"Base/" + name, file.rtf, std::move(file.rows)});
     }
     const std::string exchange = ResolvePath(kExchangeFile, folder.dir());
     if (IsRegularFile(exchange)) {
       DataFile file = LoadLineListFile(exchange);
       rows += file.rows.Count();
-      sections.push_back({kExchangeFile, file.rtf, file.rows.ToVector()});
+      sections.push_back({kExchangeFile, file.rtf, std::move(file.rows)});
     }
   }
   // The file's own comments stay English: a backup is read on any machine.
@@ -205,7 +205,7 @@ int RestoreCommand(const Invocation& call) {
     SaveLineListFiles(folder.base(), set);
     for (size_t i = 0; i < files.size(); ++i) {
       out += Fill(Tr("Restored %1 (%2 rows)"),
-                  {Shown(files[i].path), std::to_string(sections[i].rows.size())}) +
+                  {Shown(files[i].path), std::to_string(sections[i].rows.Count())}) +
              "\n";
     }
   }

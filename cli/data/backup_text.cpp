@@ -51,7 +51,7 @@ std::string WriteBackupText(const std::vector<BackupSection>& sections, std::str
   // No blank lines further on: every line of a section is a row.
   for (const BackupSection& section : sections) {
     out += "=== " + section.name + (section.rtf ? " (RTF)" : " (text)") + " ===\n";
-    for (const std::string& row : section.rows) {
+    for (std::string_view row : section.rows) {
       if (NeedsEscape(row)) out += '\\';
       out += Cp1251ToUtf8(row);
       out += '\n';
@@ -118,7 +118,7 @@ std::vector<BackupSection> ReadBackupText(std::string_view bytes) {
       if (line.empty() || line.starts_with('#')) continue;
       throw Failure{Fill(Tr("%1 comes before the first section \"=== Base/NAME ===\""), {At(i)})};
     }
-    sections.back().rows.push_back(line.starts_with('\\') ? line.substr(1) : line);
+    sections.back().rows.AddRow(line.starts_with('\\') ? line.substr(1) : line);
   }
   if (!ended) {
     throw Failure{Tr("The backup has no closing \"=== end ===\" line: it may have been cut short")};

@@ -20,12 +20,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/line_list.h"
+
 namespace besedka {
 
 struct BackupSection {
-  std::string name;               // "Base/Words.Dat", UTF-8, relative to the folder
-  bool rtf = true;                // how the file is saved
-  std::vector<std::string> rows;  // Windows-1251
+  std::string name;  // "Base/Words.Dat", UTF-8, relative to the folder
+  bool rtf = true;   // how the file is saved
+  LineList rows;     // Windows-1251
 };
 
 // The backup text, UTF-8. `comment` (UTF-8, one line) goes into its head.

@@ -115,7 +115,7 @@ TEST(BackupTextTest, TakesHandWrittenSections) {
   EXPECT_TRUE(sections[0].rtf);
   EXPECT_EQ(sections[0].rows, std::vector<std::string>{"header"});
   EXPECT_FALSE(sections[1].rtf);
-  EXPECT_TRUE(sections[1].rows.empty());
+  EXPECT_TRUE(sections[1].rows.Empty());
   EXPECT_FALSE(LooksLikeBackup("ПРИВЕТ.^Привет!;\n=== Base/W1.Dat ===\n"));
   EXPECT_FALSE(LooksLikeBackup(""));
 }
