@@ -41,18 +41,24 @@ std::string_view Describe(RowProblem problem) {
 
 std::vector<RowProblem> ProblemsOf(std::string_view row) {
   if (row.empty()) return {RowProblem::kEmptyRow};
-  const RowParts parts = PartsOf(row);
-  if (!parts.question) return {RowProblem::kNoCaret};
-  std::vector<RowProblem> problems;
-  for (const AnswerSpan& answer : parts.answers) {
-    if (answer.begin == answer.end && answer.closed) {
-      problems.push_back(RowProblem::kEmptyAnswer);
+  const std::optional<std::string_view> question = QuestionOf(row);
+  if (!question) return {RowProblem::kNoCaret};
+  // The answers as PartsOf splits them, looked at without being kept: this
+  // runs on every row of a knowledge base.
+  bool empty_answer = false;
+  bool unclosed = false;
+  for (size_t begin = question->size() + 1; begin < row.size();) {
+    const size_t semicolon = row.find(';', begin);
+    if (semicolon == std::string_view::npos) {
+      unclosed = true;
       break;
     }
+    empty_answer = empty_answer || semicolon == begin;
+    begin = semicolon + 1;
   }
-  if (!parts.answers.empty() && !parts.answers.back().closed) {
-    problems.push_back(RowProblem::kUnclosedAnswer);
-  }
+  std::vector<RowProblem> problems;
+  if (empty_answer) problems.push_back(RowProblem::kEmptyAnswer);
+  if (unclosed) problems.push_back(RowProblem::kUnclosedAnswer);
   return problems;
 }
 
