@@ -10,7 +10,7 @@
 #include "cli/data/knowledge_rows.h"
 #include "engine/data_files.h"
 #include "engine/knowledge_base.h"
-#include "engine/teaching.h"
+#include "engine/text_table.h"
 #include "platform/cp1251.h"
 #include "platform/disk.h"
 #include "platform/file_io.h"
