@@ -66,7 +66,7 @@ std::optional<int> HandleWindowOptions(int argc, char** argv) {
     }
   }
   if (optind < argc) {
-    return UsageFailure(kProgram, Fill(Tr("unexpected argument '%1'"), {argv[optind]}));
+    return UnexpectedArgument(kProgram, argv[optind]);
   }
   // Qt would abort for want of a display; a platform named outside (such
   // as offscreen) needs none.

@@ -106,7 +106,7 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
     }
   }
   if (optind < argc) {
-    return UsageFailure(kProgram, Fill(Tr("unexpected argument '%1'"), {argv[optind]}));
+    return UnexpectedArgument(kProgram, argv[optind]);
   }
   return options;
 }

@@ -28,4 +28,8 @@ std::string OptionError(int getopt_result, int option, const char* word) {
                               : Fill(Tr("unknown option '%1'"), {name});
 }
 
+int UnexpectedArgument(const char* program, const char* word) {
+  return UsageFailure(program, Fill(Tr("unexpected argument '%1'"), {word}));
+}
+
 }  // namespace besedka

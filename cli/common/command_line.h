@@ -17,6 +17,10 @@ void PrintVersion(const char* program);
 // information." to standard error; returns kUsageStatus.
 int UsageFailure(const char* program, const std::string& utf8_message);
 
+// UsageFailure for a word left after the options of a program that takes
+// no arguments.
+int UnexpectedArgument(const char* program, const char* word);
+
 // The message for what getopt_long returned as '?' or ':' (the option
 // string must start with ':'), from its optopt and the word it stopped at.
 std::string OptionError(int getopt_result, int option, const char* word);
