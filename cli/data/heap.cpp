@@ -14,6 +14,9 @@ namespace {
 // Below this the files are loaded and saved too fast to bother.
 constexpr uintmax_t kBigFiles = 1 << 20;
 
+// glibc's own M_MMAP_MAX.
+constexpr int kMmapMaxDefault = 65536;
+
 uintmax_t files_held = 0;
 uintmax_t heap_ready = 0;
 
@@ -33,7 +36,10 @@ void ReserveHeapForFiles(uintmax_t file_bytes) {
   mallopt(M_MMAP_MAX, 0);  // big buffers from the heap too
   mallopt(M_TRIM_THRESHOLD, INT_MAX);
   void* block = std::malloc(wanted);
-  if (block == nullptr) return;
+  if (block == nullptr) {
+    mallopt(M_MMAP_MAX, kMmapMaxDefault);  // where the heap cannot grow, mmap still may
+    return;
+  }
   AdviseHugePages(block, wanted);
   std::free(block);
   heap_ready = wanted;
