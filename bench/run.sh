@@ -15,6 +15,8 @@
 #   rest/plain   what the process holds between turns, over the knowledge
 #                base's plain-text size;
 #   peak/plain   its peak memory during a learning turn, over the same;
+#   -own         the same peak less the program's own memory (its peak with a
+#                100-row knowledge base: code and libraries, mostly shared);
 #   start-up     the window (under Xvfb) from start to the count shown, over
 #                one load of the knowledge base (startup_bench; not with
 #                --no-window).
@@ -80,9 +82,15 @@ echo "$(date -u +%Y-%m-%d), $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) co
   "Linux $(uname -r), $(df -T "$work" | awk 'NR == 2 {print $2}') in $(dirname "$work")"
 echo "$turns turns a run, median of $repeat runs"
 echo
-fmt='%9s %8s %8s | %8s %8s %6s | %10s %9s %6s | %10s %10s | %8s\n'
+# The program's own memory, with next to no data.
+rm -rf "$work/base"
+"$bin/gen_base" "$work/base" 100 $((turns + 3)) >/dev/null
+own=$(value peak_kb "$("$bin/cli_bench" "$bin/besedka-cli" "$work/base" "$work/base/learn.txt" "$turns")")
+echo "the program's own memory: $((own / 1024)) MB (its peak with 100 rows)"
+echo
+fmt='%9s %8s %8s | %8s %8s %6s | %10s %9s %6s | %10s %10s %6s | %8s\n'
 printf "$fmt" rows "file MB" "text MB" "floor ms" "learn ms" ratio "read+parse" "lookup ms" ratio \
-  "rest/plain" "peak/plain" "start-up"
+  "rest/plain" "peak/plain" "-own" "start-up"
 if ((window)); then
   # The window's start-up is measured at every size, on a display of its own.
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
@@ -123,11 +131,12 @@ for n in "${sizes[@]}"; do
     -v learn="$(median "${learns[@]}")" -v learn_ratio="$(median "${learn_ratios[@]}")" \
     -v parse="$(median "${parses[@]}")" -v lookup="$(median "${lookups[@]}")" \
     -v lookup_ratio="$(median "${lookup_ratios[@]}")" -v peak="$(median "${peaks[@]}")" \
-    -v rest="$(median "${rests[@]}")" -v startup="$startup" -v fmt="$fmt" 'BEGIN {
+    -v rest="$(median "${rests[@]}")" -v own="$own" -v startup="$startup" -v fmt="$fmt" 'BEGIN {
       printf fmt, n, sprintf("%.1f", file / 1e6), sprintf("%.1f", plain / 1e6),
         sprintf("%.1f", floor), sprintf("%.1f", learn), sprintf("%.2f", learn_ratio),
         sprintf("%.1f", parse), sprintf("%.2f", lookup), sprintf("%.2f", lookup_ratio),
-        sprintf("%.2f", rest * 1024 / plain), sprintf("%.2f", peak * 1024 / plain), startup
+        sprintf("%.2f", rest * 1024 / plain), sprintf("%.2f", peak * 1024 / plain),
+        sprintf("%.2f", (peak - own) * 1024 / plain), startup
     }'
   ((window && n == 100000)) && cp -a "$work/base" "$work/window"
   rm -rf "$work/base" "$work/run"

@@ -69,8 +69,10 @@ int main(int argc, char* argv[]) {
     const Clock::time_point start = Clock::now();
     auto form = std::make_unique<besedka::TForm1>(&disk, &clock, &errors);
     form->show();
+    // Each call returns once it has handled what came: a wait bounded by
+    // time would go on waiting after the count is shown.
     while (!ShowsTheCount(*form)) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     startups.push_back(MsSince(start));
     form.reset();
