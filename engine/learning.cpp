@@ -1,5 +1,7 @@
 #include "engine/learning.h"
 
+#include <memory>
+
 #include "engine/data_files.h"
 #include "engine/knowledge_base.h"
 #include "engine/random_row.h"
@@ -41,33 +43,35 @@ const char* TargetPool(std::string_view previous_reply) {
   return previous_reply.find('?') != previous_reply.npos ? kQuestionPoolFile : kStatementPoolFile;
 }
 
-bool PoolHolds(const LineList& pool, std::string_view phrase) {
-  for (size_t row = 1; row < pool.Count(); ++row) {
-    if (pool[row] == phrase) return true;
-  }
-  return false;
-}
+bool PoolHolds(RowFile* pool, std::string_view phrase) { return pool->Holds(phrase, 1); }
 
-Learning::Learning(Disk* disk, Random* random, LineList* knowledge_buffer, LineList* pool_buffer)
-    : disk_(disk), random_(random), knowledge_(knowledge_buffer), pool_(pool_buffer) {}
+Learning::Learning(Disk* disk, Random* random, LineList* knowledge_buffer)
+    : disk_(disk), random_(random), knowledge_(knowledge_buffer) {}
 
 void Learning::AnswerAndLearn(const LearningInput& input, std::string* current_reply) {
-  disk_->Load(DrawnPool(input.phrase), pool_);
-  *current_reply = RandomRow(*pool_, random_);
+  std::unique_ptr<RowFile> pool = disk_->LoadRowFile(DrawnPool(input.phrase));
+  *current_reply = RandomRow(pool.get(), random_);
   const char* pool_to_save = nullptr;
-  if (!PoolHolds(*pool_, input.phrase)) {
+  if (!PoolHolds(pool.get(), input.phrase)) {
     // Without a previous reply there is nothing the phrase answers.
     if (input.previous_reply_raw.empty()) return;
     pool_to_save = TargetPool(input.previous_reply_raw);
-    disk_->Load(pool_to_save, pool_);
-    pool_->Add(input.stored_phrase);
+    pool.reset();
+    pool = disk_->LoadRowFile(pool_to_save);
+    pool->Add(input.stored_phrase);
   }
   if (!SavesCanWait(input, pool_to_save)) {
-    if (pool_to_save != nullptr) disk_->SaveRtf(pool_to_save, *pool_);
+    SavePool(pool_to_save, pool.get());
     LearnSavingEachChange(input);
     return;
   }
-  Learn(input, pool_to_save);
+  Learn(input, pool_to_save, pool.get());
+}
+
+void Learning::SavePool(const char* pool_to_save, RowFile* pool) {
+  if (pool_to_save == nullptr) return;
+  size_t saved = 0;
+  disk_->SaveRtfTogether({{pool_to_save, nullptr, pool}}, &saved);
 }
 
 void Learning::LearnIntoKnowledgeBase(const LearningInput& input) {
@@ -75,7 +79,7 @@ void Learning::LearnIntoKnowledgeBase(const LearningInput& input) {
     LearnSavingEachChange(input);
     return;
   }
-  Learn(input, nullptr);
+  Learn(input, nullptr, nullptr);
 }
 
 bool Learning::SavesCanWait(const LearningInput& input, const char* pool_to_save) {
@@ -86,13 +90,11 @@ bool Learning::SavesCanWait(const LearningInput& input, const char* pool_to_save
          (pool_to_save == nullptr || !disk_->SameFile(pool_to_save, kKnowledgeBaseFile));
 }
 
-void Learning::Learn(const LearningInput& input, const char* pool_to_save) {
+void Learning::Learn(const LearningInput& input, const char* pool_to_save, RowFile* pool) {
   // The pool's new row waits to be saved together with the knowledge base.
   // Wherever the turn ends before the knowledge base changes, the pool is
   // saved alone, so that it keeps its change as if saved at once.
-  const auto save_pool_alone = [&] {
-    if (pool_to_save != nullptr) disk_->SaveRtf(pool_to_save, *pool_);
-  };
+  const auto save_pool_alone = [&] { SavePool(pool_to_save, pool); };
   try {
     disk_->Load(kKnowledgeBaseFile, knowledge_);
   } catch (const FileError&) {
@@ -108,7 +110,7 @@ void Learning::Learn(const LearningInput& input, const char* pool_to_save) {
 
   knowledge_->Add(question + "^");
   std::vector<Disk::RtfSave> saves;
-  if (pool_to_save != nullptr) saves.push_back({pool_to_save, pool_});
+  if (pool_to_save != nullptr) saves.push_back({pool_to_save, nullptr, pool});
   saves.push_back({kKnowledgeBaseFile, knowledge_});
   const size_t asked = input.previous_reply_upper.empty()
                            ? 0

@@ -33,7 +33,7 @@ const char* DrawnPool(std::string_view phrase);
 const char* TargetPool(std::string_view previous_reply);
 
 // A row of the pool from row 1 on equals the phrase.
-bool PoolHolds(const LineList& pool, std::string_view phrase);
+bool PoolHolds(RowFile* pool, std::string_view phrase);
 
 // What the pool step and the learning of one turn work with. Every decision
 // is taken on the phrase and the input as the turn made them, line breaks
@@ -53,9 +53,10 @@ struct LearningInput {
 
 class Learning {
  public:
-  // All must outlive the object. The buffers are scratch: each step loads the
-  // file it needs into them first.
-  Learning(Disk* disk, Random* random, LineList* knowledge_buffer, LineList* pool_buffer);
+  // All must outlive the object. The buffer is scratch: each step loads the
+  // knowledge base into it first. The pools are loaded for a few rows only
+  // (Disk::LoadRowFile): a turn never holds their rows.
+  Learning(Disk* disk, Random* random, LineList* knowledge_buffer);
 
   // Draws the reply from a pool into `*current_reply` and learns from the
   // exchange. The files end as after these steps: the drawn pool is read;
@@ -76,9 +77,11 @@ class Learning {
  private:
   // False when the saves must follow each change as it is made.
   bool SavesCanWait(const LearningInput& input, const char* pool_to_save);
+  // Saves the pool alone, when one is to be saved.
+  void SavePool(const char* pool_to_save, RowFile* pool);
   // The knowledge-base learning with the pool's pending new row, if any:
-  // `pool_to_save` names the pool `*pool_` holds with it.
-  void Learn(const LearningInput& input, const char* pool_to_save);
+  // `pool_to_save` names the pool `pool` was loaded from, with the row added.
+  void Learn(const LearningInput& input, const char* pool_to_save, RowFile* pool);
   // The knowledge-base learning saving the file after each change and
   // reading it back.
   void LearnSavingEachChange(const LearningInput& input);
@@ -86,7 +89,6 @@ class Learning {
   Disk* disk_;
   Random* random_;
   LineList* knowledge_;
-  LineList* pool_;
 };
 
 }  // namespace besedka

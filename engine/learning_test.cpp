@@ -120,8 +120,8 @@ TEST(KnowledgeBaseLearningTest, QuestionsAndAssociations) {
     MemoryDisk disk;
     disk.Put(kKnowledgeBaseFile, Rows(c.before));
     Random random;
-    LineList knowledge, pool;
-    Learning learning(&disk, &random, &knowledge, &pool);
+    LineList knowledge;
+    Learning learning(&disk, &random, &knowledge);
     for (const Call& call : c.calls) {
       const char* stored = call.stored != nullptr ? call.stored : call.phrase;
       learning.LearnIntoKnowledgeBase(
@@ -228,9 +228,9 @@ TEST(PoolStepTest, DrawContainmentAndPoolLearning) {
     const LineList drawn_pool = disk.Get(DrawnPool(W(c.phrase)));
     const char* stored = c.stored != nullptr ? c.stored : c.phrase;
     Random random(12345), expected_draw(12345);
-    LineList knowledge, pool;
+    LineList knowledge;
     std::string reply = "old";
-    Learning(&disk, &random, &knowledge, &pool)
+    Learning(&disk, &random, &knowledge)
         .AnswerAndLearn({W(c.phrase), W(stored), W(c.current_input), W(c.previous_reply), ""},
                         &reply);
     EXPECT_EQ(reply, RandomRow(drawn_pool, &expected_draw)) << c.name;
@@ -244,9 +244,9 @@ TEST(PoolStepTest, AnEmptyPoolGivesAnEmptyReply) {
   MemoryDisk disk;
   disk.Put(kStatementPoolFile, LineList{});
   Random random;
-  LineList knowledge, pool;
+  LineList knowledge;
   std::string reply = "old";
-  Learning(&disk, &random, &knowledge, &pool).AnswerAndLearn({"X.", "X.", "X", "", ""}, &reply);
+  Learning(&disk, &random, &knowledge).AnswerAndLearn({"X.", "X.", "X", "", ""}, &reply);
   EXPECT_EQ(reply, "");
 }
 
@@ -294,12 +294,12 @@ TEST(LearningSavesTest, OnceAFileUnlessSavingAtEachChangeCouldDiffer) {
     disk.Put(kQuestionPoolFile, Rows({"Что?"}));
     disk.Put(kStatementPoolFile, Rows({"Ясно."}));
     Random random;
-    LineList knowledge, pool;
+    LineList knowledge;
     std::string reply;
     const std::string phrase = W(c.phrase);
     std::string question = phrase;
     UpperCase(&question);
-    Learning(&disk, &random, &knowledge, &pool)
+    Learning(&disk, &random, &knowledge)
         .AnswerAndLearn({phrase, phrase, question, W("Как?"), W("КАК?")}, &reply);
     EXPECT_EQ(disk.log(), c.effects) << c.name;
     // Whichever way, the same files.

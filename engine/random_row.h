@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/disk.h"
 #include "platform/line_list.h"
 #include "platform/random.h"
 
@@ -15,6 +16,13 @@ namespace besedka {
 inline std::string RandomRow(const LineList& list, Random* random) {
   const auto row = static_cast<size_t>(random->Draw(static_cast<int32_t>(list.Count())));
   return row < list.Count() ? std::string(list[row]) : std::string();
+}
+
+// The same draw from a file loaded for a few of its rows.
+inline std::string RandomRow(RowFile* file, Random* random) {
+  const size_t count = file->Count();
+  const auto row = static_cast<size_t>(random->Draw(static_cast<int32_t>(count)));
+  return row < count ? file->Row(row) : std::string();
 }
 
 }  // namespace besedka

@@ -7,6 +7,7 @@
 #include "engine/data_files.h"
 #include "engine/knowledge_base.h"
 #include "engine/learning.h"
+#include "engine/random_row.h"
 #include "engine/text.h"
 
 namespace besedka {
@@ -61,15 +62,14 @@ std::string ReplyEngine::Answer(const std::string& input_text, const std::string
     // Only line breaks (an empty reply echoed back): answered from the
     // statement pool, teaching nothing, so that a self-dialogue never stalls
     // and "." never becomes a question found in every phrase.
-    state->current_reply = PickReply(disk_, kStatementPoolFile, &pool_buffer_, random_);
+    state->current_reply = RandomRow(disk_->LoadRowFile(kStatementPoolFile).get(), random_);
     return formatted;
   }
   learning.phrase = formatted;
   learning.current_input = state->current_input;
   learning.previous_reply_raw = state->previous_reply_raw;
   learning.previous_reply_upper = state->previous_reply_upper;
-  Learning(disk_, random_, &knowledge_buffer_, &pool_buffer_)
-      .AnswerAndLearn(learning, &state->current_reply);
+  Learning(disk_, random_, &knowledge_buffer_).AnswerAndLearn(learning, &state->current_reply);
   return formatted;
 }
 

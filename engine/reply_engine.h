@@ -57,7 +57,8 @@ class ReplyEngine {
   static bool IsFarewell(const std::string& current_input);
 
   // The hidden scratch buffers: RichEdit2 (knowledge buffer) and RichEdit3
-  // (pool buffer). Every user loads its file into them before reading.
+  // (pool buffer). Every user loads its file into them before reading. The
+  // pools themselves are never loaded whole into either (Disk::LoadRowFile).
   LineList& knowledge_buffer() { return knowledge_buffer_; }
   LineList& pool_buffer() { return pool_buffer_; }
 

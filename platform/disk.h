@@ -5,13 +5,55 @@
 #define BESEDKA_PLATFORM_DISK_H_
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_error.h"
 #include "platform/line_list.h"
 
 namespace besedka {
+
+// A line-list file loaded for a few of its rows: how many there are, one of
+// them, whether one is a given text, and rows added at its end for a save.
+// What a turn needs of an answer pool, whose rows it never keeps: the real
+// disk holds only a hash of each row and reads a row from the file when it
+// is asked for one.
+class RowFile {
+ public:
+  virtual ~RowFile() = default;
+  // As Load gives the file, with the rows added since.
+  virtual size_t Count() const = 0;
+  // Row `row`, below Count(). Throws FileError as Load does when the file
+  // must be read again and cannot be.
+  virtual std::string Row(size_t row) = 0;
+  // Whether a row from `first` on is `text`. Throws as Row.
+  virtual bool Holds(std::string_view text, size_t first) = 0;
+  virtual void Add(std::string_view row) = 0;
+  // The rows, where they are held; null where they are not.
+  virtual const LineList* rows() const { return nullptr; }
+};
+
+// A RowFile that holds its rows.
+class ListRowFile : public RowFile {
+ public:
+  explicit ListRowFile(LineList rows) : rows_(std::move(rows)) {}
+  size_t Count() const override { return rows_.Count(); }
+  std::string Row(size_t row) override { return std::string(rows_[row]); }
+  bool Holds(std::string_view text, size_t first) override {
+    for (size_t row = first; row < rows_.Count(); ++row) {
+      if (rows_[row] == text) return true;
+    }
+    return false;
+  }
+  void Add(std::string_view row) override { rows_.Add(row); }
+  const LineList* rows() const override { return &rows_; }
+
+ private:
+  LineList rows_;
+};
 
 class Disk {
  public:
@@ -29,10 +71,20 @@ class Disk {
   // file is then untouched.
   virtual void SaveRtf(const std::string& path, const LineList& lines) = 0;
 
-  // One file of SaveRtfTogether.
+  // The file at `path` for a few of its rows (see RowFile); throws as Load
+  // does. This default loads its rows.
+  virtual std::unique_ptr<RowFile> LoadRowFile(const std::string& path) {
+    LineList rows;
+    Load(path, &rows);
+    return std::make_unique<ListRowFile>(std::move(rows));
+  }
+
+  // One file of SaveRtfTogether: `lines`, or, where they are null, the rows
+  // of `file`, a RowFile this disk loaded from `path`.
   struct RtfSave {
     std::string path;
     const LineList* lines;
+    RowFile* file = nullptr;
   };
 
   // Saves each file as SaveRtf does, in the order given, with the outcome of
@@ -46,7 +98,7 @@ class Disk {
   virtual void SaveRtfTogether(const std::vector<RtfSave>& saves, size_t* saved) {
     *saved = 0;
     for (const RtfSave& save : saves) {
-      SaveRtf(save.path, *save.lines);
+      SaveRtf(save.path, save.lines != nullptr ? *save.lines : *save.file->rows());
       ++*saved;
     }
   }

@@ -105,6 +105,14 @@ void RealDisk::SaveRtfTogether(const std::vector<RtfSave>& saves, size_t* saved)
   std::vector<DurableTemp> durable(count);
   std::vector<struct stat> written(count);
   std::vector<char> exact(count, 0);
+  // For a RowFile's added rows: the file read whole, where it had to be.
+  std::vector<LineList> wholes(count);
+  std::vector<char> read_whole(count, 0);
+  const auto lines_of = [&](size_t i) -> const LineList* {
+    if (saves[i].lines != nullptr) return saves[i].lines;
+    if (saves[i].file->rows() != nullptr) return saves[i].file->rows();
+    return read_whole[i] != 0 ? &wholes[i] : nullptr;
+  };
   // Every file is written before any is waited for, so that the device
   // flushes them at once; then they go in place one by one, in order, each
   // rename made durable before the next, so that a cut leaves the files
@@ -113,7 +121,16 @@ void RealDisk::SaveRtfTogether(const std::vector<RtfSave>& saves, size_t* saved)
   while (ready < count && DataLocked()) {
     files[ready] = ResolvePath(saves[ready].path, working_dir_);
     bool file_exact = false;
-    if (!WriteRtfTemp(files[ready], *saves[ready].lines, &temps[ready], &file_exact)) break;
+    if (const LineList* lines = lines_of(ready); lines != nullptr) {
+      if (!WriteRtfTemp(files[ready], *lines, &temps[ready], &file_exact)) break;
+    } else {
+      bool whole = false;
+      if (!WriteAddedTemp(saves[ready].path, files[ready], saves[ready].file, &wholes[ready],
+                          &whole, &temps[ready], &file_exact)) {
+        break;
+      }
+      read_whole[ready] = whole;
+    }
     exact[ready] = file_exact;
     if (count > 1) StartFlush(temps[ready]);
     ++ready;
@@ -124,7 +141,14 @@ void RealDisk::SaveRtfTogether(const std::vector<RtfSave>& saves, size_t* saved)
   }
   for (size_t i = flushed; i < ready; ++i) DiscardTemp(&temps[i]);
   while (*saved < flushed && PutInPlace(durable[*saved])) {
-    Saved(files[*saved], written[*saved], *saves[*saved].lines, exact[*saved] != 0);
+    const size_t i = *saved;
+    if (const LineList* lines = lines_of(i); saves[i].lines != nullptr || saves[i].file->rows()) {
+      Saved(files[i], written[i], *lines, exact[i] != 0);
+    } else {
+      // Its rows are not held: nothing of them to remember.
+      Saved(files[i], written[i], LineList(), false);
+      SavedAdded(files[i], saves[i].file, read_whole[i] != 0 ? &wholes[i] : nullptr, exact[i] != 0);
+    }
     ++*saved;
   }
   if (*saved == count) return;
@@ -171,8 +195,8 @@ bool RealDisk::WriteRtfTemp(const std::string& file, const LineList& lines, Writ
   return true;
 }
 
-bool RealDisk::WriteReusing(const std::string& file, const LineList& rows,
-                            SavedRtf* image, WrittenTemp* temp, bool* exact) {
+bool RealDisk::WriteReusing(const std::string& file, const LineList& rows, SavedRtf* image,
+                            WrittenTemp* temp, bool* exact) {
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // see ReadWholeFile
   if (fd < 0) return false;
   struct stat st;

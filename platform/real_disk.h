@@ -3,9 +3,12 @@
 #define BESEDKA_PLATFORM_REAL_DISK_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/disk.h"
@@ -28,6 +31,11 @@ class RealDisk : public Disk {
   explicit RealDisk(std::string working_dir = ".");
 
   void Load(const std::string& path, LineList* lines) override;
+  // Keeps of the file a hash of each row, not the rows (4 bytes a row),
+  // while the file stays as it was; a row asked for is read from the file.
+  // A row file's added rows are saved by copying the file as saved and
+  // encoding only them, where the file is one this disk saved.
+  std::unique_ptr<RowFile> LoadRowFile(const std::string& path) override;
   void SaveRtf(const std::string& path, const LineList& lines) override;
   void SaveRtfTogether(const std::vector<RtfSave>& saves, size_t* saved) override;
   void SaveText(const std::string& path, const LineList& lines) override;
@@ -54,6 +62,28 @@ class RealDisk : public Disk {
   void AssumeCoarseTimestampsForTesting() { cache_.AssumeCoarseTimestamps(); }
 
  private:
+  friend class RealRowFile;
+  // What is kept of a file loaded for a few of its rows.
+  struct RowHashes {
+    FileIdentity identity;
+    std::vector<uint32_t> hashes;  // RowHash of each row
+  };
+  static uint32_t RowHash(std::string_view row);
+  // Calls `each` with the rows of `file` (for `path`) in order until it
+  // returns false, without keeping them; `*st`: the file's status as it was
+  // opened. Throws as Load does.
+  void ReadRows(const std::string& path, const std::string& file,
+                const std::function<bool(std::string_view)>& each, struct stat* st);
+  // Writes `file` as it is on disk with the rows added to `added` after
+  // its own into a temporary file, as WriteRtfTemp. Where the file is not
+  // one this disk saved, still as saved, it is read whole into `*whole`
+  // first (`*read_whole`).
+  bool WriteAddedTemp(const std::string& path, const std::string& file, RowFile* added,
+                      LineList* whole, bool* read_whole, WrittenTemp* temp, bool* exact);
+  // After a RowFile's added rows were saved to `file`; `whole`: the rows
+  // saved, when the file was read whole for the save.
+  void SavedAdded(const std::string& file, RowFile* added, const LineList* whole, bool exact);
+
   // Writes `lines` as an RTF document into a temporary file for `file` (a
   // file-system path), its flush started; false when that fails. `*exact`:
   // whether the rows load back as they are.
@@ -73,6 +103,7 @@ class RealDisk : public Disk {
   std::string buffer_;  // a file's bytes, or a part of them: reused
   LineListCache cache_;
   std::map<std::string, SavedRtf> images_;  // of large files saved, by file-system path
+  std::map<std::string, std::shared_ptr<RowHashes>> row_hashes_;  // by file-system path
   size_t files_read_ = 0;
   std::unique_ptr<FolderLock> lock_;
   bool locks_base_ = false;  // lock_ is on the folder Base

@@ -142,6 +142,12 @@ void SavedRtf::Update(const Plan& plan, const LineList& rows,
   }
 }
 
+void SavedRtf::Appended(std::string_view row, uint64_t row_file_bytes) {
+  Push(RowPrint{static_cast<uint32_t>(row.size()),
+                row_file_bytes >= kHuge ? kHuge : static_cast<uint32_t>(row_file_bytes),
+                FingerprintOf(row)});
+}
+
 uint64_t SavedRtf::TrailerBytes() {
   static const uint64_t trailer = [] {
     std::string empty;

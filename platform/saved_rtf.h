@@ -60,6 +60,13 @@ class SavedRtf {
 
   // The size of the file as saved.
   uint64_t FileBytes() const { return header_ + rows_file_bytes_ + TrailerBytes(); }
+  // Where the trailer begins, after the last row's bytes.
+  uint64_t RowsEnd() const { return header_ + rows_file_bytes_; }
+  // Rows in the file as saved.
+  size_t Count() const { return count_; }
+  // The file was just saved as it was with `row` after its rows, taking
+  // `row_file_bytes` bytes in the file.
+  void Appended(std::string_view row, uint64_t row_file_bytes);
 
   // The file's status after the save; a save can reuse the file only while
   // its status is still this.
