@@ -114,6 +114,10 @@ int64_t Conversation::LoadKnowledgeBase() {
   return LearnedCount(knowledge_base);
 }
 
+void Conversation::PreloadKnowledgeBase() {
+  disk_->Preload(kKnowledgeBaseFile, &engine_.knowledge_buffer());
+}
+
 bool Conversation::IdleTick() {
   const int32_t threshold = DrawIdleThreshold(clock_, random_, clock_waiter_);
   // While the remark file is missing the count keeps growing; it must not wrap.

@@ -124,6 +124,9 @@ class Conversation {
   // the knowledge buffer and returns its line count minus one (0 for an empty
   // file: it holds no phrase). Throws FileError.
   int64_t LoadKnowledgeBase();
+  // Starts the start-up load early (Disk::Preload): a failure to open the
+  // file is thrown now, the rows come with the next LoadKnowledgeBase.
+  void PreloadKnowledgeBase();
 
   // One tick of the idle-remark timer (Timer2, every 1000 ms). Draws this
   // tick's threshold (60 to 90, see idle_remarks.h) and counts the tick; once

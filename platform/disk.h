@@ -66,6 +66,12 @@ class Disk {
   // On failure `*lines` is unchanged.
   virtual void Load(const std::string& path, LineList* lines) = 0;
 
+  // As Load, where the rows may come in the background: they are then in
+  // `*lines` once Load is next called for the file. Errors the file's
+  // opening gives are thrown at once. For a start-up that has other work to
+  // do meanwhile (the window). This default loads at once.
+  virtual void Preload(const std::string& path, LineList* lines) { Load(path, lines); }
+
   // Replaces the file at `path` whole and atomically with `lines` as an RTF
   // document in Windows-1251. Throws FileError::CannotCreate(path); the old
   // file is then untouched.

@@ -102,6 +102,19 @@ void LineListCache::Remember(const std::string& file, const struct stat& st,
   entry.holder = lines.stamp();
 }
 
+void LineListCache::Park(const std::string& file, const struct stat& st, const timespec& seen_at,
+                         LineList&& rows) {
+  if (!TimestampsTellChanges(file, st, seen_at)) {
+    Forget(file);
+    return;
+  }
+  Entry& entry = entries_[file];
+  Drop(&entry);
+  entry.identity = FileIdentity::Of(st);
+  entry.rows = std::move(rows);
+  entry.parked = true;
+}
+
 void LineListCache::Forget(const std::string& file) {
   const auto it = entries_.find(file);
   if (it == entries_.end()) return;

@@ -51,6 +51,11 @@ class LineListCache {
   void Remember(const std::string& file, const struct stat& st, const timespec& seen_at,
                 const LineList& lines);
 
+  // As Remember, for rows no list holds yet: they are kept here for the
+  // next list that loads the file.
+  void Park(const std::string& file, const struct stat& st, const timespec& seen_at,
+            LineList&& rows);
+
   void Forget(const std::string& file);
 
   // True when any change made to `file` after its status `st` was taken

@@ -38,6 +38,7 @@ constexpr size_t kKeptBufferBytes = 1 << 20;
 RealDisk::RealDisk(std::string working_dir) : working_dir_(std::move(working_dir)) {}
 
 void RealDisk::Load(const std::string& path, LineList* lines) {
+  FinishPreload();
   const std::string file = ResolvePath(path, working_dir_);
   struct stat st;
   if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && cache_.Fill(file, st, lines)) return;
@@ -67,6 +68,7 @@ void RealDisk::Load(const std::string& path, LineList* lines) {
 }
 
 void RealDisk::LoadText(const std::string& path, size_t max_bytes, std::string* text) {
+  FinishPreload();
   const std::string file = ResolvePath(path, working_dir_);
   struct stat st;
   // Refused before reading: a huge file must not fill the memory first.
@@ -98,6 +100,7 @@ void RealDisk::SaveRtf(const std::string& path, const LineList& lines) {
 }
 
 void RealDisk::SaveRtfTogether(const std::vector<RtfSave>& saves, size_t* saved) {
+  FinishPreload();
   *saved = 0;
   const size_t count = saves.size();
   std::vector<std::string> files(count);
@@ -253,6 +256,7 @@ bool RealDisk::WriteReusing(const std::string& file, const LineList& rows, Saved
 }
 
 void RealDisk::SaveText(const std::string& path, const LineList& lines) {
+  FinishPreload();
   if (!DataLocked()) throw FileError::CannotCreate(path);
   EncodePlainText(lines, &buffer_);
   const std::string file = ResolvePath(path, working_dir_);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/disk.h"
@@ -29,8 +30,14 @@ class RealDisk : public Disk {
  public:
   // `working_dir` is a UTF-8 file-system path; "." by default.
   explicit RealDisk(std::string working_dir = ".");
+  ~RealDisk() override;
+  RealDisk(const RealDisk&) = delete;
+  RealDisk& operator=(const RealDisk&) = delete;
 
   void Load(const std::string& path, LineList* lines) override;
+  // A large RTF file is read and parsed on a thread of its own; every other
+  // call on the disk first waits for it. Anything else loads at once.
+  void Preload(const std::string& path, LineList* lines) override;
   // Keeps of the file a hash of each row, not the rows (4 bytes a row),
   // while the file stays as it was; a row asked for is read from the file.
   // A row file's added rows are saved by copying the file as saved and
@@ -63,6 +70,18 @@ class RealDisk : public Disk {
 
  private:
   friend class RealRowFile;
+  // A load running on a thread of its own.
+  struct Preloading {
+    std::thread thread;
+    std::string file;
+    struct stat st {};
+    timespec seen_at{};
+    LineList rows;
+    bool read = false;  // the thread read the file whole
+  };
+  // Waits for the preload, if any, and parks its rows in the cache.
+  void FinishPreload();
+
   // What is kept of a file loaded for a few of its rows.
   struct RowHashes {
     FileIdentity identity;
@@ -105,6 +124,7 @@ class RealDisk : public Disk {
   std::map<std::string, SavedRtf> images_;  // of large files saved, by file-system path
   std::map<std::string, std::shared_ptr<RowHashes>> row_hashes_;  // by file-system path
   size_t files_read_ = 0;
+  std::unique_ptr<Preloading> preload_;
   std::unique_ptr<FolderLock> lock_;
   bool locks_base_ = false;  // lock_ is on the folder Base
 };

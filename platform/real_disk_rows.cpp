@@ -105,6 +105,7 @@ void RealDisk::ReadRows(const std::string& path, const std::string& file,
 }
 
 std::unique_ptr<RowFile> RealDisk::LoadRowFile(const std::string& path) {
+  FinishPreload();
   const std::string file = ResolvePath(path, working_dir_);
   struct stat st;
   if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {

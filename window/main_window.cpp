@@ -79,7 +79,8 @@ TForm1::~TForm1() {
 }
 
 void TForm1::FormCreate() {
-  RunCommand(errors_, [this] { conversation_.LoadKnowledgeBase(); });
+  // Read while the window is shown: the first tick takes the rows.
+  RunCommand(errors_, [this] { conversation_.PreloadKnowledgeBase(); });
 }
 
 void TForm1::Timer3Timer() {

@@ -54,8 +54,9 @@ class TForm1 : public QMainWindow {
   static constexpr int kShakeJoltMs = 16;  // a jolt a frame, so that each is seen
 
   // `disk`, `clock` and `errors` must outlive the window. Creating the window
-  // runs FormCreate (loads the knowledge base; a failure goes to `errors` and
-  // creation goes on) and arms the timers; they tick once the event loop runs.
+  // runs FormCreate (starts loading the knowledge base, which may go on while
+  // the window is shown; a failure to open it goes to `errors` and creation
+  // goes on) and arms the timers; they tick once the event loop runs.
   TForm1(Disk* disk, Clock* clock, ErrorSink* errors, QWidget* parent = nullptr);
   ~TForm1() override;
 

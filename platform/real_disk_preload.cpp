@@ -1,0 +1,88 @@
+// RealDisk's start-up load on a thread of its own, so that the window can be
+// built and shown meanwhile.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/file_error.h"
+#include "platform/path.h"
+#include "platform/real_disk.h"
+#include "platform/rtf.h"
+
+namespace besedka {
+namespace {
+
+// Smaller files are loaded at once: a thread would not pay for itself.
+constexpr off_t kPreloadBytes = 1 << 20;
+
+bool ReadAll(int fd, size_t size_hint, std::string* out) {
+  out->resize(size_hint + 1);
+  size_t done = 0;
+  for (;;) {
+    if (done == out->size()) out->resize(out->size() + 65536);  // the file grew
+    const ssize_t n = read(fd, out->data() + done, out->size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  out->resize(done);
+  return true;
+}
+
+}  // namespace
+
+RealDisk::~RealDisk() {
+  if (preload_) preload_->thread.join();
+}
+
+void RealDisk::Preload(const std::string& path, LineList* lines) {
+  FinishPreload();
+  const std::string file = ResolvePath(path, working_dir_);
+  timespec seen_at{};
+  clock_gettime(CLOCK_REALTIME, &seen_at);
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // see ReadWholeFile
+  struct stat st;
+  char head[4096];
+  ssize_t got = -1;
+  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kPreloadBytes) {
+    got = pread(fd, head, sizeof head, 0);
+  }
+  // Only an RTF document cannot fail once open: its errors are all known now.
+  if (got <= 0 ||
+      RtfStart(std::string_view(head, static_cast<size_t>(got))) == std::string_view::npos) {
+    if (fd >= 0) close(fd);
+    Load(path, lines);
+    return;
+  }
+  ++files_read_;
+  preload_ = std::make_unique<Preloading>();
+  preload_->file = file;
+  preload_->st = st;
+  preload_->seen_at = seen_at;
+  Preloading* job = preload_.get();
+  job->thread = std::thread([job, fd] {
+    std::string bytes;
+    job->read = ReadAll(fd, static_cast<size_t>(job->st.st_size), &bytes);
+    close(fd);
+    if (job->read) ReadRtf(bytes, &job->rows);
+  });
+}
+
+void RealDisk::FinishPreload() {
+  if (!preload_) return;
+  preload_->thread.join();
+  // A file that failed to read is read again, and fails again, by the load.
+  if (preload_->read) {
+    cache_.Park(preload_->file, preload_->st, preload_->seen_at, std::move(preload_->rows));
+  }
+  preload_.reset();
+}
+
+}  // namespace besedka

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/file_error.h"
+#include "platform/real_disk.h"
+#include "testing/temp_data_folder.h"
+
+namespace besedka {
+namespace {
+
+constexpr char kWords[] = "Base\\Words.Dat";
+
+// Large enough to be read on a thread of its own.
+LineList ManyRows(const std::string& tag) {
+  LineList rows;
+  for (int i = 0; i < 30000; ++i) rows.Add(tag + " строка " + std::to_string(i) + "^");
+  return rows;
+}
+
+class PreloadTest : public ::testing::Test {
+ protected:
+  void SaveWith(const LineList& rows) { RealDisk(dir_).SaveRtf(kWords, rows); }
+
+  TempDataFolder folder_;
+  const std::string dir_ = folder_.path();
+};
+
+TEST_F(PreloadTest, TheNextLoadTakesTheRowsReadOnce) {
+  const LineList rows = ManyRows("а");
+  SaveWith(rows);
+  RealDisk disk(dir_);
+  LineList lines{"old"};
+  disk.Preload(kWords, &lines);
+  LineList loaded;
+  disk.Load(kWords, &loaded);
+  EXPECT_EQ(loaded, rows);
+  EXPECT_EQ(disk.files_read(), 1u);
+}
+
+TEST_F(PreloadTest, AFileChangedMeanwhileIsReadAgain) {
+  SaveWith(ManyRows("а"));
+  RealDisk disk(dir_);
+  LineList lines;
+  disk.Preload(kWords, &lines);
+  const LineList changed = ManyRows("б");
+  SaveWith(changed);
+  disk.Load(kWords, &lines);
+  EXPECT_EQ(lines, changed);
+}
+
+TEST_F(PreloadTest, ErrorsComeAtOnceAndSmallFilesLoadAtOnce) {
+  RealDisk disk(dir_);
+  LineList lines;
+  try {
+    disk.Preload(kWords, &lines);
+    ADD_FAILURE() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_STREQ(e.what(), "Cannot open file Base\\Words.Dat");
+  }
+  folder_.Write("Base/Words.Dat", std::string("a\0b", 3));
+  EXPECT_THROW(disk.Preload(kWords, &lines), FileError);
+  SaveWith(LineList{"ЗАГОЛОВОК", "ДА.^"});
+  disk.Preload(kWords, &lines);
+  EXPECT_EQ(lines, LineList({"ЗАГОЛОВОК", "ДА.^"}));
+}
+
+TEST_F(PreloadTest, ADiskGoneBeforeItsRowsAreTakenWaitsForTheThread) {
+  SaveWith(ManyRows("а"));
+  LineList lines;
+  RealDisk(dir_).Preload(kWords, &lines);
+  EXPECT_TRUE(lines.Empty());
+}
+
+}  // namespace
+}  // namespace besedka
