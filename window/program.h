@@ -14,7 +14,7 @@ namespace besedka {
 
 class Program {
  public:
-  // Creates Form1 (which loads the knowledge base; a failure goes to
+  // Creates Form1 (which starts loading the knowledge base; a failure goes to
   // `errors`), then Form2, hidden, and joins them. The three must outlive
   // the program.
   Program(Disk* disk, Clock* clock, ErrorSink* errors);
