@@ -215,8 +215,47 @@ class Reader {
     };
     set_stop();
     char* o = row_ + row_len_;
+    auto at_par = [&] {
+      return p[0] == '\\' && p[1] == 'p' && p[2] == 'a' && p[3] == 'r' && !t.word_char[p[4]];
+    };
+    auto end_row_at_par = [&] {
+      row_len_ = static_cast<size_t>(o - row_);
+      EndRow();
+      o = row_;
+      p += p[4] == ' ' ? 5 : 4;
+      // The line break writers put after \par, without another round.
+      if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') p += 2;
+      set_stop();
+    };
     for (;;) {
       while (p < stop) {
+        if constexpr (identity) {
+          // A word's letters four escapes to a round, with one bound check
+          // for the four and one compare for each escape's two bytes, then
+          // the plain byte after the word or a row's end. Below `stop` the
+          // 16 bytes ahead and the 5 after the last escape fit.
+          while (stop - p >= 16) {
+            int n = 0;
+            for (; n < 4; ++n) {
+              const unsigned char* q = p + 4 * n;
+              if ((q[0] | (q[1] << 8)) != ('\\' | ('\'' << 8))) break;
+              const unsigned value = t.hex_pair[q[2] | (q[3] << 8)];
+              if (value > 0xFF) break;
+              o[n] = static_cast<char>(value);
+            }
+            o += n;
+            p += 4 * n;
+            if (n == 4) continue;
+            if (t.plain[*p]) {
+              *o++ = static_cast<char>(*p++);
+            } else if (at_par()) {
+              end_row_at_par();
+            } else {
+              break;  // a token for the checks below
+            }
+          }
+          if (p >= stop) break;
+        }
         const unsigned char c = *p;
         if (c == '\\' && p[1] == '\'') {  // most of a Russian document
           // A word's letters come one escape after another: a loop of
@@ -237,12 +276,8 @@ class Reader {
         } else if (t.plain[c]) {
           *o++ = static_cast<char>(identity ? c : map[c]);
           ++p;
-        } else if (c == '\\' && p[1] == 'p' && p[2] == 'a' && p[3] == 'r' && !t.word_char[p[4]]) {
-          row_len_ = static_cast<size_t>(o - row_);
-          EndRow();
-          o = row_;
-          p += p[4] == ' ' ? 5 : 4;
-          set_stop();
+        } else if (at_par()) {
+          end_row_at_par();
         } else if (c == '\r' || c == '\n') {
           ++p;
         } else {
