@@ -48,6 +48,18 @@ struct Group {
 bool IsLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
+// The two bytes at `p` with the first in the low byte: one load where the
+// machine's byte order allows.
+unsigned LoadLittle16(const unsigned char* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+  } else {
+    return static_cast<unsigned>(p[0] | (p[1] << 8));
+  }
+}
+
 // Byte classes: 1 for bytes that stand for themselves in text.
 struct ByteTables {
   std::array<unsigned char, 256> plain{};      // raw document bytes that are text
@@ -238,7 +250,7 @@ class Reader {
             int n = 0;
             for (; n < 4; ++n) {
               const unsigned char* q = p + 4 * n;
-              if ((q[0] | (q[1] << 8)) != ('\\' | ('\'' << 8))) break;
+              if (LoadLittle16(q) != ('\\' | ('\'' << 8))) break;
               const unsigned value = t.hex_pair[q[2] | (q[3] << 8)];
               if (value > 0xFF) break;
               o[n] = static_cast<char>(value);
