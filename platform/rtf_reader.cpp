@@ -242,22 +242,26 @@ class Reader {
     for (;;) {
       while (p < stop) {
         if constexpr (identity) {
-          // A word's letters four escapes to a round, with one bound check
-          // for the four and one compare for each escape's two bytes, then
-          // the plain byte after the word or a row's end. Below `stop` the
-          // 16 bytes ahead and the 5 after the last escape fit.
-          while (stop - p >= 16) {
+          // A word's letters eight escapes to a round, with one bound check
+          // and one check of the escapes' digits for the round and one
+          // compare for each escape's two bytes; then the plain byte after
+          // the word or a row's end. A round with a bad escape is left to
+          // the checks below whole. Below `stop` the 32 bytes ahead and the
+          // 5 after the last escape fit.
+          while (stop - p >= 32) {
             int n = 0;
-            for (; n < 4; ++n) {
+            unsigned values = 0;  // above 0xFF: a bad escape
+            for (; n < 8; ++n) {
               const unsigned char* q = p + 4 * n;
               if (LoadLittle16(q) != ('\\' | ('\'' << 8))) break;
               const unsigned value = t.hex_pair[q[2] | (q[3] << 8)];
-              if (value > 0xFF) break;
+              values |= value;
               o[n] = static_cast<char>(value);
             }
+            if (values > 0xFF) break;
             o += n;
             p += 4 * n;
-            if (n == 4) continue;
+            if (n == 8) continue;
             if (t.plain[*p]) {
               *o++ = static_cast<char>(*p++);
             } else if (at_par()) {

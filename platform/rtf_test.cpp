@@ -327,8 +327,8 @@ TEST(RtfReaderTest, TokensAfterAndBeforeAnyNumberOfEscapes) {
   };
   const std::string letter = "\\'e0";
   for (const Piece& piece : pieces) {
-    for (int before = 0; before <= 9; ++before) {
-      for (int after = 0; after <= 6; ++after) {
+    for (int before = 0; before <= 17; ++before) {
+      for (int after = 0; after <= 9; ++after) {
         std::string doc = "{\\rtf1\\ansi\\ansicpg1251 ";
         for (int i = 0; i < 20; ++i) doc += letter;
         doc += "\\par\r\n";
