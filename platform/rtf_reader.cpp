@@ -242,12 +242,12 @@ class Reader {
     for (;;) {
       while (p < stop) {
         if constexpr (identity) {
-          // A word's letters eight escapes to a round, with one bound check
-          // and one check of the escapes' digits for the round and one
-          // compare for each escape's two bytes; then the plain byte after
-          // the word or a row's end. A round with a bad escape is left to
-          // the checks below whole. Below `stop` the 32 bytes ahead and the
-          // 5 after the last escape fit.
+          // Windows-1251 text a word at a time: up to eight escapes a round,
+          // with one bound check and one check of their digits for the
+          // round, then the plain byte after the word or the \par that ends
+          // a row. A round with a bad escape goes whole to the checks below.
+          // Below `stop` the round's 32 bytes and the 5 after its last
+          // escape fit.
           while (stop - p >= 32) {
             int n = 0;
             unsigned values = 0;  // above 0xFF: a bad escape
