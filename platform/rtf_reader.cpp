@@ -48,6 +48,18 @@ struct Group {
 bool IsLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
+// The two bytes at `p` with the first in the low byte: one load where the
+// machine's byte order allows.
+unsigned LoadLittle16(const unsigned char* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+  } else {
+    return static_cast<unsigned>(p[0] | (p[1] << 8));
+  }
+}
+
 // Byte classes: 1 for bytes that stand for themselves in text.
 struct ByteTables {
   std::array<unsigned char, 256> plain{};      // raw document bytes that are text
@@ -215,8 +227,51 @@ class Reader {
     };
     set_stop();
     char* o = row_ + row_len_;
+    auto at_par = [&] {
+      return p[0] == '\\' && p[1] == 'p' && p[2] == 'a' && p[3] == 'r' && !t.word_char[p[4]];
+    };
+    auto end_row_at_par = [&] {
+      row_len_ = static_cast<size_t>(o - row_);
+      EndRow();
+      o = row_;
+      p += p[4] == ' ' ? 5 : 4;
+      // The line break writers put after \par, without another round.
+      if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') p += 2;
+      set_stop();
+    };
     for (;;) {
       while (p < stop) {
+        if constexpr (identity) {
+          // Windows-1251 text a word at a time: up to eight escapes a round,
+          // with one bound check and one check of their digits for the
+          // round, then the plain byte after the word or the \par that ends
+          // a row. A round with a bad escape goes whole to the checks below.
+          // Below `stop` the round's 32 bytes and the 5 after its last
+          // escape fit.
+          while (stop - p >= 32) {
+            int n = 0;
+            unsigned values = 0;  // above 0xFF: a bad escape
+            for (; n < 8; ++n) {
+              const unsigned char* q = p + 4 * n;
+              if (LoadLittle16(q) != ('\\' | ('\'' << 8))) break;
+              const unsigned value = t.hex_pair[q[2] | (q[3] << 8)];
+              values |= value;
+              o[n] = static_cast<char>(value);
+            }
+            if (values > 0xFF) break;
+            o += n;
+            p += 4 * n;
+            if (n == 8) continue;
+            if (t.plain[*p]) {
+              *o++ = static_cast<char>(*p++);
+            } else if (at_par()) {
+              end_row_at_par();
+            } else {
+              break;  // a token for the checks below
+            }
+          }
+          if (p >= stop) break;
+        }
         const unsigned char c = *p;
         if (c == '\\' && p[1] == '\'') {  // most of a Russian document
           // A word's letters come one escape after another: a loop of
@@ -237,12 +292,8 @@ class Reader {
         } else if (t.plain[c]) {
           *o++ = static_cast<char>(identity ? c : map[c]);
           ++p;
-        } else if (c == '\\' && p[1] == 'p' && p[2] == 'a' && p[3] == 'r' && !t.word_char[p[4]]) {
-          row_len_ = static_cast<size_t>(o - row_);
-          EndRow();
-          o = row_;
-          p += p[4] == ' ' ? 5 : 4;
-          set_stop();
+        } else if (at_par()) {
+          end_row_at_par();
         } else if (c == '\r' || c == '\n') {
           ++p;
         } else {

@@ -306,6 +306,50 @@ TEST(RtfReaderTest, WorkGrowsInProportionToTheDocument) {
   }
 }
 
+// Words are read several escapes at a time: each token that ends a word or
+// needs a closer look, after every count of letters before it and with every
+// count after it up to the document's end.
+TEST(RtfReaderTest, TokensAfterAndBeforeAnyNumberOfEscapes) {
+  struct Piece {
+    std::string_view rtf;
+    std::string_view text;  // '\n' where a row ends
+  };
+  const Piece pieces[] = {
+      {"\\'e1", "\xE1"},    {" ", " "},
+      {", ", ", "},         {"\\par ", "\n"},
+      {"\\par\r\n", "\n"},  {"\\par\r\n\r\n", "\n"},
+      {"\\pard ", ""},      {"\\\\", "\\"},
+      {"\r\n", ""},         {"\\'0d", "\n"},
+      {"\\'00", ""},        {"\\'zz", "zz"},
+      {"\\'e", ""},         {"\\'E1\\'Fa", "\xE1\xFA"},
+      {"\\u1078?", "\xE6"}, {"{\\*\\x \\'e1}", ""},
+      {"{\\'e1}", "\xE1"},  {"\\tab ", "\t"},
+  };
+  const std::string letter = "\\'e0";
+  for (const Piece& piece : pieces) {
+    for (int before = 0; before <= 17; ++before) {
+      for (int after = 0; after <= 9; ++after) {
+        std::string doc = "{\\rtf1\\ansi\\ansicpg1251 ";
+        for (int i = 0; i < 20; ++i) doc += letter;
+        doc += "\\par\r\n";
+        std::string text(20, '\xE0');
+        text += '\n';
+        for (int i = 0; i < before; ++i) doc += letter;
+        doc += piece.rtf;
+        for (int i = 0; i < after; ++i) doc += letter;
+        doc += "}";
+        text += std::string(static_cast<size_t>(before), '\xE0');
+        text += piece.text;
+        text += std::string(static_cast<size_t>(after), '\xE0');
+        Rows rows;
+        std::istringstream lines(text);
+        for (std::string row; std::getline(lines, row);) rows.push_back(row);
+        ASSERT_EQ(ReadExact(doc), rows) << doc;
+      }
+    }
+  }
+}
+
 TEST(RtfReaderTest, EveryPrefixOfADocumentReadsAsAPrefixOfItsRows) {
   const Rows rows = W({"ПРИВЕТ.^Привет!;Как дела?;", "", "\\ { } ^ ;", "ёЁ№ “—” end", "последняя"});
   std::string doc;
