@@ -208,25 +208,36 @@ bool RealDisk::WriteReusing(const std::string& file, const LineList& rows, Saved
   if (ok) {
     const SavedRtf::Plan plan = image->PlanSave(rows);
     std::vector<uint64_t> row_bytes;
-    RtfEncoder encoder(rows, plan.kept + plan.shifted);
+    // The rows between the kept and the shifted ones, then those after.
+    const size_t rest = plan.kept + plan.between + plan.shifted;
+    RtfEncoder between(rows, plan.kept, plan.kept + plan.between);
+    RtfEncoder encoder(rows, rest, rows.Count());
+    between.RecordRowBytes(&row_bytes);
     encoder.RecordRowBytes(&row_bytes);
-    enum { kKept, kShifted, kEncoded, kChecked } step = kKept;
+    enum { kKept, kBetween, kShifted, kEncoded, kChecked } step = kKept;
     ok = WriteTemp(
         file,
         [&](FilePart* part) {
           if (step == kKept) {
-            step = kShifted;
+            step = kBetween;
             part->from = fd;
             part->offset = 0;
-            part->length = image->KeptBytes(plan);
+            part->length = plan.kept_bytes;
             return true;
+          }
+          if (step == kBetween) {
+            if (plan.between > 0 && between.Next(kPartBytes, &buffer_)) {
+              part->bytes = buffer_;
+              return true;
+            }
+            step = kShifted;
           }
           if (step == kShifted) {
             step = kEncoded;
             if (plan.shifted > 0) {
               part->from = fd;
-              part->offset = image->ShiftedOffset(plan);
-              part->length = image->ShiftedBytes(plan);
+              part->offset = plan.shifted_offset;
+              part->length = plan.shifted_bytes;
               return true;
             }
           }
@@ -246,7 +257,7 @@ bool RealDisk::WriteReusing(const std::string& file, const LineList& rows, Saved
         },
         temp);
     if (ok) {
-      *exact = image->exact && encoder.exact();
+      *exact = image->exact && between.exact() && encoder.exact();
       image->Update(plan, rows, row_bytes);
       image->exact = *exact;
     }
