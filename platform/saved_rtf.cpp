@@ -30,8 +30,8 @@ inline uint64_t Reduce(uint64_t h) {
 }
 
 // The secret points, below 2^60, drawn once per process: r and s for the
-// bytes of a row, t for the sequence of rows; with the powers t^2k a block
-// of k rows moves those before it by.
+// bytes of a row, t for the sequence of rows; with the powers t^k a block of
+// k rows moves those before it by.
 struct Points {
   uint64_t r, s, t;
   std::array<uint64_t, SavedRtf::kBlockRows + 1> shift;
@@ -39,9 +39,8 @@ struct Points {
 const Points& SecretPoints() {
   static const Points points = [] {
     Points p{NewHashKey() >> 4, NewHashKey() >> 4, NewHashKey() >> 4, {}};
-    const uint64_t t2 = Reduce(MulAdd(p.t, p.t, 0));
     p.shift[0] = 1;
-    for (size_t k = 1; k < p.shift.size(); ++k) p.shift[k] = Reduce(MulAdd(p.shift[k - 1], t2, 0));
+    for (size_t k = 1; k < p.shift.size(); ++k) p.shift[k] = Reduce(MulAdd(p.shift[k - 1], p.t, 0));
     return p;
   }();
   return points;
@@ -53,16 +52,20 @@ inline uint64_t PieceAt(std::string_view row, size_t i) {
   return word & kPiece;
 }
 
-// A row's 7-byte pieces p1..pm are the coefficients of a polynomial in the
-// points r and s, P = (p1 r + p2) s^k + (p3 r + p4) s^(k-1) + ... , modulo
-// the prime 2^61 - 1; for rows of one size the sequence of steps is the same,
-// so two different rows give two different polynomials, of degree at most
-// m + 2. The pieces are taken two at a time with the second point so that
-// the chain of dependent multiplies is half as long: a save's comparison of
-// every row runs at some 3 GB/s.
+// A row of size L is a polynomial in the points r and s, modulo the prime
+// 2^61 - 1, whose coefficients are L + 1 and its 7-byte pieces p1..pm:
+// P = ((L + 1) s^k + (p1 r + p2) s^(k-1) + ...) r^(j+1) + ... + pm, for k
+// pairs of pieces and j + 1 pieces after them, the last the row's tail; its
+// degree is at most m. Two
+// rows of one size take the same steps, so their bytes' difference is a
+// difference in a coefficient; two of different sizes differ in the term
+// with the highest power of s and, among those, of r: the size's own. The
+// pieces are taken two at a time with the second point so that the chain of
+// dependent multiplies is half as long: a save's comparison of every row
+// runs at some 3 GB/s.
 uint64_t RowPrint(std::string_view row, const Points& points) {
   static_assert(std::endian::native == std::endian::little, "a piece is the low 7 bytes read");
-  uint64_t h = 0;
+  uint64_t h = row.size() + 1;
   size_t i = 0;
   for (; i + 15 <= row.size(); i += 14) {
     h = MulAdd(h, points.s, MulAdd(PieceAt(row, i), points.r, PieceAt(row, i + 7)));
@@ -73,15 +76,13 @@ uint64_t RowPrint(std::string_view row, const Points& points) {
   return Reduce(MulAdd(h, points.r, tail));
 }
 
-// A block's fingerprint `h` with `row` added: each row adds its size and its
-// polynomial as the next two coefficients of a polynomial in t,
-// G = L1 t^(2c-1) + P1 t^(2c-2) + ... + Lc t + Pc. Where two sequences of c
-// rows first differ, either the sizes differ (a coefficient of G differs) or
-// the rows of one size do (a coefficient's polynomial in r and s differs):
-// the G differ, and their degree is at most 2c + m. The result is below
-// 2^64 (not reduced) for any h below 2^64.
+// A block's fingerprint `h` with `row` added: the rows' polynomials are the
+// coefficients of one in t, G = P1 t^(c-1) + P2 t^(c-2) + ... + Pc. Where two
+// sequences of c rows first differ, so do the coefficients of G; its degree
+// is at most c - 1 + m. The result is below 2^64 (not reduced) for any h
+// below 2^64.
 inline uint64_t WithRow(uint64_t h, std::string_view row, const Points& points) {
-  return MulAdd(MulAdd(h, points.t, row.size()), points.t, RowPrint(row, points));
+  return MulAdd(h, points.t, RowPrint(row, points));
 }
 
 }  // namespace
@@ -101,7 +102,7 @@ void SavedRtf::Extend(Block* block, std::string_view row, uint64_t file_bytes) {
 }
 
 void SavedRtf::Join(Block* block, const Block& after) {
-  // The rows before `after` move up by two powers of t a row.
+  // The rows before `after` move up by a power of t a row.
   block->print = Reduce(MulAdd(block->print, SecretPoints().shift[after.rows], after.print));
   block->bytes += after.bytes;
   block->rows += after.rows;

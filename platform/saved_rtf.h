@@ -10,11 +10,11 @@
 // which would cost as much memory as the rows, and by the block rather than
 // one by one: 16 bytes a block is a quarter of a byte a row, and never more
 // than half a byte (any two blocks side by side hold more than 64 rows),
-// where a fingerprint and a place a row would be a quarter of the text
-// itself. 64 rows, some 4 KB of text, are what a change makes a save encode
-// again (the rest of its block, and that of the block the shifted rows end
-// in): a few microseconds next to the copy of the rest; a save's fingerprint
-// over every row costs the same whatever the blocks hold.
+// where a fingerprint and a size a row would be a quarter of the text. Why
+// 64: the rest of the block a row left is encoded again, some 4 KB of text
+// in a knowledge base, microseconds next to the copy of the other rows; a
+// save's fingerprint of every row costs the same whatever the blocks hold,
+// and larger blocks would save only a fraction of a byte a row more.
 //
 // The fingerprint is keyed by numbers drawn at random when the process
 // starts, so that nobody can make two sequences of rows that pass for one.
@@ -23,12 +23,12 @@
 // coefficients are its rows' sizes and bytes. A save compares a block with
 // as many new rows as it holds; where the rows differ in any byte or in
 // where one ends, the two polynomials differ, and they agree at no more than
-// a (2c + m) / 2^60 share of the points for c rows whose longest has m 7-byte
-// pieces: below 2^-50 for 64 rows of up to 2 KB. A save compares at most two
-// blocks that differ (where its change begins and where the shifted rows
-// end). A fingerprint anyone can compute would not do: two blocks made to
-// share one, side by side, would have a save write the first in the place
-// of the second.
+// a (c + m) / 2^60 share of the points for c rows whose longest has m 7-byte
+// pieces (Schwartz-Zippel): below 2^-51 for 64 rows of up to 2 KB. A save
+// compares at most two blocks that differ (where its change begins and
+// where the shifted rows end). A fingerprint anyone can compute would not
+// do: two blocks made to share one, side by side, would have a save write
+// the first in the place of the second.
 #ifndef BESEDKA_PLATFORM_SAVED_RTF_H_
 #define BESEDKA_PLATFORM_SAVED_RTF_H_
 

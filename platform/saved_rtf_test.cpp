@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/random.h"
@@ -156,6 +157,36 @@ TEST(SavedRtfTest, RowsMovedOutOfTheSameBlocksAgainAndAgain) {
     for (size_t i = 0; i < move.times; ++i) {
       SCOPED_TRACE(std::to_string(move.row) + ", time " + std::to_string(i));
       ExpectLearningSave(Learning::kMoved, move.row, &rows, &image, &doc);
+    }
+  }
+}
+
+// A block is known by its rows, not by their bytes run together: the same
+// bytes cut into rows elsewhere, or a row that differs only in its size,
+// are other rows.
+TEST(SavedRtfTest, PlansTellWhereRowsEnd) {
+  using std::string_literals::operator""s;
+  const struct {
+    std::vector<std::string> saved, now;
+  } cases[] = {
+      {{"ab", "c"}, {"a", "bc"}},
+      {{"", "abc"}, {"abc", ""}},
+      {{"abcdefg", "h"}, {"abcdefgh", ""}},
+      {{"abcdefghijklmn", "opq"}, {"abcdefghijklmno", "pq"}},
+      {{"a"}, {"a\0"s}},
+      {{"abcdefg"}, {"abcdefg\0"s}},
+      {{"abcdefghijklmn"}, {"abcdefghijklmn\0\0"s}},
+      {{""}, {"\0"s}},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [saved, now] : {std::pair(c.saved, c.now), std::pair(c.now, c.saved)}) {
+      LineList saved_rows, now_rows;
+      for (const std::string& row : saved) saved_rows.AddRow(row);
+      for (const std::string& row : now) now_rows.AddRow(row);
+      SavedRtf image;
+      image.Reset(saved_rows, std::vector<uint64_t>(saved.size(), 1));
+      ASSERT_EQ(image.PlanSave(saved_rows).kept, saved.size());
+      EXPECT_EQ(image.PlanSave(now_rows).kept, 0u) << testing::PrintToString(now);
     }
   }
 }
