@@ -56,7 +56,8 @@ class RtfEncoder {
   RtfEncoder(LineList&&, size_t, size_t) = delete;
 
   // Has the size in the document of each row encoded from now on (its bytes
-  // and the paragraph end) appended to `*sizes`.
+  // and the paragraph end) appended to `*sizes`, which grows as it goes: a
+  // caller taking the sizes of many rows takes them a part at a time.
   void RecordRowBytes(std::vector<uint64_t>* sizes) { row_bytes_ = sizes; }
 
   // The size of the document's header, before the first row's bytes.

@@ -100,10 +100,6 @@ bool RtfEncoder::Next(size_t part_bytes, std::string* out) {
   size_t size = header ? kHeader.size() : 0;
   size_t end = next_row_;
   bool breaks = false;
-  // Sized once: a vector doubling as it goes would hold two copies for a moment.
-  if (row_bytes_ != nullptr && row_bytes_->capacity() < row_bytes_->size() + stop - end) {
-    row_bytes_->reserve(row_bytes_->size() + stop - end);
-  }
   while (end < stop && size < part_bytes) {
     const size_t row_bytes =
         rows_[end].size() + ExtraBytes(rows_[end], &breaks) + kParagraphEnd.size();

@@ -121,12 +121,16 @@ void SavedRtf::AddRow(std::string_view row, uint64_t file_bytes) {
   rows_file_bytes_ += file_bytes;
 }
 
-void SavedRtf::Reset(const LineList& rows, const std::vector<uint64_t>& row_bytes) {
+void SavedRtf::Clear() {
   blocks_.clear();
-  blocks_.reserve((rows.Count() + kBlockRows - 1) / kBlockRows);
   count_ = 0;
   rows_file_bytes_ = 0;
   header_ = RtfEncoder::HeaderBytes();
+}
+
+void SavedRtf::Reset(const LineList& rows, const std::vector<uint64_t>& row_bytes) {
+  Clear();
+  blocks_.reserve((rows.Count() + kBlockRows - 1) / kBlockRows);
   for (size_t i = 0; i < rows.Count(); ++i) AddRow(rows[i], row_bytes[i]);
 }
 
@@ -158,9 +162,8 @@ SavedRtf::Plan SavedRtf::PlanSave(const LineList& rows) const {
   return plan;
 }
 
-void SavedRtf::Update(const Plan& plan, const LineList& rows,
-                      const std::vector<uint64_t>& row_bytes) {
-  size_t encoded = 0;  // of row_bytes
+void SavedRtf::Reused(const Plan& plan, const LineList& rows,
+                      const std::vector<uint64_t>& between_bytes) {
   const size_t first_shifted = plan.kept_blocks + 1;
   if (plan.shifted_blocks == 0) {
     blocks_.resize(std::min(blocks_.size(), plan.kept_blocks));
@@ -172,13 +175,13 @@ void SavedRtf::Update(const Plan& plan, const LineList& rows,
     const size_t end = plan.kept + plan.between;
     for (; row < end && plan.kept_blocks > 0 && blocks_[plan.kept_blocks - 1].rows < kBlockRows;
          ++row) {
-      Extend(&blocks_[plan.kept_blocks - 1], rows[row], row_bytes[encoded++]);
+      Extend(&blocks_[plan.kept_blocks - 1], rows[row], between_bytes[row - plan.kept]);
     }
     size_t shifted_at = first_shifted;
     if (row < end) {
       Block& between = blocks_[plan.kept_blocks];
       between = Block{};
-      for (; row < end; ++row) Extend(&between, rows[row], row_bytes[encoded++]);
+      for (; row < end; ++row) Extend(&between, rows[row], between_bytes[row - plan.kept]);
     } else {
       blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(plan.kept_blocks));
       --shifted_at;
@@ -195,7 +198,6 @@ void SavedRtf::Update(const Plan& plan, const LineList& rows,
     count_ += block.rows;
     rows_file_bytes_ += block.bytes;
   }
-  for (size_t row = count_; row < rows.Count(); ++row) AddRow(rows[row], row_bytes[encoded++]);
 }
 
 void SavedRtf::Appended(std::string_view row, uint64_t row_file_bytes) {

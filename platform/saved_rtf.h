@@ -46,6 +46,8 @@ class SavedRtf {
   SavedRtf() = default;
   SavedRtf(const SavedRtf&) = delete;
   SavedRtf& operator=(const SavedRtf&) = delete;
+  SavedRtf(SavedRtf&&) = default;
+  SavedRtf& operator=(SavedRtf&&) = default;
 
   // The most rows a block holds.
   static constexpr size_t kBlockRows = 64;
@@ -67,15 +69,19 @@ class SavedRtf {
     size_t shifted_blocks = 0;
   };
 
+  // An image of a document with no rows yet (its header only), to which
+  // Appended adds the rows as they are written.
+  void Clear();
   // `rows` were just written whole; `row_bytes` holds each row's size in the
   // document (RtfEncoder::RecordRowBytes).
   void Reset(const LineList& rows, const std::vector<uint64_t>& row_bytes);
 
   Plan PlanSave(const LineList& rows) const;
 
-  // `rows` were just written by `plan`; `row_bytes` holds the sizes of the
-  // rows encoded, the `between` ones first.
-  void Update(const Plan& plan, const LineList& rows, const std::vector<uint64_t>& row_bytes);
+  // `rows` are being written by `plan`, up to the shifted rows; `between_bytes`
+  // holds the sizes of the rows encoded between. The rows after the shifted
+  // ones are to be added by Appended.
+  void Reused(const Plan& plan, const LineList& rows, const std::vector<uint64_t>& between_bytes);
 
   // The file was just saved as it was with `row` added at the end, which
   // takes `row_file_bytes` of it (its bytes and the paragraph end).

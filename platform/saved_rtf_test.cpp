@@ -51,8 +51,11 @@ SavedRtf::Plan SaveByPlan(const LineList& rows, SavedRtf* image, std::string* do
   std::string saved = doc->substr(0, plan.kept_bytes);
   if (plan.between > 0) Encode(rows, plan.kept, plan.kept + plan.between, &saved, &row_bytes);
   if (plan.shifted > 0) saved += doc->substr(plan.shifted_offset, plan.shifted_bytes);
-  Encode(rows, plan.kept + plan.between + plan.shifted, rows.Count(), &saved, &row_bytes);
-  image->Update(plan, rows, row_bytes);
+  image->Reused(plan, rows, row_bytes);
+  row_bytes.clear();
+  const size_t rest = plan.kept + plan.between + plan.shifted;
+  Encode(rows, rest, rows.Count(), &saved, &row_bytes);
+  for (size_t i = rest; i < rows.Count(); ++i) image->Appended(rows[i], row_bytes[i - rest]);
   *doc = std::move(saved);
   return plan;
 }
