@@ -123,6 +123,9 @@ void BM_PlanSave(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(image.PlanSave(rows));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text));
   state.counters["rows"] = static_cast<double>(rows.Count());
+  // What the image of the file holds, in bytes a row.
+  state.counters["image_B_per_row"] =
+      static_cast<double>(image.HeldBytes()) / static_cast<double>(rows.Count());
 }
 BENCHMARK(BM_PlanSave)->Unit(benchmark::kMillisecond);
 

@@ -173,6 +173,10 @@ bool RealDisk::WriteRtfTemp(const std::string& file, const LineList& lines, Writ
     image = images_.end();
   }
   if (image != images_.end()) return true;
+  SavedRtf built;
+  built.Clear();
+  bool build = false;
+  size_t next_row = 0;
   std::vector<uint64_t> row_bytes;
   RtfEncoder encoder(rows);
   encoder.RecordRowBytes(&row_bytes);
@@ -181,6 +185,14 @@ bool RealDisk::WriteRtfTemp(const std::string& file, const LineList& lines, Writ
           file,
           [&](FilePart* part) {
             if (!encoder.Next(kPartBytes, &buffer_)) return false;
+            // Kept for files that take more than one part to write (a
+            // smaller first part is the whole file); the rows are known
+            // while they are still in the processor's cache.
+            if (size == 0) build = buffer_.size() >= kPartBytes;
+            if (build) {
+              for (const uint64_t bytes : row_bytes) built.Appended(rows[next_row++], bytes);
+            }
+            row_bytes.clear();
             size += buffer_.size();
             part->bytes = buffer_;
             return true;
@@ -189,11 +201,9 @@ bool RealDisk::WriteRtfTemp(const std::string& file, const LineList& lines, Writ
     return false;
   }
   *exact = encoder.exact();
-  // Kept for files that take more than one part to write.
   if (size > kPartBytes) {
-    image = images_.try_emplace(file).first;
-    image->second.Reset(rows, row_bytes);
-    image->second.exact = *exact;
+    built.exact = *exact;
+    images_.insert_or_assign(file, std::move(built));
   }
   return true;
 }
@@ -208,29 +218,45 @@ bool RealDisk::WriteReusing(const std::string& file, const LineList& rows, Saved
   if (ok) {
     const SavedRtf::Plan plan = image->PlanSave(rows);
     std::vector<uint64_t> row_bytes;
-    RtfEncoder encoder(rows, plan.kept + plan.shifted);
+    // The rows between the kept and the shifted ones, then those after,
+    // added to the image as they are written.
+    size_t next_row = plan.kept + plan.between + plan.shifted;
+    RtfEncoder between(rows, plan.kept, plan.kept + plan.between);
+    RtfEncoder encoder(rows, next_row, rows.Count());
+    between.RecordRowBytes(&row_bytes);
     encoder.RecordRowBytes(&row_bytes);
-    enum { kKept, kShifted, kEncoded, kChecked } step = kKept;
+    enum { kKept, kBetween, kShifted, kEncoded, kChecked } step = kKept;
     ok = WriteTemp(
         file,
         [&](FilePart* part) {
           if (step == kKept) {
-            step = kShifted;
+            step = kBetween;
             part->from = fd;
             part->offset = 0;
-            part->length = image->KeptBytes(plan);
+            part->length = plan.kept_bytes;
             return true;
+          }
+          if (step == kBetween) {
+            if (plan.between > 0 && between.Next(kPartBytes, &buffer_)) {
+              part->bytes = buffer_;
+              return true;
+            }
+            image->Reused(plan, rows, row_bytes);
+            row_bytes.clear();
+            step = kShifted;
           }
           if (step == kShifted) {
             step = kEncoded;
             if (plan.shifted > 0) {
               part->from = fd;
-              part->offset = image->ShiftedOffset(plan);
-              part->length = image->ShiftedBytes(plan);
+              part->offset = plan.shifted_offset;
+              part->length = plan.shifted_bytes;
               return true;
             }
           }
           if (encoder.Next(kPartBytes, &buffer_)) {
+            for (const uint64_t bytes : row_bytes) image->Appended(rows[next_row++], bytes);
+            row_bytes.clear();
             part->bytes = buffer_;
             return true;
           }
@@ -246,8 +272,7 @@ bool RealDisk::WriteReusing(const std::string& file, const LineList& rows, Saved
         },
         temp);
     if (ok) {
-      *exact = image->exact && encoder.exact();
-      image->Update(plan, rows, row_bytes);
+      *exact = image->exact && between.exact() && encoder.exact();
       image->exact = *exact;
     }
   }

@@ -697,6 +697,67 @@ void RealDiskCacheTest::SavesOfAllKinds(bool coarse) {
   save_and_check("cleared");
 }
 
+// Files whose rows fill one block, one block and a row, a few blocks and
+// part of one, or a single row, each larger than a part so that saves reuse
+// their bytes; changes at the first and last rows of the file and of a block.
+TEST_F(RealDiskCacheTest, SavesWithChangesAtTheEdgesOfBlocksWriteTheRowsDocument) {
+  constexpr size_t kBlock = SavedRtf::kBlockRows;
+  for (size_t count : {size_t{1}, kBlock, kBlock + 1, 3 * kBlock + 5}) {
+    SCOPED_TRACE(std::to_string(count) + " rows");
+    RealDisk disk(dir_);
+    LineList lines;
+    const size_t row_size = (300 << 10) / count;
+    for (size_t i = 0; i < count; ++i) {
+      lines.Add(std::to_string(i) +
+                std::string(row_size,
+                            "\xe0"
+                            "a{\\"[i % 4]) +
+                ".^");
+    }
+    int saves = 0;
+    auto save_and_check = [&](const std::string& what) {
+      SCOPED_TRACE(what + " (save " + std::to_string(++saves) + ")");
+      disk.SaveRtf("Base\\Words.Dat", lines);
+      std::string expected;
+      WriteRtf(lines, &expected);
+      ASSERT_TRUE(Read("Base/Words.Dat") == expected);
+      LineList back;
+      RealDisk(dir_).Load("Base\\Words.Dat", &back);
+      ASSERT_TRUE(back == lines);
+    };
+    save_and_check("first save");
+    const std::function<void(size_t)> edits[] = {
+        [&](size_t k) {  // moved to the end
+          const std::string row(lines[k]);
+          lines.Delete(k);
+          lines.Add(row + "\xc4\xe0.;");
+        },
+        [&](size_t k) {  // moved to the end, and a row added
+          const std::string row(lines[k]);
+          lines.Delete(k);
+          lines.Add(row + "\xcd\xe5\xf2.;");
+          lines.Add("ADDED " + std::to_string(k) + ".^");
+        },
+        [&](size_t) { lines.Add("ADDED.^"); },
+        [&](size_t k) {  // changed in place
+          std::string row(lines[k]);
+          row[row.size() / 2] ^= 1;
+          lines.Set(k, row);
+        },
+        [&](size_t k) { lines.Delete(k); },
+    };
+    for (size_t k : {size_t{0}, kBlock - 1, kBlock, 2 * kBlock, SIZE_MAX}) {
+      for (size_t e = 0; e < std::size(edits); ++e) {
+        if (lines.Empty()) lines.Add("ONE AGAIN.^");
+        const size_t at = std::min(k, lines.Count() - 1);
+        if (k != SIZE_MAX && k >= lines.Count()) continue;
+        edits[e](at);
+        save_and_check("edit " + std::to_string(e) + " at " + std::to_string(at));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace besedka
 
@@ -747,32 +808,51 @@ TEST(SavedRtfTest, TheTwinsShareTheUnkeyedFingerprint) {
   }
 }
 
+// Rows that make up whole blocks of the file before and between the rows
+// a case is about.
+std::vector<std::string> Filler(const char* name, size_t count) {
+  std::vector<std::string> rows;
+  for (size_t i = 0; i < count; ++i) rows.push_back(name + std::to_string(i) + ".^");
+  return rows;
+}
+
+std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> rows;
+  for (const auto& part : parts) rows.insert(rows.end(), part.begin(), part.end());
+  return rows;
+}
+
 // A save reuses the old bytes only of rows that are the same, whatever rows
-// were made to look alike.
+// were made to look alike: each case has a block that a fingerprint blind to
+// the twins would take for the new rows in its place.
 TEST(SavedRtfTest, PlansReuseNoRowForItsTwin) {
+  constexpr size_t kBlock = SavedRtf::kBlockRows;
+  const auto first = Filler("FIRST ", kBlock);
+  const auto before = Filler("BEFORE ", kBlock - 1);
+  const auto after = Filler("AFTER ", kBlock - 1);
   const struct {
     const char* name;
     std::vector<std::string> saved, now;
-    size_t kept, shifted;
+    size_t kept, between, shifted;
   } cases[] = {
-      {"a row changed to its twin", {kRowA, kRowX, kRowB}, {kRowA, Twin(kRowX), kRowB}, 1, 0},
-      {"the first of two twins moved to the end",
-       {kRowA, kRowX, Twin(kRowX), kRowB},
-       {kRowA, Twin(kRowX), kRowB, kRowX + "Da.;"},
-       1,
-       2},
-      {"a row deleted and the next changed to its twin",
-       {kRowA, kRowZ, kRowX, kRowB},
-       {kRowA, Twin(kRowX), kRowB},
-       1,
-       0},
-      {"the same rows", {kRowA, Twin(kRowX), kRowB}, {kRowA, Twin(kRowX), kRowB}, 3, 0},
+      {"a row changed to its twin", Joined({first, {kRowA, kRowX, kRowB}}),
+       Joined({first, {kRowA, Twin(kRowX), kRowB}}), kBlock, 0, 0},
+      {"the first of two twins moved to the end, the last row of its block",
+       Joined({first, before, {kRowX}, {Twin(kRowX)}, after, {kRowB}}),
+       Joined({first, before, {Twin(kRowX)}, after, {kRowB}, {kRowX + "Da.;"}}), kBlock, kBlock - 1,
+       kBlock + 1},
+      {"a row deleted and the first of the next block changed to its twin",
+       Joined({first, {kRowZ}, before, {kRowX}, after}),
+       Joined({first, before, {Twin(kRowX)}, after}), kBlock, 0, 0},
+      {"the same rows", Joined({first, {kRowA, Twin(kRowX), kRowB}}),
+       Joined({first, {kRowA, Twin(kRowX), kRowB}}), kBlock + 3, 0, 0},
   };
   for (const auto& c : cases) {
     SavedRtf image;
     image.Reset(LineList(c.saved), std::vector<uint64_t>(c.saved.size(), 1));
     const SavedRtf::Plan plan = image.PlanSave(LineList(c.now));
     EXPECT_EQ(plan.kept, c.kept) << c.name;
+    EXPECT_EQ(plan.between, c.between) << c.name;
     EXPECT_EQ(plan.shifted, c.shifted) << c.name;
   }
 }

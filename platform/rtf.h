@@ -47,11 +47,17 @@ class RtfEncoder {
   // `first_row` above 0 the parts are the document's from that row's bytes
   // on (no header).
   explicit RtfEncoder(const LineList& rows, size_t first_row = 0)
-      : rows_(rows), next_row_(first_row) {}
+      : rows_(rows), next_row_(first_row), header_(first_row == 0) {}
   explicit RtfEncoder(LineList&&, size_t = 0) = delete;
+  // The bytes of rows [first_row, end_row) alone: no header, and the trailer
+  // only when `end_row` is the number of rows.
+  RtfEncoder(const LineList& rows, size_t first_row, size_t end_row)
+      : rows_(rows), next_row_(first_row), end_row_(end_row), header_(false) {}
+  RtfEncoder(LineList&&, size_t, size_t) = delete;
 
   // Has the size in the document of each row encoded from now on (its bytes
-  // and the paragraph end) appended to `*sizes`.
+  // and the paragraph end) appended to `*sizes`, which grows as it goes: a
+  // caller taking the sizes of many rows takes them a part at a time.
   void RecordRowBytes(std::vector<uint64_t>* sizes) { row_bytes_ = sizes; }
 
   // The size of the document's header, before the first row's bytes.
@@ -70,6 +76,8 @@ class RtfEncoder {
  private:
   const LineList& rows_;
   size_t next_row_;
+  size_t end_row_ = SIZE_MAX;  // the rows' end when larger
+  bool header_;
   std::vector<uint64_t>* row_bytes_ = nullptr;
   bool started_ = false;
   bool done_ = false;

@@ -87,21 +87,20 @@ constexpr std::string_view kTrailer = "}\r\n";
 }  // namespace
 
 bool RtfEncoder::Next(size_t part_bytes, std::string* out) {
-  if (done_) {
+  const size_t stop = std::min(end_row_, rows_.Count());
+  // Rows that end before the last give no part, not even an empty one,
+  // once they are all given.
+  if (done_ || (next_row_ >= stop && stop < rows_.Count())) {
     out->clear();
     return false;
   }
   // The size first, so that the part is written in place without growing:
   // a byte becomes 1, 2 or 4 bytes.
-  const bool header = !started_ && next_row_ == 0;
+  const bool header = header_ && !started_;
   size_t size = header ? kHeader.size() : 0;
   size_t end = next_row_;
   bool breaks = false;
-  // Sized once: a vector doubling as it goes would hold two copies for a moment.
-  if (row_bytes_ != nullptr && row_bytes_->capacity() < row_bytes_->size() + rows_.Count() - end) {
-    row_bytes_->reserve(row_bytes_->size() + rows_.Count() - end);
-  }
-  while (end < rows_.Count() && size < part_bytes) {
+  while (end < stop && size < part_bytes) {
     const size_t row_bytes =
         rows_[end].size() + ExtraBytes(rows_[end], &breaks) + kParagraphEnd.size();
     if (row_bytes_ != nullptr) row_bytes_->push_back(row_bytes);
@@ -138,7 +137,7 @@ bool RtfEncoder::Next(size_t part_bytes, std::string* out) {
   out->resize(size);
   next_row_ = end;
   started_ = true;
-  done_ = last;
+  done_ = end == stop;
   exact_ = exact_ && !breaks;
   return true;
 }
