@@ -93,6 +93,11 @@ class RealDisk : public Disk {
   // opened. Throws as Load does.
   void ReadRows(const std::string& path, const std::string& file,
                 const std::function<bool(std::string_view)>& each, struct stat* st);
+  // Row `row` of `file` read from the one block of it that holds it, where
+  // the file is one this disk saved, still as saved, and as hashed
+  // (`identity`); false where it is not.
+  bool ReadSavedRow(const std::string& file, const FileIdentity& identity, size_t row,
+                    std::string* text);
   // Writes `file` as it is on disk with the rows added to `added` after
   // its own into a temporary file, as WriteRtfTemp. Where the file is not
   // one this disk saved, still as saved, it is read whole into `*whole`

@@ -33,6 +33,7 @@ class RealRowFile : public RowFile {
     const size_t in_file = hashes_->hashes.size();
     if (row >= in_file) return std::string(added_[row - in_file]);
     std::string found;
+    if (disk_->ReadSavedRow(file_, hashes_->identity, row, &found)) return found;
     size_t at = 0;
     struct stat st;
     disk_->ReadRows(
@@ -102,6 +103,39 @@ void RealDisk::ReadRows(const std::string& path, const std::string& file,
   for (size_t i = 0; i < rows.Count(); ++i) {
     if (!each(rows[i])) return;
   }
+}
+
+bool RealDisk::ReadSavedRow(const std::string& file, const FileIdentity& identity, size_t row,
+                            std::string* text) {
+  const auto image = images_.find(file);
+  SavedRtf::BlockPlace place;
+  if (image == images_.end() || !image->second.exact || !(image->second.identity == identity) ||
+      !image->second.BlockOf(row, &place)) {
+    return false;
+  }
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  // The block between the header and the trailer of a document with no rows.
+  static const std::string empty = [] {
+    std::string doc;
+    WriteRtf(LineList(), &doc);
+    return doc;
+  }();
+  const size_t header = RtfEncoder::HeaderBytes();
+  std::string doc = empty.substr(0, header);
+  doc.resize(header + place.bytes);
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && FileIdentity::Of(st) == identity &&
+            pread(fd, doc.data() + header, place.bytes, static_cast<off_t>(place.offset)) ==
+                static_cast<ssize_t>(place.bytes);
+  close(fd);
+  if (!ok) return false;
+  doc.append(empty, header);
+  LineList rows;
+  ReadRtf(doc, &rows);
+  if (rows.Count() != place.rows) return false;
+  *text = rows[row - place.first_row];
+  return true;
 }
 
 std::unique_ptr<RowFile> RealDisk::LoadRowFile(const std::string& path) {

@@ -75,7 +75,8 @@ TEST_F(RowFileTest, GivesWhatALoadGivesAndSavesAddedRowsAsAFullSave) {
     std::unique_ptr<RowFile> file = disk.LoadRowFile(kPool);
     EXPECT_EQ(file->rows(), nullptr) << c.name;
     ASSERT_EQ(file->Count(), rows.Count()) << c.name;
-    for (size_t i = 0; i < rows.Count(); i += 1 + rows.Count() / 7) {
+    // Rows all over the file, at every place in the blocks a save keeps.
+    for (size_t i = 0; i<rows.Count(); i += rows.Count()> 100 ? 61 : 1) {
       EXPECT_EQ(file->Row(i), rows[i]) << c.name << " row " << i;
     }
     if (!rows.Empty()) {

@@ -204,6 +204,21 @@ void SavedRtf::Appended(std::string_view row, uint64_t row_file_bytes) {
   AddRow(row, row_file_bytes);
 }
 
+bool SavedRtf::BlockOf(size_t row, BlockPlace* place) const {
+  if (row >= count_) return false;
+  size_t first = 0;
+  uint64_t offset = header_;
+  for (const Block& block : blocks_) {
+    if (row < first + block.rows) {
+      *place = BlockPlace{first, block.rows, offset, block.bytes};
+      return true;
+    }
+    first += block.rows;
+    offset += block.bytes;
+  }
+  return false;
+}
+
 uint64_t SavedRtf::TrailerBytes() {
   static const uint64_t trailer = [] {
     std::string empty;

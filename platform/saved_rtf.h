@@ -87,6 +87,18 @@ class SavedRtf {
   // takes `row_file_bytes` of it (its bytes and the paragraph end).
   void Appended(std::string_view row, uint64_t row_file_bytes);
 
+  // Where the block that holds a row lies in the file: its rows from
+  // `first_row` on, `bytes` bytes from `offset` on. Each block's bytes read
+  // between the file's header and trailer give its rows.
+  struct BlockPlace {
+    size_t first_row = 0;
+    size_t rows = 0;
+    uint64_t offset = 0;
+    uint64_t bytes = 0;
+  };
+  // False when `row` is not below Count().
+  bool BlockOf(size_t row, BlockPlace* place) const;
+
   // Rows in the file as saved.
   size_t Count() const { return count_; }
   // Where the file's trailer begins, after the last row's bytes.
