@@ -180,6 +180,8 @@ class Reader {
       p_ = end_;  // nothing after the document's end counts
     } else if (started_ || Start(bytes)) {
       Run();
+    } else {
+      Stall(begin_);  // where the document begins is not known yet
     }
     if (last && !finished_) Finish();
     const auto used = static_cast<size_t>(p_ - begin_);
