@@ -21,6 +21,11 @@ size_t RtfStart(std::string_view bytes);
 // True when `bytes` hold an RTF document (RtfStart finds one).
 bool IsRtf(std::string_view bytes);
 
+// For `head`, a file's first bytes, in which RtfStart finds no document:
+// whether it may find one once more bytes follow. True while `head` holds no
+// more than a byte-order mark, white space and the beginning of "{\rtf".
+bool MayBecomeRtf(std::string_view head);
+
 // Reads the paragraphs of an RTF document into `rows` (replacing them), as
 // Windows-1251 bytes; a character the code page cannot hold becomes '?'.
 // What comes before the document's "{\rtf" (see RtfStart) is no part of it.

@@ -155,16 +155,6 @@ class FontTable {
   int shift_ = 64;
 };
 
-// Whether `bytes`, all of a document's bytes so far, may yet turn out to
-// begin an RTF document (see RtfStart) once more bytes follow.
-bool MayBecomeRtf(std::string_view bytes) {
-  constexpr std::string_view kMark = "\xEF\xBB\xBF", kOpening = "{\\rtf";
-  if (bytes.size() < kMark.size() && kMark.starts_with(bytes)) return true;
-  if (bytes.starts_with(kMark)) bytes.remove_prefix(kMark.size());
-  const size_t start = bytes.find_first_not_of(" \t\r\n\f\v");
-  return start == std::string_view::npos || kOpening.starts_with(bytes.substr(start));
-}
-
 class Reader {
  public:
   explicit Reader(LineList* rows) : rows_(rows), cp1251_(FindCodePage(1251)) {
@@ -727,6 +717,14 @@ size_t RtfStart(std::string_view bytes) {
 }
 
 bool IsRtf(std::string_view bytes) { return RtfStart(bytes) != std::string_view::npos; }
+
+bool MayBecomeRtf(std::string_view head) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF", kOpening = "{\\rtf";
+  if (head.size() < kMark.size() && kMark.starts_with(head)) return true;
+  if (head.starts_with(kMark)) head.remove_prefix(kMark.size());
+  const size_t start = head.find_first_not_of(" \t\r\n\f\v");
+  return start == std::string_view::npos || kOpening.starts_with(head.substr(start));
+}
 
 uint64_t ReadRtfCountingWork(std::string_view doc, LineList* rows) {
   if (const size_t start = RtfStart(doc); start != std::string_view::npos) doc.remove_prefix(start);
