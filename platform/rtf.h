@@ -46,8 +46,8 @@ class RtfPieceReader {
  public:
   // Replaces the rows of `*rows`, which must outlive the reader and be left
   // alone while it is used (but for reading the rows it added and for
-  // DropCompletedRows). Reserve room in it for the text to come, if known,
-  // after constructing the reader.
+  // DropCompletedRows). Room for the text to come, if known, is reserved in
+  // it after constructing the reader and before the first Read.
   explicit RtfPieceReader(LineList* rows);
   ~RtfPieceReader();
   RtfPieceReader(const RtfPieceReader&) = delete;

@@ -115,6 +115,31 @@ std::string FileBytes(const std::filesystem::path& path) {
   return bytes.str();
 }
 
+// Whether a file's first bytes may yet begin a document decides whether a
+// piece can be read before more bytes come.
+TEST(RtfPieceReaderTest, AMarkAndWhiteSpaceMayYetBeginADocument) {
+  const struct {
+    std::string_view head;
+    bool may;
+  } cases[] = {
+      {"", true},
+      {"\xEF", true},
+      {"\xEF\xBB", true},
+      {"\xEF\xBB\xBF", true},
+      {"\xEF\xBB\xBF \r\n\t\f\v", true},
+      {"  {", true},
+      {"\r\n{\\rt", true},
+      {"x", false},
+      {"\xEF\xBBx", false},
+      {"\xEF\xBB\xBF\xEF", false},  // a mark only comes first
+      {"\r\n\xEF\xBB\xBF", false},
+      {" {\\x", false},
+      {" {r", false},
+      {std::string_view("\0", 1), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MayBecomeRtf(c.head), c.may) << c.head;
+}
+
 // Every construct the reader knows, its odd corners, and the ways a
 // document may end early.
 TEST(RtfPieceReaderTest, ConstructsReadTheSameAtEverySplit) {
