@@ -64,6 +64,17 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string* out, struct stat* opened) {
+  FileReader file;
+  if (!file.Open(path, opened)) return false;
+  out->clear();
+  return file.ReadRest(out);
+}
+
+FileReader::~FileReader() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool FileReader::Open(const std::string& path, struct stat* opened) {
   // Not blocking: a named pipe in a file's place must fail below, not wait
   // for a writer. Reads of a regular file are the same either way.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -73,31 +84,48 @@ bool ReadWholeFile(const std::string& path, std::string* out, struct stat* opene
     close(fd);
     return false;
   }
+  if (fd_ >= 0) close(fd_);
+  fd_ = fd;
+  size_ = static_cast<uint64_t>(st.st_size);
+  read_ = 0;
   if (opened != nullptr) *opened = st;
-  // One byte more than the file holds, so that its end is seen without
-  // growing the buffer; and room to spare, so that a buffer reused for the
-  // same file, a row longer next time, is not allocated again.
-  const auto size = static_cast<size_t>(st.st_size);
-  if (out->capacity() < size + 1) {
-    out->clear();
-    out->reserve(size + size / 8 + 65536);
-    AdviseHugePages(out->data(), out->capacity());
-  }
-  out->resize(size + 1);
+  return true;
+}
+
+ssize_t FileReader::Read(char* bytes, size_t size) {
   size_t done = 0;
-  while (true) {
-    if (done == out->size()) out->resize(out->size() + 65536);  // the file may have grown
-    const ssize_t n = read(fd, out->data() + done, out->size() - done);
+  while (done < size) {
+    const ssize_t n = read(fd_, bytes + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      close(fd);
-      return false;
+      return -1;
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
+  read_ += done;
+  return static_cast<ssize_t>(done);
+}
+
+bool FileReader::ReadRest(std::string* out) {
+  // One byte more than the file holds, so that its end is seen without
+  // growing the buffer; and room to spare, so that a buffer reused for the
+  // same file, a row longer next time, is not allocated again.
+  size_t done = out->size();
+  const size_t size = done + static_cast<size_t>(size_ > read_ ? size_ - read_ : 0);
+  if (out->capacity() < size + 1) {
+    out->reserve(size + size / 8 + 65536);
+    AdviseHugePages(out->data(), out->capacity());
+  }
+  out->resize(size + 1);
+  while (true) {
+    if (done == out->size()) out->resize(out->size() + 65536);  // the file may have grown
+    const ssize_t n = Read(out->data() + done, out->size() - done);
+    if (n < 0) return false;
+    done += static_cast<size_t>(n);
+    if (done < out->size()) break;  // a read stops short only at the file's end
+  }
   out->resize(done);
-  close(fd);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #define BESEDKA_PLATFORM_FILE_IO_H_
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,34 @@ namespace besedka {
 // is then unspecified. `*opened`, when given, receives the file's status as
 // it was opened, before the first byte was read.
 bool ReadWholeFile(const std::string& path, std::string* out, struct stat* opened = nullptr);
+
+// A regular file read from its start, for a caller that reads it a piece at
+// a time; ReadWholeFile's way of opening and reading it.
+class FileReader {
+ public:
+  FileReader() = default;
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  // Opens the regular file at `path` (UTF-8 file-system path); false when
+  // it is missing, not a regular file or unreadable. `*opened`, when given,
+  // receives its status as it was opened, before the first byte was read.
+  bool Open(const std::string& path, struct stat* opened = nullptr);
+
+  // Reads the file's next bytes into `bytes`, all `size` of them unless the
+  // file ends first. Returns the count read (0 at its end), or -1 when
+  // reading fails.
+  ssize_t Read(char* bytes, size_t size);
+
+  // Appends the rest of the file to `*out`; false when reading fails.
+  bool ReadRest(std::string* out);
+
+ private:
+  int fd_ = -1;
+  uint64_t size_ = 0;  // as opened; the file may grow or shrink meanwhile
+  uint64_t read_ = 0;  // bytes read so far
+};
 
 // Replaces the file at `path` with `data` atomically: a temporary file in the
 // same folder, written in one go, flushed to disk, renamed over the old one.

@@ -343,6 +343,13 @@ void LineList::Clear() {
   Free();
 }
 
+void LineList::ClearKeepingPending(size_t pending) {
+  Touch();
+  // Only a row begun since the last call moves: each byte moves once.
+  if (pending > 0 && used_ > 0) std::memmove(bytes_, bytes_ + used_, pending);
+  used_ = waste_ = count_ = 0;
+}
+
 void LineList::Wasted(size_t bytes) {
   waste_ += bytes;
   if (count_ == 0) {

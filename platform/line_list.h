@@ -123,6 +123,10 @@ class LineList {
     rows_[count_++] = Row{static_cast<uint32_t>(used_), static_cast<uint32_t>(size)};
     used_ += size;
   }
+  // For such a reader that hands its rows on as it goes: deletes every line
+  // but keeps the memory and the first `pending` bytes at RoomAtEnd's
+  // pointer (the row it is writing), which move to the arena's start.
+  void ClearKeepingPending(size_t pending);
 
   // Room for `rows` more lines of `bytes` more bytes in all, so that adding
   // them moves nothing. Room never written costs no memory for large lists.

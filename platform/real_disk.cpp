@@ -16,6 +16,7 @@
 #include "platform/line_list_file.h"
 #include "platform/path.h"
 #include "platform/rtf.h"
+#include "platform/rtf_file.h"
 
 namespace besedka {
 namespace {
@@ -32,6 +33,7 @@ constexpr size_t kPartBytes = 512 << 10;
 
 // Loads keep a buffer this large for the next; a larger one is given back.
 constexpr size_t kKeptBufferBytes = 1 << 20;
+static_assert(kRtfPieceBytes <= kKeptBufferBytes, "a load's pieces fit the buffer kept");
 
 }  // namespace
 
@@ -45,23 +47,22 @@ void RealDisk::Load(const std::string& path, LineList* lines) {
 
   const timespec seen_at = Now();
   ++files_read_;
-  if (!ReadWholeFile(file, &buffer_, &st)) {
+  // Read aside: a file that cannot be read, or is neither RTF nor text,
+  // leaves the list its rows. An RTF file is read a piece at a time, so
+  // that a load holds its rows and one piece of it; a text file whole, as
+  // its decoding needs the whole.
+  LineList rows;
+  const RtfFileRead read = ReadRtfFile(file, &buffer_, &rows, &st);
+  if (read == RtfFileRead::kCannotOpen) {
     cache_.Forget(file);
     throw FileError::CannotOpen(path);
   }
-  if (IsRtf(buffer_)) {
-    cache_.Release(lines);
-    ReadRtf(buffer_, lines);
-  } else {
-    // Read aside: a file that is neither RTF nor text leaves the list its rows.
-    LineList rows;
-    if (!DecodeLineList(buffer_, &rows)) {
-      cache_.Forget(file);
-      throw FileError::FailedToLoadStream();
-    }
-    cache_.Release(lines);
-    *lines = std::move(rows);
+  if (read == RtfFileRead::kNotRtf && !DecodeLineList(buffer_, &rows)) {
+    cache_.Forget(file);
+    throw FileError::FailedToLoadStream();
   }
+  cache_.Release(lines);
+  *lines = std::move(rows);
   cache_.Remember(file, st, seen_at, *lines);
   // The rows are what is kept of a file; its bytes are not needed again.
   if (buffer_.capacity() > kKeptBufferBytes) std::string().swap(buffer_);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,11 @@ size_t RtfStart(std::string_view bytes);
 // True when `bytes` hold an RTF document (RtfStart finds one).
 bool IsRtf(std::string_view bytes);
 
+// For `head`, a file's first bytes, in which RtfStart finds no document:
+// whether it may find one once more bytes follow. True while `head` holds no
+// more than a byte-order mark, white space and the beginning of "{\rtf".
+bool MayBecomeRtf(std::string_view head);
+
 // Reads the paragraphs of an RTF document into `rows` (replacing them), as
 // Windows-1251 bytes; a character the code page cannot hold becomes '?'.
 // What comes before the document's "{\rtf" (see RtfStart) is no part of it.
@@ -32,6 +38,49 @@ void ReadRtf(std::string_view doc, LineList* rows);
 // runs of text, group and font-table steps), for tests that check it stays
 // in proportion to the document's size whatever the document holds.
 uint64_t ReadRtfCountingWork(std::string_view doc, LineList* rows);
+
+// ReadRtf a piece at a time, so that a file can be read without all its
+// bytes in memory: whatever the pieces, the rows are ReadRtf's rows of the
+// whole, byte for byte. A row is added to the list once it is complete.
+class RtfPieceReader {
+ public:
+  // Replaces the rows of `*rows`, which must outlive the reader and be left
+  // alone while it is used (but for reading the rows it added and for
+  // DropCompletedRows). Room for the text to come, if known, is reserved in
+  // it after constructing the reader and before the first Read.
+  explicit RtfPieceReader(LineList* rows);
+  ~RtfPieceReader();
+  RtfPieceReader(const RtfPieceReader&) = delete;
+  RtfPieceReader& operator=(const RtfPieceReader&) = delete;
+
+  // Reads the document's next bytes, those from where the last call stopped
+  // consuming on, as far as it can be sure of them, and returns how many it
+  // consumed. The caller passes the rest again, followed by more bytes. A
+  // call that consumes nothing needs more bytes at once: grow the piece
+  // (doubling it keeps the work in proportion to the document). `last`:
+  // nothing follows (the end of the document or file), so everything is
+  // consumed, a truncated document giving the rows it holds; the reader is
+  // then finished and consumes any later bytes without reading them. What
+  // comes before the document's "{\rtf" (see RtfStart) is no part of it.
+  size_t Read(std::string_view bytes, bool last);
+
+  // True once the document's closing brace is read: nothing after it counts,
+  // so a caller may stop reading and call Read({}, true) to finish.
+  bool done() const;
+
+  // Deletes the rows added so far from the list (the row being read stays
+  // with the reader), so that a caller can stream a file's rows without
+  // keeping them.
+  void DropCompletedRows();
+
+  // Units of work so far, as ReadRtfCountingWork counts them, and the bytes
+  // that a Read left for the next one to look at again.
+  uint64_t work() const;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // Writes `rows` (Windows-1251) as an RTF document into `out` (replacing it):
 // one paragraph per row; ReadRtf gives the same rows back (but for rows

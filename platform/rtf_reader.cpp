@@ -1,10 +1,18 @@
 // A tolerant RTF reader: the paragraphs of a document as Windows-1251 rows.
 //
-// The document is read in one pass. Groups carry the state that RTF scopes to
-// them (font, \uc count, whether the group is text, the font table or
-// skipped). Runs of plain text and \'hh escapes in a text group go through a
-// tight loop; everything else takes one token at a time. Every output byte
-// consumes at least one input byte, which bounds the row buffer.
+// The document is read in one pass, whole or in pieces. Groups carry the
+// state that RTF scopes to them (font, \uc count, whether the group is text,
+// the font table or skipped). Runs of plain text and \'hh escapes in a text
+// group go through a tight loop; everything else takes one token at a time.
+// Every output byte consumes at least one input byte, which bounds the row
+// buffer.
+//
+// A piece may end inside a token. A token is acted on only once all of it
+// is at hand (or the document ends there); otherwise the piece's reading
+// stops before it, and the next piece starts with it. Whatever must outlive
+// a piece (a skipped group's depth, \bin data still to skip, where a
+// double-byte character's trail byte is due) is kept in members, positions
+// as offsets into the whole document.
 //
 // Whatever the document holds, each token costs a bounded amount of work: the
 // font table is a hash table, and a document-wide change (\deff, \ansicpg,
@@ -161,20 +169,65 @@ class FontTable {
 
 class Reader {
  public:
-  Reader(std::string_view doc, LineList* rows)
-      : p_(doc.data()), end_(doc.data() + doc.size()), rows_(rows), cp1251_(FindCodePage(1251)) {}
-
-  void Run() {
+  explicit Reader(LineList* rows) : rows_(rows), cp1251_(FindCodePage(1251)) {
     rows_->ClearKeepingRoom();
-    if (p_ == end_) return;
-    // The rows' text is never longer than the document; room not written
-    // costs nothing, and what is left over is given back at the end.
-    rows_->Reserve(0, static_cast<size_t>(end_ - p_));
-    ++p_;  // the document's opening brace
+  }
+
+  size_t Read(std::string_view bytes, bool last) {
+    begin_ = p_ = bytes.data();
+    end_ = bytes.data() + bytes.size();
+    more_ = !last;
+    stalled_ = false;
+    if (finished_ || (started_ && stack_.empty())) {
+      p_ = end_;  // nothing after the document's end counts
+    } else if (started_ || Start(bytes)) {
+      Run();
+    } else {
+      Stall(begin_);  // where the document begins is not known yet
+    }
+    if (last && !finished_) Finish();
+    const auto used = static_cast<size_t>(p_ - begin_);
+    base_ += used;
+    if (stalled_) work_ += static_cast<size_t>(end_ - p_);  // to be looked at again
+    return used;
+  }
+
+  bool done() const { return finished_ || (started_ && stack_.empty()); }
+
+  void DropCompletedRows() {
+    if (row_ == nullptr) {
+      rows_->ClearKeepingRoom();
+      return;
+    }
+    rows_->ClearKeepingPending(row_len_);
+    row_ = rows_->RoomAtEnd(0, &row_capacity_);
+  }
+
+  uint64_t work() const { return work_; }
+
+ private:
+  // Finds where the document begins; false, consuming nothing, while that
+  // is not known yet. Bytes that are no RTF document are read as if they
+  // were one, from their first byte.
+  bool Start(std::string_view bytes) {
+    size_t start = RtfStart(bytes);
+    if (start == std::string_view::npos) {
+      if (more_ && MayBecomeRtf(bytes)) return false;
+      start = 0;
+    }
+    started_ = true;
+    p_ += start;
+    if (p_ == end_) return true;  // an empty document: no rows
+    ++p_;                         // the document's opening brace
     stack_.reserve(64);
     stack_.push_back({cp1251_, epoch_, -1, 1, Dest::kText});
     GrowRow();
-    while (!stack_.empty() && p_ < end_) {
+    return true;
+  }
+
+  void Run() {
+    if (bin_left_ > 0) ContinueBinary();
+    while (!stack_.empty() && p_ < end_ && !stalled_) {
       const Group& top = stack_.back();
       if (top.dest == Dest::kSkip) {
         if (SkipToGroupEnd()) CloseGroup();
@@ -186,15 +239,28 @@ class Reader {
       }
       Step();
     }
+    if (stack_.empty()) p_ = end_;  // nothing after the document's end counts
+  }
+
+  void Finish() {
+    finished_ = true;
+    if (row_ == nullptr) return;  // an empty document
     if (row_len_ > 0) EndRow();
     rows_->ShrinkToFit();
   }
 
-  uint64_t work() const { return work_; }
+  // The token that began at `token` needs bytes the piece does not hold:
+  // the next Read starts with it.
+  void Stall(const char* token) {
+    p_ = token;
+    stalled_ = true;
+  }
 
- private:
+  // Where `at`, a byte of the current piece, is in the whole document.
+  uint64_t Offset(const char* at) const { return base_ + static_cast<uint64_t>(at - begin_); }
+
   // Plain text, \'hh escapes and \par in a text group, until a token that
-  // needs more care or the last few bytes of the document.
+  // needs more care or the last few bytes of the piece.
   void TextRun() {
     ++work_;
     const CodePage* page = CodePageNow();
@@ -337,11 +403,8 @@ class Reader {
   }
 
   void OpenGroup() {
-    if (stack_.size() >= kMaxDepth) {
-      SkipToGroupEnd();
-      return;
-    }
     stack_.push_back(stack_.back());
+    if (stack_.size() > kMaxDepth) stack_.back().dest = Dest::kSkip;  // skipped whole
   }
 
   void CloseGroup() {
@@ -354,29 +417,35 @@ class Reader {
     }
   }
 
-  // Consumes a skipped group up to and including its closing brace (the
-  // opening one is already read). Returns false at the end of the document.
+  // Consumes the skipped innermost group up to and including its closing
+  // brace (the opening one is already read). Returns false when the bytes
+  // run out first.
   bool SkipToGroupEnd() {
     ++work_;
-    size_t depth = 1;
     const ByteTables& t = Tables();
     while (p_ < end_) {
+      const char* token = p_;
       const auto c = static_cast<unsigned char>(*p_++);
       if (!t.skip_stop[c]) continue;
       if (c == '{') {
-        ++depth;
+        ++skip_depth_;
       } else if (c == '}') {
-        if (--depth == 0) return true;
-      } else if (p_ < end_) {  // a backslash
-        if (IsLetter(static_cast<unsigned char>(*p_))) {
-          std::string_view name;
-          bool has_param;
-          int param;
-          ReadWord(&name, &has_param, &param);
-          if (name == "bin") SkipBinary(has_param ? param : 0);
-        } else {
-          ++p_;  // \\, \{, \} and every other control symbol
+        if (skip_depth_ == 0) return true;
+        --skip_depth_;
+      } else if (p_ == end_) {  // a backslash
+        if (more_) Stall(token);
+        return false;
+      } else if (IsLetter(static_cast<unsigned char>(*p_))) {
+        std::string_view name;
+        bool has_param;
+        int param;
+        if (!ReadWord(&name, &has_param, &param) && more_) {
+          Stall(token);
+          return false;
         }
+        if (name == "bin") SkipBinary(has_param ? param : 0);
+      } else {
+        ++p_;  // \\, \{, \} and every other control symbol
       }
     }
     return false;
@@ -384,14 +453,24 @@ class Reader {
 
   // After the backslash: a control word, a control symbol or \'hh.
   void ControlToken() {
-    if (p_ == end_) return;
+    if (p_ == end_) {
+      if (more_) Stall(token_);
+      return;
+    }
     const auto c = static_cast<unsigned char>(*p_);
     if (IsLetter(c)) {
       std::string_view name;
       bool has_param;
       int param;
-      ReadWord(&name, &has_param, &param);
+      if (!ReadWord(&name, &has_param, &param) && more_) {
+        Stall(token_);
+        return;
+      }
       OnControlWord(name, has_param, param);
+      return;
+    }
+    if (c == '\'' && more_ && end_ - p_ < 3) {  // the quote and two digits
+      Stall(token_);
       return;
     }
     ++p_;
@@ -442,26 +521,34 @@ class Reader {
 
   // Reads a control word's name, optional numeric parameter and its one
   // space delimiter; p_ is at the first letter. The parameter saturates.
-  void ReadWord(std::string_view* name, bool* has_param, int* param) {
+  // Returns false when the bytes ran out before the byte that ends the word
+  // (at the document's end the word is read as it stands).
+  bool ReadWord(std::string_view* name, bool* has_param, int* param) {
     const char* start = p_;
     while (p_ < end_ && IsLetter(static_cast<unsigned char>(*p_))) ++p_;
     *name = std::string_view(start, static_cast<size_t>(p_ - start));
     *has_param = false;
     *param = 0;
+    if (p_ == end_) return false;
     bool negative = false;
-    if (p_ < end_ && *p_ == '-' && p_ + 1 < end_ && IsDigit(static_cast<unsigned char>(p_[1]))) {
-      negative = true;
-      ++p_;
+    if (*p_ == '-') {
+      if (p_ + 1 == end_) return false;
+      if (IsDigit(static_cast<unsigned char>(p_[1]))) {
+        negative = true;
+        ++p_;
+      }
     }
-    if (p_ < end_ && IsDigit(static_cast<unsigned char>(*p_))) {
+    if (IsDigit(static_cast<unsigned char>(*p_))) {
       *has_param = true;
       long long value = 0;
       while (p_ < end_ && IsDigit(static_cast<unsigned char>(*p_))) {
         value = std::min<long long>(value * 10 + (*p_++ - '0'), INT_MAX);
       }
       *param = static_cast<int>(negative ? -value : value);
+      if (p_ == end_) return false;
     }
-    if (p_ < end_ && *p_ == ' ') ++p_;
+    if (*p_ == ' ') ++p_;
+    return true;
   }
 
   void OnControlWord(std::string_view name, bool has_param, int param) {
@@ -545,7 +632,15 @@ class Reader {
 
   void SkipBinary(int length) {
     if (length <= 0) return;
-    p_ += std::min<size_t>(static_cast<size_t>(length), static_cast<size_t>(end_ - p_));
+    bin_left_ = static_cast<size_t>(length);
+    ContinueBinary();
+  }
+
+  // Skips what the piece holds of the \bin data still to skip.
+  void ContinueBinary() {
+    const size_t skipped = std::min(bin_left_, static_cast<size_t>(end_ - p_));
+    p_ += skipped;
+    bin_left_ -= skipped;
   }
 
   void Unicode(int n) {
@@ -565,8 +660,8 @@ class Reader {
   void CodePageByte(unsigned char b) {
     const CodePage& page = *CodePageNow();
     if (page.double_byte) {
-      if (token_ == trail_at_) return;  // the second byte of a character
-      if (page.lead_byte[b]) trail_at_ = p_;
+      if (Offset(token_) == trail_at_) return;  // the second byte of a character
+      if (page.lead_byte[b]) trail_at_ = Offset(p_);
     }
     Emit(page.to_cp1251[b]);
   }
@@ -628,8 +723,17 @@ class Reader {
     return top.code_page;
   }
 
-  const char* p_;
-  const char* const end_;
+  // The piece being read: its bytes [begin_, end_), at base_ in the document.
+  const char* begin_ = nullptr;
+  const char* p_ = nullptr;
+  const char* end_ = nullptr;
+  uint64_t base_ = 0;
+  bool more_ = false;     // bytes may follow the piece's end
+  bool stalled_ = false;  // the piece ends inside a token
+  bool started_ = false;  // where the document begins is known
+  bool finished_ = false;
+  size_t skip_depth_ = 0;  // groups open inside the skipped innermost group
+  size_t bin_left_ = 0;    // bytes of \bin data still to skip
   LineList* rows_;
   std::vector<Group> stack_;
   char* row_ = nullptr;  // the row being read, at the arena's end: its first row_len_ bytes
@@ -645,7 +749,7 @@ class Reader {
   const CodePage* charset_code_page_ = nullptr;
   const char* token_ = nullptr;     // where the current slow-path token began
   size_t cr_row_ = SIZE_MAX;        // the row a CR character began, until it gets text
-  const char* trail_at_ = nullptr;  // where a double-byte trail byte is due
+  uint64_t trail_at_ = UINT64_MAX;  // the offset where a double-byte trail byte is due
   size_t surrogate_row_ = SIZE_MAX;
   size_t surrogate_len_ = 0;
   const CodePage* const cp1251_;
@@ -665,16 +769,36 @@ size_t RtfStart(std::string_view bytes) {
 
 bool IsRtf(std::string_view bytes) { return RtfStart(bytes) != std::string_view::npos; }
 
-void ReadRtf(std::string_view doc, LineList* rows) {
-  if (const size_t start = RtfStart(doc); start != std::string_view::npos) doc.remove_prefix(start);
-  Reader(doc, rows).Run();
+bool MayBecomeRtf(std::string_view head) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF", kOpening = "{\\rtf";
+  if (head.size() < kMark.size() && kMark.starts_with(head)) return true;
+  if (head.starts_with(kMark)) head.remove_prefix(kMark.size());
+  const size_t start = head.find_first_not_of(" \t\r\n\f\v");
+  return start == std::string_view::npos || kOpening.starts_with(head.substr(start));
 }
 
 uint64_t ReadRtfCountingWork(std::string_view doc, LineList* rows) {
   if (const size_t start = RtfStart(doc); start != std::string_view::npos) doc.remove_prefix(start);
-  Reader reader(doc, rows);
-  reader.Run();
+  Reader reader(rows);
+  // The rows' text is never longer than the document; room not written
+  // costs nothing, and what is left over is given back at the end.
+  if (!doc.empty()) rows->Reserve(0, doc.size());
+  reader.Read(doc, true);
   return reader.work();
 }
+
+void ReadRtf(std::string_view doc, LineList* rows) { ReadRtfCountingWork(doc, rows); }
+
+class RtfPieceReader::Impl : public Reader {
+ public:
+  using Reader::Reader;
+};
+
+RtfPieceReader::RtfPieceReader(LineList* rows) : impl_(std::make_unique<Impl>(rows)) {}
+RtfPieceReader::~RtfPieceReader() = default;
+size_t RtfPieceReader::Read(std::string_view bytes, bool last) { return impl_->Read(bytes, last); }
+bool RtfPieceReader::done() const { return impl_->done(); }
+void RtfPieceReader::DropCompletedRows() { impl_->DropCompletedRows(); }
+uint64_t RtfPieceReader::work() const { return impl_->work(); }
 
 }  // namespace besedka

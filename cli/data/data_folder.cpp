@@ -19,6 +19,7 @@
 #include "platform/line_list_file.h"
 #include "platform/path.h"
 #include "platform/rtf.h"
+#include "platform/rtf_file.h"
 
 namespace besedka {
 
@@ -89,15 +90,17 @@ DataFile LoadLineListFile(const std::string& path) {
   if (stat(path.c_str(), &st) != 0) throw Failure{Fill(Tr("%1 does not exist"), {Shown(path)})};
   if (S_ISDIR(st.st_mode)) throw Failure{Fill(Tr("%1 is a folder, not a file"), {Shown(path)})};
   ReserveHeapForFiles(static_cast<uintmax_t>(st.st_size));
+  // An RTF file a piece at a time; plain text whole, as its decoding needs.
   std::string bytes;
-  if (!ReadWholeFile(path, &bytes)) throw Failure{Fill(Tr("Cannot read %1"), {Shown(path)})};
+  const RtfFileRead read = ReadRtfFile(path, &bytes, &file.rows, &st);
+  if (read == RtfFileRead::kCannotOpen) throw Failure{Fill(Tr("Cannot read %1"), {Shown(path)})};
+  file.rtf = read == RtfFileRead::kRows;
+  file.bytes = file.rtf ? static_cast<uintmax_t>(st.st_size) : bytes.size();
   Unreadable why;
-  if (!DecodeLineList(bytes, &file.rows, &why)) {
+  if (!file.rtf && !DecodeLineList(bytes, &file.rows, &why)) {
     throw Failure{Fill(Tr("%1 is neither RTF nor text that can be read (%2)"),
                        {Shown(path), DescribeUnreadable(why)})};
   }
-  file.rtf = IsRtf(bytes);
-  file.bytes = bytes.size();
   return file;
 }
 
