@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -14,27 +13,13 @@
 #include "platform/path.h"
 #include "platform/real_disk.h"
 #include "platform/rtf.h"
+#include "platform/rtf_file.h"
 
 namespace besedka {
 namespace {
 
 // Smaller files are loaded at once: a thread would not pay for itself.
 constexpr off_t kPreloadBytes = 1 << 20;
-
-bool ReadAll(int fd, size_t size_hint, std::string* out) {
-  out->resize(size_hint + 1);
-  size_t done = 0;
-  for (;;) {
-    if (done == out->size()) out->resize(out->size() + 65536);  // the file grew
-    const ssize_t n = read(fd, out->data() + done, out->size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  out->resize(done);
-  return true;
-}
 
 }  // namespace
 
@@ -66,12 +51,13 @@ void RealDisk::Preload(const std::string& path, LineList* lines) {
   preload_->file = file;
   preload_->st = st;
   preload_->seen_at = seen_at;
+  close(fd);
   Preloading* job = preload_.get();
-  job->thread = std::thread([job, fd] {
-    std::string bytes;
-    job->read = ReadAll(fd, static_cast<size_t>(job->st.st_size), &bytes);
-    close(fd);
-    if (job->read) ReadRtf(bytes, &job->rows);
+  job->thread = std::thread([job] {
+    // Read a piece at a time, as a load reads it: its status is the one the
+    // rows are of.
+    std::string buffer;
+    job->read = ReadRtfFile(job->file, &buffer, &job->rows, &job->st) == RtfFileRead::kRows;
   });
 }
 

@@ -16,6 +16,7 @@
 #include "platform/path.h"
 #include "platform/real_disk.h"
 #include "platform/rtf.h"
+#include "platform/rtf_file.h"
 
 namespace besedka {
 
@@ -92,14 +93,14 @@ uint32_t RealDisk::RowHash(std::string_view row) {
 
 void RealDisk::ReadRows(const std::string& path, const std::string& file,
                         const std::function<bool(std::string_view)>& each, struct stat* st) {
+  // An RTF file a piece at a time; a text file whole, as its decoding needs.
+  const RtfFileRead read = ForEachRtfRowOfFile(file, each, st);
+  if (read == RtfFileRead::kCannotOpen) throw FileError::CannotOpen(path);
+  if (read == RtfFileRead::kRows) return;
   std::string bytes;
-  if (!ReadWholeFile(file, &bytes, st)) throw FileError::CannotOpen(path);
   LineList rows;
-  if (IsRtf(bytes)) {
-    ReadRtf(bytes, &rows);
-  } else if (!DecodeLineList(bytes, &rows)) {
-    throw FileError::FailedToLoadStream();
-  }
+  if (!ReadWholeFile(file, &bytes, st)) throw FileError::CannotOpen(path);
+  if (!DecodeLineList(bytes, &rows)) throw FileError::FailedToLoadStream();
   for (size_t i = 0; i < rows.Count(); ++i) {
     if (!each(rows[i])) return;
   }

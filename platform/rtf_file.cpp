@@ -15,7 +15,7 @@ struct Options {
 
 RtfFileRead ReadInPieces(const std::string& path, std::string* buffer, LineList* rows,
                          struct stat* opened,
-                         const std::function<void(RtfPieceReader*)>& after_piece,
+                         const std::function<bool(RtfPieceReader*)>& after_piece,
                          size_t piece_bytes, Options options) {
   FileReader file;
   struct stat st;
@@ -53,8 +53,8 @@ RtfFileRead ReadInPieces(const std::string& path, std::string* buffer, LineList*
       reader.Read({}, true);
       end = true;
     }
-    if (after_piece) after_piece(&reader);
-    if (end) return RtfFileRead::kRows;
+    // The caller may have what it wanted.
+    if ((after_piece && !after_piece(&reader)) || end) return RtfFileRead::kRows;
     filled -= used;
     std::memmove(buffer->data(), buffer->data() + used, filled);
     // A token longer than the buffer: twice the room, so that the bytes
@@ -70,19 +70,26 @@ RtfFileRead ReadRtfFile(const std::string& path, std::string* buffer, LineList* 
                         struct stat* opened,
                         const std::function<void(RtfPieceReader*)>& after_piece,
                         size_t piece_bytes) {
-  return ReadInPieces(path, buffer, rows, opened, after_piece, piece_bytes,
+  const auto each_piece = [&](RtfPieceReader* reader) {
+    if (after_piece) after_piece(reader);
+    return true;
+  };
+  return ReadInPieces(path, buffer, rows, opened, each_piece, piece_bytes,
                       {.whole_if_not_rtf = true, .reserve = true});
 }
 
 RtfFileRead ForEachRtfRowOfFile(const std::string& path,
-                                const std::function<void(std::string_view)>& row,
+                                const std::function<bool(std::string_view)>& row,
                                 struct stat* opened, size_t piece_bytes) {
   std::string buffer;
   LineList rows;
   return ReadInPieces(path, &buffer, &rows, opened,
                       [&](RtfPieceReader* reader) {
-                        for (std::string_view each : rows) row(each);
+                        for (std::string_view each : rows) {
+                          if (!row(each)) return false;
+                        }
                         reader->DropCompletedRows();
+                        return true;
                       },
                       piece_bytes, {.whole_if_not_rtf = false, .reserve = false});
 }

@@ -41,12 +41,12 @@ RtfFileRead ReadRtfFile(const std::string& path, std::string* buffer, LineList* 
                         size_t piece_bytes = kRtfPieceBytes);
 
 // Calls `row` with each row of the RTF file at `path` in turn (Windows-1251
-// bytes, valid during the call), holding a piece of the file and the rows
-// read from it, never the whole file's rows. kNotRtf, with no row given,
+// bytes, valid during the call) until it returns false, holding a piece of
+// the file and the rows read from it, never the whole file's rows. kNotRtf, with no row given,
 // for a file that is no RTF document, whose bytes are not read past the
 // first piece; kCannotOpen when reading fails, possibly after some rows.
 RtfFileRead ForEachRtfRowOfFile(const std::string& path,
-                                const std::function<void(std::string_view)>& row,
+                                const std::function<bool(std::string_view)>& row,
                                 struct stat* opened = nullptr, size_t piece_bytes = kRtfPieceBytes);
 
 }  // namespace besedka

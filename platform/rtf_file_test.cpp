@@ -114,7 +114,7 @@ TEST_F(RtfFileTest, WhatCannotBeOpenedSaysSo) {
     std::string buffer;
     LineList rows{"kept"};
     EXPECT_EQ(ReadRtfFile(folder_.PathOf(name), &buffer, &rows), RtfFileRead::kCannotOpen) << name;
-    EXPECT_EQ(ForEachRtfRowOfFile(folder_.PathOf(name), [](std::string_view) {}),
+    EXPECT_EQ(ForEachRtfRowOfFile(folder_.PathOf(name), [](std::string_view) { return true; }),
               RtfFileRead::kCannotOpen)
         << name;
   }
@@ -147,12 +147,35 @@ TEST_F(RtfFileTest, EachRowOfAFileIsGivenInTurn) {
 
     got.clear();
     EXPECT_EQ(ForEachRtfRowOfFile(
-                  Path(base), [&](std::string_view row) { got.emplace_back(row); }, nullptr, piece),
+                  Path(base),
+                  [&](std::string_view row) {
+                    got.emplace_back(row);
+                    return true;
+                  },
+                  nullptr, piece),
               RtfFileRead::kRows);
     EXPECT_EQ(got, whole) << "pieces of " << piece;
+
+    // A scan stops where its caller has what it wanted.
+    got.clear();
+    const size_t wanted = whole.size() / 3;
+    EXPECT_EQ(ForEachRtfRowOfFile(
+                  Path(base),
+                  [&](std::string_view row) {
+                    got.emplace_back(row);
+                    return got.size() < wanted;
+                  },
+                  nullptr, piece),
+              RtfFileRead::kRows);
+    EXPECT_EQ(got, Rows(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(wanted)))
+        << "pieces of " << piece;
   }
   bool any = false;
-  EXPECT_EQ(ForEachRtfRowOfFile(Path("text\r\n"), [&](std::string_view) { any = true; }),
+  EXPECT_EQ(ForEachRtfRowOfFile(Path("text\r\n"),
+                                [&](std::string_view) {
+                                  any = true;
+                                  return true;
+                                }),
             RtfFileRead::kNotRtf);
   EXPECT_FALSE(any);
 }
