@@ -27,10 +27,6 @@ timespec Now() {
   return now;
 }
 
-// Saves are written a part at a time, each part made just before it is
-// written, while it is still in the processor's cache.
-constexpr size_t kPartBytes = 512 << 10;
-
 // Loads keep a buffer this large for the next; a larger one is given back.
 constexpr size_t kKeptBufferBytes = 1 << 20;
 static_assert(kRtfPieceBytes <= kKeptBufferBytes, "a load's pieces fit the buffer kept");

@@ -70,6 +70,9 @@ class RealDisk : public Disk {
 
  private:
   friend class RealRowFile;
+  // Saves are written a part at a time, each part made just before it is
+  // written, while it is still in the processor's cache.
+  static constexpr size_t kPartBytes = 512 << 10;
   // A load running on a thread of its own.
   struct Preloading {
     std::thread thread;
@@ -104,6 +107,14 @@ class RealDisk : public Disk {
   // first (`*read_whole`).
   bool WriteAddedTemp(const std::string& path, const std::string& file, RowFile* added,
                       LineList* whole, bool* read_whole, WrittenTemp* temp, bool* exact);
+  enum class Reencoded { kWritten, kFailed, kNotRtf };
+  // Writes the rows of the RTF file `file` as read, then the rows of `tail`
+  // from row 1 on, as one document into a temporary file, a piece of the
+  // file at a time; makes the file's image as it goes, and `*hashes` the
+  // RowHash of each row written. kNotRtf, writing nothing, where the file
+  // is no RTF document.
+  Reencoded WriteReencodedTemp(const std::string& file, const LineList& tail, WrittenTemp* temp,
+                               bool* exact, std::vector<uint32_t>* hashes);
   // After a RowFile's added rows were saved to `file`; `whole`: the rows
   // saved, when the file was read whole for the save.
   void SavedAdded(const std::string& file, RowFile* added, const LineList* whole, bool exact);

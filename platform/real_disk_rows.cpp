@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -65,10 +66,23 @@ class RealRowFile : public RowFile {
   const std::string& file() const { return file_; }
   const LineList& added() const { return added_; }
   RealDisk::RowHashes& hashes() { return *hashes_; }
+  // Hashes of the rows of the file as a save read it afresh, and of the
+  // added rows: the file's once the save is in place.
+  std::vector<uint32_t>& rehashed() { return rehashed_; }
+
   // The added rows are in the file now, after the rows hashed, or after
-  // the rows of `whole` when given (the file as read for the save).
+  // the rows of `whole` when given (the file as read for the save), or as
+  // rehashed.
   void Saved(const LineList* whole) {
     std::vector<uint32_t>& hashes = hashes_->hashes;
+    if (!rehashed_.empty()) {
+      hashes.swap(rehashed_);
+      rehashed_.clear();
+      rehashed_.shrink_to_fit();
+      hashes.shrink_to_fit();
+      added_.Clear();
+      return;
+    }
     if (whole != nullptr) {
       hashes.clear();
       for (size_t i = 0; i + added_.Count() < whole->Count(); ++i) {
@@ -85,6 +99,7 @@ class RealRowFile : public RowFile {
   std::string file_;
   std::shared_ptr<RealDisk::RowHashes> hashes_;
   LineList added_;
+  std::vector<uint32_t> rehashed_;
 };
 
 uint32_t RealDisk::RowHash(std::string_view row) {
@@ -175,6 +190,7 @@ bool RealDisk::WriteAddedTemp(const std::string& path, const std::string& file, 
   *read_whole = false;
   auto* row_file = dynamic_cast<RealRowFile*>(added);
   if (row_file == nullptr) return false;
+  row_file->rehashed().clear();
   // The added rows alone, as the rows of a document from row 1 on: no header.
   LineList tail;
   tail.Add("");
@@ -229,7 +245,16 @@ bool RealDisk::WriteAddedTemp(const std::string& path, const std::string& file, 
     if (ok) return true;
     images_.erase(image);
   }
-  // Not as this disk saved it: the whole file, read afresh.
+  // Not as this disk saved it: an RTF file is read and encoded again a piece
+  // at a time, anything else read whole.
+  switch (WriteReencodedTemp(file, tail, temp, exact, &row_file->rehashed())) {
+    case Reencoded::kWritten:
+      return true;
+    case Reencoded::kFailed:
+      return false;
+    case Reencoded::kNotRtf:
+      break;
+  }
   try {
     Load(path, whole);
   } catch (const FileError&) {
@@ -238,6 +263,108 @@ bool RealDisk::WriteAddedTemp(const std::string& path, const std::string& file, 
   *read_whole = true;
   for (size_t i = 1; i < tail.Count(); ++i) whole->Add(tail[i]);
   return WriteRtfTemp(file, *whole, temp, exact);
+}
+
+RealDisk::Reencoded RealDisk::WriteReencodedTemp(const std::string& file, const LineList& tail,
+                                                 WrittenTemp* temp, bool* exact,
+                                                 std::vector<uint32_t>* hashes) {
+  FileReader reader;
+  if (!reader.Open(file)) return Reencoded::kFailed;
+  std::string piece(kRtfPieceBytes, '\0');
+  size_t filled = 0;
+  bool end = false;  // of the file
+  const auto fill = [&] {
+    const ssize_t n = reader.Read(piece.data() + filled, piece.size() - filled);
+    if (n < 0) return false;
+    filled += static_cast<size_t>(n);
+    end = filled < piece.size();
+    return true;
+  };
+  if (!fill()) return Reencoded::kFailed;
+  if (!IsRtf(std::string_view(piece.data(), filled))) return Reencoded::kNotRtf;
+
+  SavedRtf& image = images_[file];
+  image.Clear();
+  hashes->clear();
+  LineList rows;  // of the piece
+  RtfPieceReader rtf(&rows);
+  std::unique_ptr<RtfEncoder> encoder;
+  std::vector<uint64_t> row_bytes;
+  size_t recorded = 0;  // rows of the encoder's whose sizes went to the image
+  const LineList* encoded = nullptr;
+  size_t encoded_first = 0;
+  bool header = true, read_all = false, failed = false;
+  *exact = true;
+  const auto record = [&] {
+    for (; recorded < row_bytes.size(); ++recorded) {
+      image.Appended((*encoded)[encoded_first + recorded], row_bytes[recorded]);
+    }
+  };
+  std::string out;
+  const bool written = WriteTemp(
+      file,
+      [&](FilePart* part) {
+        if (header) {
+          header = false;
+          std::string empty;
+          WriteRtf(LineList(), &empty);
+          out.assign(empty, 0, RtfEncoder::HeaderBytes());
+          part->bytes = out;
+          return true;
+        }
+        for (;;) {
+          if (encoder && encoder->Next(kPartBytes, &out)) {
+            record();
+            part->bytes = out;
+            return true;
+          }
+          if (encoder) {
+            *exact = *exact && encoder->exact();
+            encoder.reset();
+            row_bytes.clear();
+            recorded = 0;
+            if (encoded == &tail) return false;
+            rtf.DropCompletedRows();
+          }
+          if (read_all) {
+            // The added rows, and the document's end.
+            encoder = std::make_unique<RtfEncoder>(tail, 1, tail.Count());
+            encoded = &tail;
+            encoded_first = 1;
+          } else {
+            const size_t used = rtf.Read(std::string_view(piece.data(), filled), end);
+            if (!end && rtf.done()) {  // nothing after the document's end counts
+              rtf.Read({}, true);
+              end = true;
+            }
+            read_all = end;
+            filled -= used;
+            std::memmove(piece.data(), piece.data() + used, filled);
+            // A token longer than the piece: twice the room.
+            if (filled == piece.size()) piece.resize(2 * piece.size());
+            if (!read_all && !fill()) {
+              failed = true;
+              part->fail = true;
+              return true;
+            }
+            if (rows.Empty()) continue;
+            for (std::string_view row : rows) hashes->push_back(RowHash(row));
+            encoder = std::make_unique<RtfEncoder>(rows, 0, rows.Count());
+            encoder->OmitTrailer();
+            encoded = &rows;
+            encoded_first = 0;
+          }
+          encoder->RecordRowBytes(&row_bytes);
+        }
+      },
+      temp);
+  if (!written || failed) {
+    images_.erase(file);
+    return Reencoded::kFailed;
+  }
+  for (size_t i = 1; i < tail.Count(); ++i) hashes->push_back(RowHash(tail[i]));
+  image.exact = *exact;
+  return Reencoded::kWritten;
 }
 
 void RealDisk::SavedAdded(const std::string& file, RowFile* added, const LineList* whole,

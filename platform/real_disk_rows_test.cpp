@@ -23,6 +23,15 @@ LineList ManyRows() {
   return rows;
 }
 
+// A document of several pieces that another program wrote: its own header.
+std::string LargeForeignDocument() {
+  std::string doc = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Times;}}\\f0\r\n";
+  for (int i = 0; i < 60000; ++i) {
+    doc += "\\'d1\\'f2\\'f0\\'ee\\'ea\\'e0 " + std::to_string(i) + "\\par\r\n";
+  }
+  return doc + "}";
+}
+
 class RowFileTest : public ::testing::Test {
  protected:
   LineList LoadAfresh() {
@@ -61,6 +70,7 @@ TEST_F(RowFileTest, GivesWhatALoadGivesAndSavesAddedRowsAsAFullSave) {
        "\\'cf\\'f0\\'e8\\'e2\\'e5\\'f2.\\par {\\b Fine.}\\par "
        "Fine.\\par}",
        false},
+      {"written by another program, large", LargeForeignDocument(), false},
       {"plain text", "First.\r\nSecond.\r\nFirst.\r\n", true},
       {"no rows", "{\\rtf1\\ansi}", false},
   };
@@ -137,20 +147,28 @@ TEST_F(RowFileTest, ARowThatDoesNotComeBackAsWrittenIsTakenAsTheFileGivesIt) {
 }
 
 TEST_F(RowFileTest, AFailedSaveLeavesTheFileAndTheRowToSave) {
-  RealDisk disk(dir_);
-  disk.SaveRtf(kPool, ManyRows());
-  const std::string before = folder_.Read("Base/W1.Dat");
-  std::unique_ptr<RowFile> file = disk.LoadRowFile(kPool);
-  file->Add("Новая.");
-  InjectWriteFailureForTesting(WriteStep::kWrite);
-  size_t saved = 0;
-  EXPECT_THROW(disk.SaveRtfTogether({{kPool, nullptr, file.get()}}, &saved), FileError);
-  InjectWriteFailureForTesting(WriteStep::kNone);
-  EXPECT_EQ(saved, 0u);
-  EXPECT_EQ(folder_.Read("Base/W1.Dat"), before);
-  EXPECT_EQ(disk.LoadRowFile(kPool)->Count(), 20000u);
-  Save(&disk, file.get());
-  EXPECT_EQ(LoadAfresh().Count(), 20001u);
+  for (bool saved_by_the_disk : {true, false}) {
+    RealDisk disk(dir_);
+    if (saved_by_the_disk) {
+      disk.SaveRtf(kPool, ManyRows());
+    } else {
+      folder_.Write("Base/W1.Dat", LargeForeignDocument());
+    }
+    const std::string before = folder_.Read("Base/W1.Dat");
+    const size_t count = LoadAfresh().Count();
+    std::unique_ptr<RowFile> file = disk.LoadRowFile(kPool);
+    file->Add("Новая.");
+    InjectWriteFailureForTesting(WriteStep::kWrite);
+    size_t saved = 0;
+    EXPECT_THROW(disk.SaveRtfTogether({{kPool, nullptr, file.get()}}, &saved), FileError);
+    InjectWriteFailureForTesting(WriteStep::kNone);
+    EXPECT_EQ(saved, 0u);
+    EXPECT_EQ(folder_.Read("Base/W1.Dat"), before) << saved_by_the_disk;
+    EXPECT_EQ(disk.LoadRowFile(kPool)->Count(), count) << saved_by_the_disk;
+    Save(&disk, file.get());
+    EXPECT_EQ(LoadAfresh().Count(), count + 1) << saved_by_the_disk;
+    EXPECT_EQ(disk.LoadRowFile(kPool)->Row(count), "Новая.") << saved_by_the_disk;
+  }
 }
 
 TEST_F(RowFileTest, AMissingOrUnreadableFileFailsAsALoad) {

@@ -109,6 +109,9 @@ class RtfEncoder {
   // caller taking the sizes of many rows takes them a part at a time.
   void RecordRowBytes(std::vector<uint64_t>* sizes) { row_bytes_ = sizes; }
 
+  // Leaves the trailer out: for rows that more rows follow.
+  void OmitTrailer() { trailer_ = false; }
+
   // The size of the document's header, before the first row's bytes.
   static size_t HeaderBytes();
 
@@ -127,6 +130,7 @@ class RtfEncoder {
   size_t next_row_;
   size_t end_row_ = SIZE_MAX;  // the rows' end when larger
   bool header_;
+  bool trailer_ = true;
   std::vector<uint64_t>* row_bytes_ = nullptr;
   bool started_ = false;
   bool done_ = false;

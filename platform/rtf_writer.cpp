@@ -107,7 +107,7 @@ bool RtfEncoder::Next(size_t part_bytes, std::string* out) {
     size += row_bytes;
     ++end;
   }
-  const bool last = end == rows_.Count();
+  const bool last = trailer_ && end == rows_.Count();
   if (last) size += kTrailer.size();
   // Every byte is written as four, of which the next byte's overwrite all
   // but its own; the last one needs three bytes to spare.
