@@ -27,10 +27,6 @@ timespec Now() {
   return now;
 }
 
-// Loads keep a buffer this large for the next; a larger one is given back.
-constexpr size_t kKeptBufferBytes = 1 << 20;
-static_assert(kRtfPieceBytes <= kKeptBufferBytes, "a load's pieces fit the buffer kept");
-
 }  // namespace
 
 RealDisk::RealDisk(std::string working_dir) : working_dir_(std::move(working_dir)) {}
@@ -60,8 +56,9 @@ void RealDisk::Load(const std::string& path, LineList* lines) {
   cache_.Release(lines);
   *lines = std::move(rows);
   cache_.Remember(file, st, seen_at, *lines);
-  // The rows are what is kept of a file; its bytes are not needed again.
-  if (buffer_.capacity() > kKeptBufferBytes) std::string().swap(buffer_);
+  // The rows are what is kept of a file; its bytes are not needed again,
+  // and a buffer kept between turns would be memory held for nothing.
+  std::string().swap(buffer_);
 }
 
 void RealDisk::LoadText(const std::string& path, size_t max_bytes, std::string* text) {
@@ -353,7 +350,7 @@ void RealDisk::UnlockData() {
 
 void RealDisk::Saved(const std::string& file, const struct stat& written, const LineList& lines,
                      bool remember) {
-  if (buffer_.capacity() > kKeptBufferBytes) std::string().swap(buffer_);
+  std::string().swap(buffer_);
   // Remembered only when the file there now is the one just written: same
   // inode, size and modification time (the rename changed its change time).
   const timespec seen_at = Now();

@@ -135,7 +135,7 @@ class RealDisk : public Disk {
   void RemoveLeftovers();
 
   std::string working_dir_;
-  std::string buffer_;  // a file's bytes, or a part of them: reused
+  std::string buffer_;  // a piece of a file read or written: given back after each load and save
   LineListCache cache_;
   std::map<std::string, SavedRtf> images_;  // of large files saved, by file-system path
   std::map<std::string, std::shared_ptr<RowHashes>> row_hashes_;  // by file-system path

@@ -270,7 +270,10 @@ RealDisk::Reencoded RealDisk::WriteReencodedTemp(const std::string& file, const 
                                                  std::vector<uint32_t>* hashes) {
   FileReader reader;
   if (!reader.Open(file)) return Reencoded::kFailed;
-  std::string piece(kRtfPieceBytes, '\0');
+  // Smaller pieces and parts than a load's and a save's: a file's first save
+  // comes once, and its memory then adds to a turn's.
+  constexpr size_t kReencodeBytes = 256 << 10;
+  std::string piece(kReencodeBytes, '\0');
   size_t filled = 0;
   bool end = false;  // of the file
   const auto fill = [&] {
@@ -313,7 +316,7 @@ RealDisk::Reencoded RealDisk::WriteReencodedTemp(const std::string& file, const 
           return true;
         }
         for (;;) {
-          if (encoder && encoder->Next(kPartBytes, &out)) {
+          if (encoder && encoder->Next(kReencodeBytes, &out)) {
             record();
             part->bytes = out;
             return true;
