@@ -90,29 +90,29 @@ void LineListCache::Release(LineList* lines) {
   }
 }
 
-void LineListCache::Remember(const std::string& file, const struct stat& st,
-                             const timespec& seen_at, const LineList& lines) {
+LineListCache::Entry* LineListCache::Enter(const std::string& file, const struct stat& st,
+                                           const timespec& seen_at) {
   if (!TimestampsTellChanges(file, st, seen_at)) {
     Forget(file);
-    return;
+    return nullptr;
   }
   Entry& entry = entries_[file];
   Drop(&entry);
   entry.identity = FileIdentity::Of(st);
-  entry.holder = lines.stamp();
+  return &entry;
+}
+
+void LineListCache::Remember(const std::string& file, const struct stat& st,
+                             const timespec& seen_at, const LineList& lines) {
+  if (Entry* entry = Enter(file, st, seen_at)) entry->holder = lines.stamp();
 }
 
 void LineListCache::Park(const std::string& file, const struct stat& st, const timespec& seen_at,
                          LineList&& rows) {
-  if (!TimestampsTellChanges(file, st, seen_at)) {
-    Forget(file);
-    return;
+  if (Entry* entry = Enter(file, st, seen_at)) {
+    entry->rows = std::move(rows);
+    entry->parked = true;
   }
-  Entry& entry = entries_[file];
-  Drop(&entry);
-  entry.identity = FileIdentity::Of(st);
-  entry.rows = std::move(rows);
-  entry.parked = true;
 }
 
 void LineListCache::Forget(const std::string& file) {

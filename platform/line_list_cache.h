@@ -76,6 +76,9 @@ class LineListCache {
   };
 
   void Drop(Entry* entry);
+  // The file's entry, emptied, for rows of the status `st`; null, the file
+  // forgotten, when its timestamps could miss a change.
+  Entry* Enter(const std::string& file, const struct stat& st, const timespec& seen_at);
 
   std::map<std::string, Entry> entries_;
   std::map<dev_t, bool> fine_grained_;  // by device
