@@ -127,6 +127,8 @@ class Conversation {
   // Starts the start-up load early (Disk::Preload): a failure to open the
   // file is thrown now, the rows come with the next LoadKnowledgeBase.
   void PreloadKnowledgeBase();
+  // True while that load still reads: LoadKnowledgeBase would wait for it.
+  bool KnowledgeBaseStillLoading() const { return disk_->Preloading(); }
 
   // One tick of the idle-remark timer (Timer2, every 1000 ms). Draws this
   // tick's threshold (60 to 90, see idle_remarks.h) and counts the tick; once

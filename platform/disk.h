@@ -71,6 +71,9 @@ class Disk {
   // opening gives are thrown at once. For a start-up that has other work to
   // do meanwhile (the window). This default loads at once.
   virtual void Preload(const std::string& path, LineList* lines) { Load(path, lines); }
+  // True while a Preload still reads in the background, so that a load now
+  // would wait for it.
+  virtual bool Preloading() const { return false; }
 
   // Replaces the file at `path` whole and atomically with `lines` as an RTF
   // document in Windows-1251. Throws FileError::CannotCreate(path); the old

@@ -2,6 +2,7 @@
 #ifndef BESEDKA_PLATFORM_REAL_DISK_H_
 #define BESEDKA_PLATFORM_REAL_DISK_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -38,6 +39,7 @@ class RealDisk : public Disk {
   // A large RTF file is read and parsed on a thread of its own; every other
   // call on the disk first waits for it. Anything else loads at once.
   void Preload(const std::string& path, LineList* lines) override;
+  bool Preloading() const override;
   // Keeps of the file a hash of each row, not the rows (4 bytes a row),
   // while the file stays as it was; a row asked for is read from the file.
   // A row file's added rows are saved by copying the file as saved and
@@ -74,13 +76,14 @@ class RealDisk : public Disk {
   // written, while it is still in the processor's cache.
   static constexpr size_t kPartBytes = 512 << 10;
   // A load running on a thread of its own.
-  struct Preloading {
+  struct BackgroundLoad {
     std::thread thread;
     std::string file;
     struct stat st {};
     timespec seen_at{};
     LineList rows;
-    bool read = false;  // the thread read the file whole
+    bool read = false;              // the thread read the file whole
+    std::atomic<bool> done{false};  // the thread has finished
   };
   // Waits for the preload, if any, and parks its rows in the cache.
   void FinishPreload();
@@ -140,7 +143,7 @@ class RealDisk : public Disk {
   std::map<std::string, SavedRtf> images_;  // of large files saved, by file-system path
   std::map<std::string, std::shared_ptr<RowHashes>> row_hashes_;  // by file-system path
   size_t files_read_ = 0;
-  std::unique_ptr<Preloading> preload_;
+  std::unique_ptr<BackgroundLoad> preload_;
   std::unique_ptr<FolderLock> lock_;
   bool locks_base_ = false;  // lock_ is on the folder Base
 };

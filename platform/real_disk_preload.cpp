@@ -47,18 +47,23 @@ void RealDisk::Preload(const std::string& path, LineList* lines) {
     return;
   }
   ++files_read_;
-  preload_ = std::make_unique<Preloading>();
+  preload_ = std::make_unique<BackgroundLoad>();
   preload_->file = file;
   preload_->st = st;
   preload_->seen_at = seen_at;
   close(fd);
-  Preloading* job = preload_.get();
+  BackgroundLoad* job = preload_.get();
   job->thread = std::thread([job] {
     // Read a piece at a time, as a load reads it: its status is the one the
     // rows are of.
     std::string buffer;
     job->read = ReadRtfFile(job->file, &buffer, &job->rows, &job->st) == RtfFileRead::kRows;
+    job->done.store(true, std::memory_order_release);
   });
+}
+
+bool RealDisk::Preloading() const {
+  return preload_ && !preload_->done.load(std::memory_order_acquire);
 }
 
 void RealDisk::FinishPreload() {

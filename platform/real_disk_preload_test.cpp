@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "platform/file_error.h"
 #include "platform/real_disk.h"
@@ -29,13 +30,18 @@ class PreloadTest : public ::testing::Test {
 TEST_F(PreloadTest, TheNextLoadTakesTheRowsReadOnce) {
   const LineList rows = ManyRows("а");
   SaveWith(rows);
-  RealDisk disk(dir_);
-  LineList lines{"old"};
-  disk.Preload(kWords, &lines);
-  LineList loaded;
-  disk.Load(kWords, &loaded);
-  EXPECT_EQ(loaded, rows);
-  EXPECT_EQ(disk.files_read(), 1u);
+  for (bool waited : {false, true}) {
+    RealDisk disk(dir_);
+    LineList lines{"old"};
+    disk.Preload(kWords, &lines);
+    // The window's ticks look until the thread is done.
+    while (waited && disk.Preloading()) std::this_thread::yield();
+    LineList loaded;
+    disk.Load(kWords, &loaded);
+    EXPECT_FALSE(disk.Preloading());
+    EXPECT_EQ(loaded, rows);
+    EXPECT_EQ(disk.files_read(), 1u);
+  }
 }
 
 TEST_F(PreloadTest, AFileChangedMeanwhileIsReadAgain) {

@@ -87,6 +87,9 @@ void TForm1::Timer3Timer() {
   StatusBar1->SetPanelText(0, QStringLiteral("Идёт загрузка подождите..."));
   Edit1->setReadOnly(true);
   SpeedButton1->setEnabled(false);
+  // Still read in the background: the next tick looks again, and the window
+  // is painted meanwhile instead of waiting.
+  if (conversation_.KnowledgeBaseStillLoading()) return;
   const bool loaded = startup_failures_.Run(errors_, [this] {
     const int64_t count = conversation_.LoadKnowledgeBase();
     StatusBar1->SetPanelText(

@@ -59,6 +59,13 @@ struct Folder {
   Sink sink;
 };
 
+// A disk whose start-up load goes on in the background until told otherwise.
+class BackgroundLoadDisk : public MemoryDisk {
+ public:
+  bool Preloading() const override { return reading; }
+  bool reading = true;
+};
+
 }  // namespace
 
 class TForm1Test : public QObject {
@@ -153,6 +160,29 @@ class TForm1Test : public QObject {
     QVERIFY(!form.Edit1->isReadOnly());
     QVERIFY(!form.Timer3->isActive());
     QCOMPARE(folder.sink.messages.size(), size_t{2});
+  }
+
+  void ticksWhileTheLoadStillReadsLeaveTheWindowToPaint() {
+    Folder folder;
+    BackgroundLoadDisk disk;
+    disk.Put(kWords, Rows({"База", "ПРИВЕТ^Здравствуйте!;"}));
+    TForm1 form(&disk, &folder.clock, &folder.sink);
+    for (int tick = 0; tick < 3; ++tick) form.Timer3Timer();
+    QCOMPARE(form.StatusBar1->PanelText(0), QStringLiteral("Идёт загрузка подождите..."));
+    QCOMPARE(form.StatusBar1->PanelText(1), QString());
+    QVERIFY(form.Edit1->isReadOnly());
+    QVERIFY(!form.SpeedButton1->isEnabled());
+    QVERIFY(form.Timer3->isActive());
+    QCOMPARE(form.Timer3->interval(), 1);
+
+    disk.reading = false;
+    form.Timer3Timer();
+    QCOMPARE(form.StatusBar1->PanelText(0), QStringLiteral("Загрузка окончена"));
+    QCOMPARE(form.StatusBar1->PanelText(1),
+             QStringLiteral("Загружено фраз выученных программой: 1"));
+    QVERIFY(!form.Edit1->isReadOnly());
+    QVERIFY(!form.Timer3->isActive());
+    QVERIFY(folder.sink.messages.empty());
   }
 
   void enablingRulesFollowTheFieldTheViewAndTheMode() {
