@@ -359,12 +359,27 @@ TEST(RtfReaderTest, TokensAnywhereInALongRunOfText) {
     std::string_view text;  // '\n' where a row ends
   };
   const Piece pieces[] = {
-      {"\\'e1", "\xE1"},    {"\\\\'e1", "\\'e1"},  // a backslash, then plain text that looks like
-                                                   // an escape
-      {"'e1", "'e1"},       {"\\'E1\\'fA", "\xE1\xFA"}, {"\\'0a", "\n"},     {"\\'09", "\t"},
-      {"\\'00", ""},        {"\\'1f", "\x1F"},          {"\\'g1", "g1"},     {"\\'e\\'e1", "\xE1"},
-      {"\\'\\'e1", "\xE1"}, {"\\{\\}", "{}"},           {"{\\'e1}", "\xE1"}, {"\t", "\t"},
-      {"\xE1", "\xE1"},     {"\\par ", "\n"},           {"\\pard ", ""},     {"\\u1078?", "\xE6"},
+      {"\\'e1", "\xE1"},
+      {"\\\\'e1", "\\'e1"},  // a backslash, then plain text that looks like
+                             // an escape
+      {"'e1", "'e1"},
+      {"\\'E1\\'fA", "\xE1\xFA"},
+      {"\\'0a", "\n"},
+      {"\\'09", "\t"},
+      {"\\'00", ""},
+      {"\\'1f", "\x1F"},
+      {"\\'g1", "g1"},
+      {"\\'e\\'e1", "\xE1"},
+      {"\\'\\'e1", "\xE1"},
+      {"\\{\\}", "{}"},
+      {"{\\'e1}", "\xE1"},
+      {"\t", "\t"},
+      {"\x01\x7F", "\x01\x7F"},
+      {"[|]~", "[|]~"},
+      {"\xE1", "\xE1"},
+      {"\\par ", "\n"},
+      {"\\pard ", ""},
+      {"\\u1078?", "\xE6"},
   };
   const std::string letter = "\\'e0";
   for (const Piece& piece : pieces) {
