@@ -350,6 +350,61 @@ TEST(RtfReaderTest, TokensAfterAndBeforeAnyNumberOfEscapes) {
   }
 }
 
+// Long runs of text are read a block of bytes at a time; a token must read
+// the same wherever it falls in a block, even where the bytes before it look
+// like part of an escape.
+TEST(RtfReaderTest, TokensAnywhereInALongRunOfText) {
+  struct Piece {
+    std::string_view rtf;
+    std::string_view text;  // '\n' where a row ends
+  };
+  const Piece pieces[] = {
+      {"\\'e1", "\xE1"},
+      {"\\\\'e1", "\\'e1"},  // a backslash, then plain text that looks like
+                             // an escape
+      {"'e1", "'e1"},
+      {"\\'E1\\'fA", "\xE1\xFA"},
+      {"\\'0a", "\n"},
+      {"\\'09", "\t"},
+      {"\\'00", ""},
+      {"\\'1f", "\x1F"},
+      {"\\'g1", "g1"},
+      {"\\'e\\'e1", "\xE1"},
+      {"\\'\\'e1", "\xE1"},
+      {"\\{\\}", "{}"},
+      {"{\\'e1}", "\xE1"},
+      {"\t", "\t"},
+      {"\x01\x7F", "\x01\x7F"},
+      {"[|]~", "[|]~"},
+      {"\xE1", "\xE1"},
+      {"\\par ", "\n"},
+      {"\\pard ", ""},
+      {"\\u1078?", "\xE6"},
+  };
+  const std::string letter = "\\'e0";
+  for (const Piece& piece : pieces) {
+    for (int plain = 0; plain <= 3; ++plain) {
+      for (int escapes = 0; escapes <= 9; ++escapes) {
+        std::string doc = "{\\rtf1\\ansi\\ansicpg1251 ";
+        std::string text;
+        for (int i = 0; i < escapes; ++i) doc += letter;
+        doc += std::string(static_cast<size_t>(plain), 'a');
+        doc += piece.rtf;
+        for (int i = 0; i < 24; ++i) doc += letter;
+        doc += "}";
+        text += std::string(static_cast<size_t>(escapes), '\xE0');
+        text += std::string(static_cast<size_t>(plain), 'a');
+        text += piece.text;
+        text += std::string(24, '\xE0');
+        Rows rows;
+        std::istringstream lines(text);
+        for (std::string row; std::getline(lines, row);) rows.push_back(row);
+        ASSERT_EQ(ReadExact(doc), rows) << doc;
+      }
+    }
+  }
+}
+
 TEST(RtfReaderTest, EveryPrefixOfADocumentReadsAsAPrefixOfItsRows) {
   const Rows rows = W({"ПРИВЕТ.^Привет!;Как дела?;", "", "\\ { } ^ ;", "ёЁ№ “—” end", "последняя"});
   std::string doc;
