@@ -72,7 +72,8 @@ uint64_t RowPrint(std::string_view row, const Points& points) {
   }
   for (; i + 8 <= row.size(); i += 7) h = MulAdd(h, points.r, PieceAt(row, i));
   uint64_t tail = 0;
-  std::memcpy(&tail, row.data() + i, row.size() - i);
+  // An empty row may have no bytes to point at.
+  if (i < row.size()) std::memcpy(&tail, row.data() + i, row.size() - i);
   return Reduce(MulAdd(h, points.r, tail));
 }
 
