@@ -86,7 +86,7 @@ echo
 rm -rf "$work/base"
 "$bin/gen_base" "$work/base" 100 $((turns + 3)) >/dev/null
 own=$(value peak_kb "$("$bin/cli_bench" "$bin/besedka-cli" "$work/base" "$work/base/learn.txt" "$turns")")
-echo "the program's own memory: $((own / 1024)) MB (its peak with 100 rows)"
+awk -v own="$own" 'BEGIN {printf "the program'"'"'s own memory: %.1f MB (its peak with 100 rows)\n", own / 1024}'
 echo
 fmt='%9s %8s %8s | %8s %8s %6s | %10s %9s %6s | %10s %10s %6s | %8s\n'
 printf "$fmt" rows "file MB" "text MB" "floor ms" "learn ms" ratio "read+parse" "lookup ms" ratio \
