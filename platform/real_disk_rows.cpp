@@ -1,6 +1,6 @@
 // RealDisk's row files: what a turn needs of an answer pool (a row drawn at
 // random, whether a phrase is there, a phrase added) without holding its
-// rows, which would cost as much memory as the knowledge base's half.
+// rows: the two pools together may hold as many as the knowledge base.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,7 +63,6 @@ class RealRowFile : public RowFile {
 
   void Add(std::string_view row) override { added_.Add(row); }
 
-  const std::string& file() const { return file_; }
   const LineList& added() const { return added_; }
   RealDisk::RowHashes& hashes() { return *hashes_; }
   // Hashes of the rows of the file as a save read it afresh, and of the
