@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <exception>
+#include <utility>
 
 #include "conversation/layout_converter.h"
 #include "window/dialogue_view_model.h"
@@ -40,6 +42,13 @@ TForm1::TForm1(Disk* disk, Clock* clock, ErrorSink* errors, QWidget* parent)
       errors_(errors),
       self_dialogue_(&conversation_, disk, errors),
       clock_(clock) {
+  // The knowledge base starts to read before the widgets are made, so that
+  // both go on at once; FormCreate reports a failure to open it.
+  try {
+    conversation_.PreloadKnowledgeBase();
+  } catch (...) {
+    preload_failure_ = std::current_exception();
+  }
   // A title bar with only the close button, at a fixed size: the Motif hints
   // Qt sets from these flags ask for no minimise or maximise button, and
   // the size hints forbid resizing. Still an ordinary window, not Qt::Tool:
@@ -79,8 +88,10 @@ TForm1::~TForm1() {
 }
 
 void TForm1::FormCreate() {
-  // Read while the window is shown: the first tick takes the rows.
-  RunCommand(errors_, [this] { conversation_.PreloadKnowledgeBase(); });
+  // Read while the window is made and shown: the first tick takes the rows.
+  RunCommand(errors_, [this] {
+    if (preload_failure_) std::rethrow_exception(std::exchange(preload_failure_, nullptr));
+  });
 }
 
 void TForm1::Timer3Timer() {

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <exception>
 
 #include "appearance/appearance.h"
 #include "conversation/conversation.h"
@@ -193,6 +194,8 @@ class TForm1 : public QMainWindow {
   FailureLatch startup_failures_;
   FailureLatch idle_failures_;
   Clock* clock_;
+  // Why the knowledge base's load could not start, for FormCreate to report.
+  std::exception_ptr preload_failure_;
   QtMovableWindow moving_window_{this};
   WindowShake shake_;
   FarewellSequence farewell_;
