@@ -96,6 +96,23 @@ class TForm1Test : public QObject {
     return static_cast<int>(form.conversation().transcript().Count()) / 2;
   }
 
+  // The start-up load under way: the field locked, the tick armed.
+  static void VerifyLoading(TForm1& form) {
+    QCOMPARE(form.StatusBar1->PanelText(0), QStringLiteral("Идёт загрузка подождите..."));
+    QCOMPARE(form.StatusBar1->PanelText(1), QString());
+    QVERIFY(form.Edit1->isReadOnly());
+    QVERIFY(!form.SpeedButton1->isEnabled());
+    QVERIFY(form.Timer3->isActive());
+  }
+  // The start-up load done, `count` phrases learned.
+  static void VerifyLoaded(TForm1& form, int count) {
+    QCOMPARE(form.StatusBar1->PanelText(0), QStringLiteral("Загрузка окончена"));
+    QCOMPARE(form.StatusBar1->PanelText(1),
+             QStringLiteral("Загружено фраз выученных программой: ") + QString::number(count));
+    QVERIFY(!form.Edit1->isReadOnly());
+    QVERIFY(!form.Timer3->isActive());
+  }
+
  private slots:
   void startUpShowsTheTextsAndTheLearnedPhraseCount() {
     Folder folder;
@@ -106,11 +123,7 @@ class TForm1Test : public QObject {
     QVERIFY(form.Timer3->isActive());
 
     form.Timer3Timer();
-    QCOMPARE(form.StatusBar1->PanelText(0), QStringLiteral("Загрузка окончена"));
-    QCOMPARE(form.StatusBar1->PanelText(1),
-             QStringLiteral("Загружено фраз выученных программой: 2"));
-    QVERIFY(!form.Edit1->isReadOnly());
-    QVERIFY(!form.Timer3->isActive());
+    VerifyLoaded(form, 2);
     QVERIFY(folder.sink.messages.empty());
   }
 
@@ -146,19 +159,11 @@ class TForm1Test : public QObject {
     folder.sink.while_open = [&] { form.Timer3Timer(); };
     for (int tick = 0; tick < 3; ++tick) form.Timer3Timer();
     QCOMPARE(folder.sink.messages.size(), size_t{2});
-    QCOMPARE(form.StatusBar1->PanelText(0), QStringLiteral("Идёт загрузка подождите..."));
-    QCOMPARE(form.StatusBar1->PanelText(1), QString());
-    QVERIFY(form.Edit1->isReadOnly());
-    QVERIFY(!form.SpeedButton1->isEnabled());
-    QVERIFY(form.Timer3->isActive());
+    VerifyLoading(form);
 
     folder.disk.Put(kWords, Rows({"База", "ПРИВЕТ^Здравствуйте!;"}));
     form.Timer3Timer();
-    QCOMPARE(form.StatusBar1->PanelText(0), QStringLiteral("Загрузка окончена"));
-    QCOMPARE(form.StatusBar1->PanelText(1),
-             QStringLiteral("Загружено фраз выученных программой: 1"));
-    QVERIFY(!form.Edit1->isReadOnly());
-    QVERIFY(!form.Timer3->isActive());
+    VerifyLoaded(form, 1);
     QCOMPARE(folder.sink.messages.size(), size_t{2});
   }
 
@@ -168,20 +173,12 @@ class TForm1Test : public QObject {
     disk.Put(kWords, Rows({"База", "ПРИВЕТ^Здравствуйте!;"}));
     TForm1 form(&disk, &folder.clock, &folder.sink);
     for (int tick = 0; tick < 3; ++tick) form.Timer3Timer();
-    QCOMPARE(form.StatusBar1->PanelText(0), QStringLiteral("Идёт загрузка подождите..."));
-    QCOMPARE(form.StatusBar1->PanelText(1), QString());
-    QVERIFY(form.Edit1->isReadOnly());
-    QVERIFY(!form.SpeedButton1->isEnabled());
-    QVERIFY(form.Timer3->isActive());
+    VerifyLoading(form);
     QCOMPARE(form.Timer3->interval(), 1);
 
     disk.reading = false;
     form.Timer3Timer();
-    QCOMPARE(form.StatusBar1->PanelText(0), QStringLiteral("Загрузка окончена"));
-    QCOMPARE(form.StatusBar1->PanelText(1),
-             QStringLiteral("Загружено фраз выученных программой: 1"));
-    QVERIFY(!form.Edit1->isReadOnly());
-    QVERIFY(!form.Timer3->isActive());
+    VerifyLoaded(form, 1);
     QVERIFY(folder.sink.messages.empty());
   }
 
