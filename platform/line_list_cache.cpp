@@ -60,6 +60,11 @@ bool FileIdentity::operator==(const FileIdentity& other) const {
          SameTime(mtime, other.mtime) && SameTime(ctime, other.ctime);
 }
 
+bool FileIdentity::StillOf(int fd) const {
+  struct stat now;
+  return fstat(fd, &now) == 0 && Of(now) == *this;
+}
+
 bool LineListCache::Fill(const std::string& file, const struct stat& now, LineList* lines) {
   const auto it = entries_.find(file);
   if (it == entries_.end()) return false;

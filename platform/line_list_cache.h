@@ -32,6 +32,8 @@ struct FileIdentity {
   timespec ctime{};
   static FileIdentity Of(const struct stat& st);
   bool operator==(const FileIdentity& other) const;
+  // Whether the open file `fd` has this identity still.
+  bool StillOf(int fd) const;
 };
 
 class LineListCache {

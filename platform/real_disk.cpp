@@ -258,8 +258,7 @@ bool RealDisk::WriteReusing(const std::string& file, const LineList& rows, Saved
             // What was copied must be the file as saved: a change made to it
             // meanwhile fails this write (the caller writes every row then).
             step = kChecked;
-            struct stat after;
-            part->fail = fstat(fd, &after) != 0 || !(FileIdentity::Of(after) == image->identity);
+            part->fail = !image->identity.StillOf(fd);
             return part->fail;
           }
           return false;

@@ -20,6 +20,19 @@
 #include "platform/rtf_file.h"
 
 namespace besedka {
+namespace {
+
+// The document of no rows: our header, then our trailer.
+const std::string& EmptyDocument() {
+  static const std::string empty = [] {
+    std::string doc;
+    WriteRtf(LineList(), &doc);
+    return doc;
+  }();
+  return empty;
+}
+
+}  // namespace
 
 // Rows found by their hashes; a row is read from the file when one is asked
 // for or its hash matches a text looked for.
@@ -131,16 +144,11 @@ bool RealDisk::ReadSavedRow(const std::string& file, const FileIdentity& identit
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   // The block between the header and the trailer of a document with no rows.
-  static const std::string empty = [] {
-    std::string doc;
-    WriteRtf(LineList(), &doc);
-    return doc;
-  }();
+  const std::string& empty = EmptyDocument();
   const size_t header = RtfEncoder::HeaderBytes();
   std::string doc = empty.substr(0, header);
   doc.resize(header + place.bytes);
-  struct stat st;
-  bool ok = fstat(fd, &st) == 0 && FileIdentity::Of(st) == identity &&
+  bool ok = identity.StillOf(fd) &&
             pread(fd, doc.data() + header, place.bytes, static_cast<off_t>(place.offset)) ==
                 static_cast<ssize_t>(place.bytes);
   close(fd);
@@ -226,9 +234,7 @@ bool RealDisk::WriteAddedTemp(const std::string& path, const std::string& file, 
             if (step == kEncoded) {
               // What was copied must be the file as saved.
               step = kChecked;
-              struct stat after;
-              part->fail =
-                  fstat(fd, &after) != 0 || !(FileIdentity::Of(after) == image->second.identity);
+              part->fail = !image->second.identity.StillOf(fd);
               return part->fail;
             }
             return false;
@@ -308,9 +314,7 @@ RealDisk::Reencoded RealDisk::WriteReencodedTemp(const std::string& file, const 
       [&](FilePart* part) {
         if (header) {
           header = false;
-          std::string empty;
-          WriteRtf(LineList(), &empty);
-          out.assign(empty, 0, RtfEncoder::HeaderBytes());
+          out.assign(EmptyDocument(), 0, RtfEncoder::HeaderBytes());
           part->bytes = out;
           return true;
         }
