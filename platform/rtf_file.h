@@ -15,8 +15,12 @@
 
 namespace besedka {
 
-// The bytes of a file read at a time.
-constexpr size_t kRtfPieceBytes = 1 << 20;
+// The bytes of a file read at a time: small enough to stay in the
+// processor's cache between the read and the parse, and to come from the
+// heap's own free memory rather than a fresh mapping whose every page
+// faults in (a third of a load's time where faults are dear); large enough
+// that the reads' calls cost little.
+constexpr size_t kRtfPieceBytes = 256 << 10;
 
 enum class RtfFileRead {
   kRows,        // an RTF document: its rows are read
