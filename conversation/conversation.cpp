@@ -114,8 +114,8 @@ int64_t Conversation::LoadKnowledgeBase() {
   return LearnedCount(knowledge_base);
 }
 
-void Conversation::PreloadKnowledgeBase() {
-  disk_->Preload(kKnowledgeBaseFile, &engine_.knowledge_buffer());
+void Conversation::PreloadKnowledgeBase(const std::function<void()>& read) {
+  disk_->Preload(kKnowledgeBaseFile, &engine_.knowledge_buffer(), read);
 }
 
 bool Conversation::IdleTick() {

@@ -5,6 +5,7 @@
 #define BESEDKA_CONVERSATION_CONVERSATION_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,7 +127,9 @@ class Conversation {
   int64_t LoadKnowledgeBase();
   // Starts the start-up load early (Disk::Preload): a failure to open the
   // file is thrown now, the rows come with the next LoadKnowledgeBase.
-  void PreloadKnowledgeBase();
+  // `read` is called, on the reading thread, when a read in the background
+  // ends.
+  void PreloadKnowledgeBase(const std::function<void()>& read = {});
   // True while that load still reads: LoadKnowledgeBase would wait for it.
   bool KnowledgeBaseStillLoading() const { return disk_->Preloading(); }
 

@@ -5,6 +5,7 @@
 #define BESEDKA_PLATFORM_DISK_H_
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,8 +70,14 @@ class Disk {
   // As Load, where the rows may come in the background: they are then in
   // `*lines` once Load is next called for the file. Errors the file's
   // opening gives are thrown at once. For a start-up that has other work to
-  // do meanwhile (the window). This default loads at once.
-  virtual void Preload(const std::string& path, LineList* lines) { Load(path, lines); }
+  // do meanwhile (the window). `read`, if set, is called when a background
+  // read ends, on its own thread, after which Preloading() is false: it is
+  // for waking the caller's thread, not for doing its work. This default
+  // loads at once, and so never calls it.
+  virtual void Preload(const std::string& path, LineList* lines,
+                       const std::function<void()>& /*read*/ = {}) {
+    Load(path, lines);
+  }
   // True while a Preload still reads in the background, so that a load now
   // would wait for it.
   virtual bool Preloading() const { return false; }

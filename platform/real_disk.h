@@ -38,7 +38,8 @@ class RealDisk : public Disk {
   void Load(const std::string& path, LineList* lines) override;
   // A large RTF file is read and parsed on a thread of its own; every other
   // call on the disk first waits for it. Anything else loads at once.
-  void Preload(const std::string& path, LineList* lines) override;
+  void Preload(const std::string& path, LineList* lines,
+               const std::function<void()>& read = {}) override;
   bool Preloading() const override;
   // Keeps of the file a hash of each row, not the rows (4 bytes a row),
   // while the file stays as it was; a row asked for is read from the file.
@@ -84,6 +85,7 @@ class RealDisk : public Disk {
     LineList rows;
     bool read = false;              // the thread read the file whole
     std::atomic<bool> done{false};  // the thread has finished
+    std::function<void()> on_done;  // told once it has
   };
   // Waits for the preload, if any, and parks its rows in the cache.
   void FinishPreload();

@@ -27,7 +27,8 @@ RealDisk::~RealDisk() {
   if (preload_) preload_->thread.join();
 }
 
-void RealDisk::Preload(const std::string& path, LineList* lines) {
+void RealDisk::Preload(const std::string& path, LineList* lines,
+                       const std::function<void()>& read) {
   FinishPreload();
   const std::string file = ResolvePath(path, working_dir_);
   timespec seen_at{};
@@ -51,6 +52,7 @@ void RealDisk::Preload(const std::string& path, LineList* lines) {
   preload_->file = file;
   preload_->st = st;
   preload_->seen_at = seen_at;
+  preload_->on_done = read;
   close(fd);
   BackgroundLoad* job = preload_.get();
   job->thread = std::thread([job] {
@@ -59,6 +61,7 @@ void RealDisk::Preload(const std::string& path, LineList* lines) {
     std::string buffer;
     job->read = ReadRtfFile(job->file, &buffer, &job->rows, &job->st) == RtfFileRead::kRows;
     job->done.store(true, std::memory_order_release);
+    if (job->on_done) job->on_done();
   });
 }
 

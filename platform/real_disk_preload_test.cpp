@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
-#include <thread>
 
 #include "platform/file_error.h"
 #include "platform/real_disk.h"
@@ -33,14 +33,21 @@ TEST_F(PreloadTest, TheNextLoadTakesTheRowsReadOnce) {
   for (bool waited : {false, true}) {
     RealDisk disk(dir_);
     LineList lines{"old"};
-    disk.Preload(kWords, &lines);
-    // The window's ticks look until the thread is done.
-    while (waited && disk.Preloading()) std::this_thread::yield();
+    // The window waits to be told; when it is, the rows are there to take.
+    std::promise<bool> told;
+    disk.Preload(kWords, &lines, [&] { told.set_value(disk.Preloading()); });
+    std::future<bool> still_reading_when_told = told.get_future();
+    if (waited) {
+      EXPECT_FALSE(still_reading_when_told.get());
+    }
     LineList loaded;
     disk.Load(kWords, &loaded);
     EXPECT_FALSE(disk.Preloading());
     EXPECT_EQ(loaded, rows);
     EXPECT_EQ(disk.files_read(), 1u);
+    if (!waited) {
+      EXPECT_FALSE(still_reading_when_told.get());
+    }
   }
 }
 

@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMetaObject>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -43,9 +45,18 @@ TForm1::TForm1(Disk* disk, Clock* clock, ErrorSink* errors, QWidget* parent)
       self_dialogue_(&conversation_, disk, errors),
       clock_(clock) {
   // The knowledge base starts to read before the widgets are made, so that
-  // both go on at once; FormCreate reports a failure to open it.
+  // both go on at once; FormCreate reports a failure to open it. The read's
+  // end, on its own thread, has the tick run at once on this one, if it
+  // still waits: the window may be gone by then, the application not.
   try {
-    conversation_.PreloadKnowledgeBase();
+    conversation_.PreloadKnowledgeBase([form = QPointer<TForm1>(this)] {
+      QMetaObject::invokeMethod(
+          qApp,
+          [form] {
+            if (form && form->Timer3->isActive()) form->Timer3Timer();
+          },
+          Qt::QueuedConnection);
+    });
   } catch (...) {
     preload_failure_ = std::current_exception();
   }
@@ -98,9 +109,12 @@ void TForm1::Timer3Timer() {
   StatusBar1->SetPanelText(0, QStringLiteral("Идёт загрузка подождите..."));
   Edit1->setReadOnly(true);
   SpeedButton1->setEnabled(false);
-  // Still read in the background: the next tick looks again, and the window
-  // is painted meanwhile instead of waiting.
-  if (conversation_.KnowledgeBaseStillLoading()) return;
+  // Still read in the background: the window is painted meanwhile instead
+  // of waiting, and the read's end runs the tick again.
+  if (conversation_.KnowledgeBaseStillLoading()) {
+    SetTimerInterval(Timer3, kStartupReadMs);
+    return;
+  }
   const bool loaded = startup_failures_.Run(errors_, [this] {
     const int64_t count = conversation_.LoadKnowledgeBase();
     StatusBar1->SetPanelText(

@@ -49,6 +49,7 @@ class TForm1 : public QMainWindow {
   // Paces of the timers whose 1 ms interval is ours to choose.
   static constexpr int kPollerBackstopMs = 100;  // the poller also runs on every change
   static constexpr int kStartupRetryMs = 50;     // retries of a failed start-up load
+  static constexpr int kStartupReadMs = 50;      // a backstop: the read's end wakes the tick
   static constexpr int kFarewellStepMs = 25;     // 80 steps in two seconds
   static constexpr int kFarewellRetryMs = 250;   // retries of a failed farewell exit
   static constexpr int kFarewellSteps = besedka::kFarewellSteps;

@@ -10,8 +10,10 @@
 #include <QToolButton>
 #include <QWindow>
 #include <QtTest>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "platform/cp1251.h"
 #include "platform/memory_disk.h"
@@ -59,11 +61,22 @@ struct Folder {
   Sink sink;
 };
 
-// A disk whose start-up load goes on in the background until told otherwise.
+// A disk whose start-up load goes on in the background until Finish, which
+// ends it as the reading thread would.
 class BackgroundLoadDisk : public MemoryDisk {
  public:
+  void Preload(const std::string& path, LineList* lines,
+               const std::function<void()>& read) override {
+    MemoryDisk::Preload(path, lines, read);
+    on_read = read;
+  }
   bool Preloading() const override { return reading; }
-  bool reading = true;
+  void Finish() {
+    reading = false;
+    std::thread(on_read).join();
+  }
+  std::atomic<bool> reading = true;
+  std::function<void()> on_read;
 };
 
 }  // namespace
@@ -95,6 +108,10 @@ class TForm1Test : public QObject {
   static int Turns(TForm1& form) {
     return static_cast<int>(form.conversation().transcript().Count()) / 2;
   }
+
+  // What the reading thread posted, and nothing else: the window's own
+  // timers (the shake locks the field) stay out of the way.
+  static void DeliverWakeUps() { QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall); }
 
   // The start-up load under way: the field locked, the tick armed.
   static void VerifyLoading(TForm1& form) {
@@ -174,11 +191,29 @@ class TForm1Test : public QObject {
     TForm1 form(&disk, &folder.clock, &folder.sink);
     for (int tick = 0; tick < 3; ++tick) form.Timer3Timer();
     VerifyLoading(form);
-    QCOMPARE(form.Timer3->interval(), 1);
+    QCOMPARE(form.Timer3->interval(), TForm1::kStartupReadMs);
 
-    disk.reading = false;
-    form.Timer3Timer();
+    // The read's end runs the tick on the window's thread, once.
+    disk.Finish();
+    QVERIFY(form.StatusBar1->PanelText(1).isEmpty());
+    DeliverWakeUps();
     VerifyLoaded(form, 1);
+    QVERIFY(folder.sink.messages.empty());
+    const size_t effects = disk.log().size();
+    disk.Finish();
+    DeliverWakeUps();
+    QCOMPARE(disk.log().size(), effects);
+  }
+
+  void aReadEndingAfterTheWindowIsGoneWakesNothing() {
+    Folder folder;
+    BackgroundLoadDisk disk;
+    disk.Put(kWords, Rows({"База"}));
+    auto form = std::make_unique<TForm1>(&disk, &folder.clock, &folder.sink);
+    form.reset();
+    disk.Finish();
+    DeliverWakeUps();
+    QCOMPARE(disk.log(), std::vector<std::string>{"load Base\\Words.Dat"});
     QVERIFY(folder.sink.messages.empty());
   }
 
