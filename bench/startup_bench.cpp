@@ -7,7 +7,9 @@
 // (load_ms), then creates the window with another fresh disk and runs the
 // event loop until the window is exposed and its status bar shows the count
 // (startup_ms). The runs take turns, so that both see the same page cache.
-// Prints "load_ms=L startup_ms=S ratio=R", medians over RUNS (5).
+// Prints "load_ms=L startup_ms=S ratio=R", medians over RUNS (5); the ratio
+// is the median of each start-up over the load made right before it, as the
+// machine's speed drifts between runs.
 #include <QApplication>
 #include <QWindow>
 #include <algorithm>
@@ -54,7 +56,7 @@ int main(int argc, char* argv[]) {
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   QApplication app(argc, argv);
 
-  std::vector<double> loads, startups;
+  std::vector<double> loads, startups, ratios;
   for (int run = 0; run < runs; ++run) {
     {
       besedka::RealDisk disk(folder);
@@ -75,10 +77,11 @@ int main(int argc, char* argv[]) {
       QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     startups.push_back(MsSince(start));
+    ratios.push_back(startups.back() / loads.back());
     form.reset();
     QCoreApplication::processEvents();
   }
-  const double load = Median(loads), startup = Median(startups);
-  std::printf("load_ms=%.1f startup_ms=%.1f ratio=%.2f\n", load, startup, startup / load);
+  std::printf("load_ms=%.1f startup_ms=%.1f ratio=%.2f\n", Median(loads), Median(startups),
+              Median(ratios));
   return 0;
 }
