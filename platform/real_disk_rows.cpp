@@ -273,23 +273,16 @@ bool RealDisk::WriteAddedTemp(const std::string& path, const std::string& file, 
 RealDisk::Reencoded RealDisk::WriteReencodedTemp(const std::string& file, const LineList& tail,
                                                  WrittenTemp* temp, bool* exact,
                                                  std::vector<uint32_t>* hashes) {
-  FileReader reader;
-  if (!reader.Open(file)) return Reencoded::kFailed;
-  // Smaller pieces and parts than a load's and a save's: a file's first save
-  // comes once, and its memory then adds to a turn's.
-  constexpr size_t kReencodeBytes = 256 << 10;
-  std::string piece(kReencodeBytes, '\0');
-  size_t filled = 0;
-  bool end = false;  // of the file
-  const auto fill = [&] {
-    const ssize_t n = reader.Read(piece.data() + filled, piece.size() - filled);
-    if (n < 0) return false;
-    filled += static_cast<size_t>(n);
-    end = filled < piece.size();
-    return true;
-  };
-  if (!fill()) return Reencoded::kFailed;
-  if (!IsRtf(std::string_view(piece.data(), filled))) return Reencoded::kNotRtf;
+  std::string piece;
+  RtfPieceSource source(&piece);
+  switch (source.Open(file)) {
+    case RtfFileRead::kRows:
+      break;
+    case RtfFileRead::kNotRtf:
+      return Reencoded::kNotRtf;
+    case RtfFileRead::kCannotOpen:
+      return Reencoded::kFailed;
+  }
 
   SavedRtf& image = images_[file];
   image.Clear();
@@ -319,7 +312,9 @@ RealDisk::Reencoded RealDisk::WriteReencodedTemp(const std::string& file, const 
           return true;
         }
         for (;;) {
-          if (encoder && encoder->Next(kReencodeBytes, &out)) {
+          // Parts the size of the pieces, smaller than a save's: a file's
+          // first save comes once, and its memory then adds to a turn's.
+          if (encoder && encoder->Next(kRtfPieceBytes, &out)) {
             record();
             part->bytes = out;
             return true;
@@ -338,17 +333,9 @@ RealDisk::Reencoded RealDisk::WriteReencodedTemp(const std::string& file, const 
             encoded = &tail;
             encoded_first = 1;
           } else {
-            const size_t used = rtf.Read(std::string_view(piece.data(), filled), end);
-            if (!end && rtf.done()) {  // nothing after the document's end counts
-              rtf.Read({}, true);
-              end = true;
-            }
-            read_all = end;
-            filled -= used;
-            std::memmove(piece.data(), piece.data() + used, filled);
-            // A token longer than the piece: twice the room.
-            if (filled == piece.size()) piece.resize(2 * piece.size());
-            if (!read_all && !fill()) {
+            source.Feed(&rtf);
+            read_all = source.finished();
+            if (!read_all && !source.Refill()) {
               failed = true;
               part->fail = true;
               return true;

@@ -3,9 +3,53 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/file_io.h"
-
 namespace besedka {
+
+RtfFileRead RtfPieceSource::Open(const std::string& path, struct stat* opened) {
+  struct stat st;
+  if (!file_.Open(path, &st)) return RtfFileRead::kCannotOpen;
+  if (opened != nullptr) *opened = st;
+  buffer_->resize(std::max<size_t>(piece_bytes_, 1));
+  if (!Fill()) return RtfFileRead::kCannotOpen;
+  // White space before the document longer than a piece: rare enough to
+  // hold whole until the document begins.
+  const auto head = [&] { return std::string_view(buffer_->data(), filled_); };
+  while (!end_ && !IsRtf(head()) && MayBecomeRtf(head())) {
+    buffer_->resize(2 * buffer_->size());
+    if (!Fill()) return RtfFileRead::kCannotOpen;
+  }
+  if (IsRtf(head())) return RtfFileRead::kRows;
+  buffer_->resize(filled_);
+  return RtfFileRead::kNotRtf;
+}
+
+void RtfPieceSource::Feed(RtfPieceReader* reader) {
+  consumed_ = reader->Read(std::string_view(buffer_->data(), filled_), end_);
+  if (!end_ && reader->done()) {  // nothing after the document's end counts
+    reader->Read({}, true);
+    end_ = true;
+  }
+  finished_ = end_;
+}
+
+bool RtfPieceSource::Refill() {
+  filled_ -= consumed_;
+  std::memmove(buffer_->data(), buffer_->data() + consumed_, filled_);
+  consumed_ = 0;
+  // A token longer than the buffer: twice the room, so that the bytes
+  // looked at again add up to no more than the token's size.
+  if (filled_ == buffer_->size()) buffer_->resize(2 * buffer_->size());
+  return Fill();
+}
+
+bool RtfPieceSource::Fill() {
+  const ssize_t n = file_.Read(buffer_->data() + filled_, buffer_->size() - filled_);
+  if (n < 0) return false;
+  filled_ += static_cast<size_t>(n);
+  end_ = filled_ < buffer_->size();
+  return true;
+}
+
 namespace {
 
 struct Options {
@@ -17,50 +61,21 @@ RtfFileRead ReadInPieces(const std::string& path, std::string* buffer, LineList*
                          struct stat* opened,
                          const std::function<bool(RtfPieceReader*)>& after_piece,
                          size_t piece_bytes, Options options) {
-  FileReader file;
+  RtfPieceSource source(buffer, piece_bytes);
   struct stat st;
-  if (!file.Open(path, &st)) return RtfFileRead::kCannotOpen;
-  if (opened != nullptr) *opened = st;
-  buffer->resize(std::max<size_t>(piece_bytes, 1));
-  // The bytes in the buffer, from its start, that no Read has consumed.
-  size_t filled = 0;
-  bool end = false;  // of the file
-  const auto fill = [&] {
-    const ssize_t n = file.Read(buffer->data() + filled, buffer->size() - filled);
-    if (n < 0) return false;
-    filled += static_cast<size_t>(n);
-    end = filled < buffer->size();
-    return true;
-  };
-  if (!fill()) return RtfFileRead::kCannotOpen;
-  // White space before the document longer than a piece: rare enough to
-  // hold whole until the document begins.
-  const auto head = [&] { return std::string_view(buffer->data(), filled); };
-  while (!end && !IsRtf(head()) && MayBecomeRtf(head())) {
-    buffer->resize(2 * buffer->size());
-    if (!fill()) return RtfFileRead::kCannotOpen;
+  const RtfFileRead read = source.Open(path, &st);
+  if (read != RtfFileRead::kCannotOpen && opened != nullptr) *opened = st;
+  if (read == RtfFileRead::kNotRtf && options.whole_if_not_rtf && !source.ReadRest()) {
+    return RtfFileRead::kCannotOpen;
   }
-  if (!IsRtf(head())) {
-    buffer->resize(filled);
-    if (options.whole_if_not_rtf && !file.ReadRest(buffer)) return RtfFileRead::kCannotOpen;
-    return RtfFileRead::kNotRtf;
-  }
+  if (read != RtfFileRead::kRows) return read;
   RtfPieceReader reader(rows);
   if (options.reserve) rows->Reserve(0, static_cast<size_t>(st.st_size));
   for (;;) {
-    const size_t used = reader.Read(std::string_view(buffer->data(), filled), end);
-    if (!end && reader.done()) {  // nothing after the document's end counts
-      reader.Read({}, true);
-      end = true;
-    }
+    source.Feed(&reader);
     // The caller may have what it wanted.
-    if ((after_piece && !after_piece(&reader)) || end) return RtfFileRead::kRows;
-    filled -= used;
-    std::memmove(buffer->data(), buffer->data() + used, filled);
-    // A token longer than the buffer: twice the room, so that the bytes
-    // looked at again add up to no more than the token's size.
-    if (filled == buffer->size()) buffer->resize(2 * buffer->size());
-    if (!fill()) return RtfFileRead::kCannotOpen;
+    if ((after_piece && !after_piece(&reader)) || source.finished()) return RtfFileRead::kRows;
+    if (!source.Refill()) return RtfFileRead::kCannotOpen;
   }
 }
 

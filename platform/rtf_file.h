@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_io.h"
 #include "platform/line_list.h"
 #include "platform/rtf.h"
 
@@ -26,6 +27,45 @@ enum class RtfFileRead {
   kRows,        // an RTF document: its rows are read
   kNotRtf,      // no RTF document
   kCannotOpen,  // missing, not a regular file, or unreadable
+};
+
+// An RTF file's bytes given to an RtfPieceReader a piece at a time, for a
+// caller that pulls the pieces as it needs them (a save writing while it
+// reads); ReadRtfFile is the loop for one that wants them all.
+class RtfPieceSource {
+ public:
+  // Reads through `*buffer`, which holds a piece (more only while a token,
+  // or the white space before the document, is longer than one).
+  explicit RtfPieceSource(std::string* buffer, size_t piece_bytes = kRtfPieceBytes)
+      : buffer_(buffer), piece_bytes_(piece_bytes) {}
+
+  // Opens the regular file at `path` and reads its first piece. kRows: an
+  // RTF document follows, to be fed; kNotRtf: `*buffer` holds the bytes read
+  // so far, and ReadRest reads the others. `*opened`, when given, receives
+  // the file's status as it was opened.
+  RtfFileRead Open(const std::string& path, struct stat* opened = nullptr);
+  // Appends the rest of the file to the buffer; false when reading fails.
+  bool ReadRest() { return file_.ReadRest(buffer_); }
+
+  // Gives `reader` the bytes read and not yet consumed. After the last piece
+  // (or the document's closing brace: nothing after it counts) the reader
+  // is finished, and so is the source.
+  void Feed(RtfPieceReader* reader);
+  bool finished() const { return finished_; }
+  // Reads the next piece after what the last Feed consumed; false when
+  // reading fails.
+  bool Refill();
+
+ private:
+  bool Fill();
+
+  FileReader file_;
+  std::string* buffer_;
+  size_t piece_bytes_;
+  size_t filled_ = 0;    // the bytes in the buffer, from its start
+  size_t consumed_ = 0;  // of those, by the last Feed
+  bool end_ = false;     // of the file: the buffer holds its last bytes
+  bool finished_ = false;
 };
 
 // Reads the regular file at `path` (UTF-8 file-system path). An RTF
