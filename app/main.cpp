@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/window_options.h"
+#include "engine/data_files.h"
 #include "platform/clock.h"
 #include "platform/process_memory.h"
 #include "platform/real_disk.h"
@@ -13,9 +14,12 @@
 int main(int argc, char* argv[]) {
   if (const std::optional<int> status = besedka::HandleWindowOptions(argc, argv)) return *status;
   besedka::ReturnLargeBlocksToTheSystem();
+  // The knowledge base starts to read before the toolkit does, whose start
+  // takes as long as reading 100 000 rows; the window takes the rows read.
+  besedka::RealDisk disk;
+  disk.ReadAhead(besedka::kKnowledgeBaseFile);
   QApplication app(argc, argv);
   besedka::SetUpApplication(&app);
-  besedka::RealDisk disk;
   besedka::SystemClock clock;
   besedka::MessageBoxSink errors;
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -37,10 +38,16 @@ class RealDisk : public Disk {
 
   void Load(const std::string& path, LineList* lines) override;
   // A large RTF file is read and parsed on a thread of its own; every other
-  // call on the disk first waits for it. Anything else loads at once.
+  // call on the disk first waits for it. Anything else loads at once. A
+  // file ReadAhead still reads is not read again: `read` is called when
+  // that read ends.
   void Preload(const std::string& path, LineList* lines,
                const std::function<void()>& read = {}) override;
   bool Preloading() const override;
+  // Starts reading a large RTF file on a thread of its own, as Preload does,
+  // before anyone needs its rows (the program's start, before the toolkit's
+  // own); anything else is left for the load, with its errors.
+  void ReadAhead(const std::string& path);
   // Keeps of the file a hash of each row, not the rows (4 bytes a row),
   // while the file stays as it was; a row asked for is read from the file.
   // A row file's added rows are saved by copying the file as saved and
@@ -85,8 +92,12 @@ class RealDisk : public Disk {
     LineList rows;
     bool read = false;              // the thread read the file whole
     std::atomic<bool> done{false};  // the thread has finished
+    std::mutex telling;             // guards on_done, which may come late
     std::function<void()> on_done;  // told once it has
   };
+  // Starts reading `file` (resolved) in the background where it is a large
+  // RTF document; false, with nothing started, for anything else.
+  bool StartBackgroundLoad(const std::string& file, const std::function<void()>& read);
   // Waits for the preload, if any, and parks its rows in the cache.
   void FinishPreload();
 

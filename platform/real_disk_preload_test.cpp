@@ -2,6 +2,7 @@
 
 #include <future>
 #include <string>
+#include <thread>
 
 #include "platform/file_error.h"
 #include "platform/real_disk.h"
@@ -49,6 +50,40 @@ TEST_F(PreloadTest, TheNextLoadTakesTheRowsReadOnce) {
       EXPECT_FALSE(still_reading_when_told.get());
     }
   }
+}
+
+TEST_F(PreloadTest, APreloadTakesTheReadAheadOnce) {
+  const LineList rows = ManyRows("а");
+  SaveWith(rows);
+  for (bool ended_first : {false, true}) {
+    RealDisk disk(dir_);
+    disk.ReadAhead(kWords);
+    if (ended_first) {
+      while (disk.Preloading()) std::this_thread::yield();
+    }
+    // Told when the read ends, or not at all where it has ended already.
+    std::promise<void> told;
+    LineList lines{"old"};
+    disk.Preload(kWords, &lines, [&] { told.set_value(); });
+    if (!ended_first) told.get_future().wait();
+    LineList loaded;
+    disk.Load(kWords, &loaded);
+    EXPECT_EQ(loaded, rows);
+    EXPECT_EQ(disk.files_read(), 1u);
+  }
+}
+
+TEST_F(PreloadTest, ReadingAheadLeavesEverythingButALargeRtfFileToTheLoad) {
+  RealDisk disk(dir_);
+  disk.ReadAhead(kWords);  // missing: no error yet
+  EXPECT_FALSE(disk.Preloading());
+  LineList lines;
+  EXPECT_THROW(disk.Preload(kWords, &lines), FileError);
+  SaveWith(LineList{"ЗАГОЛОВОК", "ДА.^"});
+  const size_t read = disk.files_read();
+  disk.ReadAhead(kWords);  // small
+  EXPECT_FALSE(disk.Preloading());
+  EXPECT_EQ(disk.files_read(), read);
 }
 
 TEST_F(PreloadTest, AFileChangedMeanwhileIsReadAgain) {

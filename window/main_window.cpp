@@ -6,12 +6,12 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMetaObject>
-#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <exception>
+#include <mutex>
 #include <utility>
 
 #include "conversation/layout_converter.h"
@@ -23,6 +23,31 @@
 #include "window/status_bar.h"
 
 namespace besedka {
+
+// The window may be gone, and the application too, when the load's thread
+// ends: while the window lives, it cannot go before the wake-up is posted.
+struct TForm1::StartupWaker {
+  explicit StartupWaker(TForm1* window) : form(window) {}
+
+  void Wake() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (form == nullptr) return;
+    // A window deleted before the call is made takes its posted calls along.
+    QMetaObject::invokeMethod(
+        form,
+        [window = form] {
+          if (window->Timer3 != nullptr && window->Timer3->isActive()) window->Timer3Timer();
+        },
+        Qt::QueuedConnection);
+  }
+  void Forget() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    form = nullptr;
+  }
+
+  std::mutex mutex;
+  TForm1* form;
+};
 
 namespace {
 
@@ -46,17 +71,10 @@ TForm1::TForm1(Disk* disk, Clock* clock, ErrorSink* errors, QWidget* parent)
       clock_(clock) {
   // The knowledge base starts to read before the widgets are made, so that
   // both go on at once; FormCreate reports a failure to open it. The read's
-  // end, on its own thread, has the tick run at once on this one, if it
-  // still waits: the window may be gone by then, the application not.
+  // end, on its own thread, has the tick run at once on this one.
+  startup_waker_ = std::make_shared<StartupWaker>(this);
   try {
-    conversation_.PreloadKnowledgeBase([form = QPointer<TForm1>(this)] {
-      QMetaObject::invokeMethod(
-          qApp,
-          [form] {
-            if (form && form->Timer3->isActive()) form->Timer3Timer();
-          },
-          Qt::QueuedConnection);
-    });
+    conversation_.PreloadKnowledgeBase([waker = startup_waker_] { waker->Wake(); });
   } catch (...) {
     preload_failure_ = std::current_exception();
   }
@@ -91,6 +109,7 @@ TForm1::TForm1(Disk* disk, Clock* clock, ErrorSink* errors, QWidget* parent)
 }
 
 TForm1::~TForm1() {
+  startup_waker_->Forget();
   // The conversation goes before the child widgets do: nothing may reach it
   // from them any more.
   disconnect(qApp, nullptr, this, nullptr);

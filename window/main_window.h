@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QString>
 #include <exception>
+#include <memory>
 
 #include "appearance/appearance.h"
 #include "conversation/conversation.h"
@@ -197,6 +198,9 @@ class TForm1 : public QMainWindow {
   Clock* clock_;
   // Why the knowledge base's load could not start, for FormCreate to report.
   std::exception_ptr preload_failure_;
+  // What the load's thread wakes when it ends: the window while it lives.
+  struct StartupWaker;
+  std::shared_ptr<StartupWaker> startup_waker_;
   QtMovableWindow moving_window_{this};
   WindowShake shake_;
   FarewellSequence farewell_;

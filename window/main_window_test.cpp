@@ -111,7 +111,7 @@ class TForm1Test : public QObject {
 
   // What the reading thread posted, and nothing else: the window's own
   // timers (the shake locks the field) stay out of the way.
-  static void DeliverWakeUps() { QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall); }
+  static void DeliverWakeUps() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
 
   // The start-up load under way: the field locked, the tick armed.
   static void VerifyLoading(TForm1& form) {
