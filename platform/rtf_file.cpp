@@ -29,7 +29,6 @@ void RtfPieceSource::Feed(RtfPieceReader* reader) {
     reader->Read({}, true);
     end_ = true;
   }
-  finished_ = end_;
 }
 
 bool RtfPieceSource::Refill() {

@@ -51,7 +51,8 @@ class RtfPieceSource {
   // (or the document's closing brace: nothing after it counts) the reader
   // is finished, and so is the source.
   void Feed(RtfPieceReader* reader);
-  bool finished() const { return finished_; }
+  // After a Feed: whether it was the last.
+  bool finished() const { return end_; }
   // Reads the next piece after what the last Feed consumed; false when
   // reading fails.
   bool Refill();
@@ -65,7 +66,6 @@ class RtfPieceSource {
   size_t filled_ = 0;    // the bytes in the buffer, from its start
   size_t consumed_ = 0;  // of those, by the last Feed
   bool end_ = false;     // of the file: the buffer holds its last bytes
-  bool finished_ = false;
 };
 
 // Reads the regular file at `path` (UTF-8 file-system path). An RTF
