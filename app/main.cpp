@@ -15,7 +15,7 @@ int main(int argc, char* argv[]) {
   if (const std::optional<int> status = besedka::HandleWindowOptions(argc, argv)) return *status;
   besedka::ReturnLargeBlocksToTheSystem();
   // The knowledge base starts to read before the toolkit does, whose start
-  // takes as long as reading 100 000 rows; the window takes the rows read.
+  // takes longer than reading 100 000 rows; the window takes the rows read.
   besedka::RealDisk disk;
   disk.ReadAhead(besedka::kKnowledgeBaseFile);
   QApplication app(argc, argv);
