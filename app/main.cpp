@@ -6,7 +6,7 @@
 #include "engine/data_files.h"
 #include "platform/clock.h"
 #include "platform/process_memory.h"
-#include "platform/real_disk.h"
+#include "store/real_disk.h"
 #include "window/application.h"
 #include "window/message_box_sink.h"
 #include "window/program.h"

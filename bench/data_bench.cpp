@@ -12,10 +12,10 @@
 #include "engine/knowledge_base.h"
 #include "engine/teaching.h"
 #include "engine/text.h"
+#include "formats/rtf.h"
 #include "platform/cp1251.h"
 #include "platform/random.h"
-#include "platform/real_disk.h"
-#include "platform/rtf.h"
+#include "store/real_disk.h"
 
 namespace besedka {
 namespace {

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "cli/data/heap.h"
+#include "formats/line_list.h"
+#include "formats/line_list_file.h"
+#include "formats/rtf.h"
 #include "platform/file_io.h"
-#include "platform/line_list.h"
-#include "platform/line_list_file.h"
-#include "platform/rtf.h"
 
 namespace besedka {
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "bench/bench_data.h"
+#include "formats/rtf.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
-#include "platform/rtf.h"
 
 namespace besedka {
 namespace {

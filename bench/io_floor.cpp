@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/rtf.h"
 #include "platform/file_io.h"
-#include "platform/rtf.h"
 
 namespace besedka {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/rtf.h"
 #include "platform/cp1251.h"
-#include "platform/rtf.h"
-#include "platform/rtf_hostile_docs.h"
-#include "platform/saved_rtf.h"
+#include "store/saved_rtf.h"
+#include "testing/rtf_hostile_docs.h"
 
 namespace besedka {
 namespace {

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/line_list.h"
 #include "platform/clock.h"
-#include "platform/line_list.h"
-#include "platform/real_disk.h"
+#include "store/real_disk.h"
 #include "window/main_window.h"
 #include "window/message_box_sink.h"
 #include "window/status_bar.h"

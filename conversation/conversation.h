@@ -13,10 +13,10 @@
 #include "conversation/idle_remarks.h"
 #include "engine/data_files.h"
 #include "engine/reply_engine.h"
+#include "formats/line_list.h"
 #include "platform/clock.h"
-#include "platform/disk.h"
-#include "platform/line_list.h"
 #include "platform/random.h"
+#include "store/disk.h"
 
 namespace besedka {
 

@@ -12,8 +12,9 @@
 #include "platform/clock.h"
 #include "platform/cp1251.h"
 #include "platform/file_error.h"
-#include "platform/memory_disk.h"
 #include "platform/random.h"
+#include "testing/fake_clock.h"
+#include "testing/memory_disk.h"
 #include "testing/text.h"
 
 namespace besedka {

@@ -21,13 +21,6 @@ class ErrorSink {
 // The message as the program shows it: with a full stop added at its end.
 std::string WithFullStop(const std::string& message);
 
-// A sink that keeps what it receives, for tests.
-class RecordingErrorSink : public ErrorSink {
- public:
-  void Report(const std::string& message_cp1251) override { messages.push_back(message_cp1251); }
-  std::vector<std::string> messages;
-};
-
 // Runs one command handler: a FileError ends it where it is thrown (what was
 // done before stays) and goes to `sink`. Returns true when `handler` ran to
 // its end. Other exceptions pass through: they are faults, not file errors.

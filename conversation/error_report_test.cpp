@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/file_error.h"
+#include "testing/recording_error_sink.h"
 
 namespace besedka {
 namespace {

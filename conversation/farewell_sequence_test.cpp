@@ -4,6 +4,7 @@
 
 #include "conversation/fake_movable_window.h"
 #include "platform/file_error.h"
+#include "testing/recording_error_sink.h"
 
 namespace besedka {
 namespace {

@@ -7,6 +7,8 @@
 #include "conversation/conversation_fixture.h"
 #include "conversation/error_report.h"
 #include "platform/file_error.h"
+#include "testing/fake_clock.h"
+#include "testing/recording_error_sink.h"
 
 namespace besedka {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/line_list.h"
 #include "platform/clock.h"
-#include "platform/line_list.h"
 
 namespace besedka {
 

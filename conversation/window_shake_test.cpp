@@ -5,6 +5,7 @@
 #include <set>
 
 #include "conversation/fake_movable_window.h"
+#include "testing/fake_clock.h"
 
 namespace besedka {
 namespace {

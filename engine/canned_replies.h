@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/disk.h"
-#include "platform/line_list.h"
+#include "formats/line_list.h"
 #include "platform/random.h"
+#include "store/disk.h"
 
 namespace besedka {
 

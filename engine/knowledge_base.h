@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/line_list.h"
+#include "formats/line_list.h"
 #include "platform/random.h"
 
 namespace besedka {

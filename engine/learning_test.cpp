@@ -9,7 +9,7 @@
 #include "engine/random_row.h"
 #include "engine/test_util.h"
 #include "engine/text.h"
-#include "platform/memory_disk.h"
+#include "testing/memory_disk.h"
 
 namespace besedka {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/disk.h"
-#include "platform/line_list.h"
+#include "formats/line_list.h"
 #include "platform/random.h"
+#include "store/disk.h"
 
 namespace besedka {
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/line_list.h"
 #include "platform/clock.h"
-#include "platform/disk.h"
-#include "platform/line_list.h"
 #include "platform/random.h"
+#include "store/disk.h"
 
 namespace besedka {
 

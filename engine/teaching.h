@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/text_table.h"
-#include "platform/line_list.h"
+#include "formats/line_list.h"
 
 namespace besedka {
 

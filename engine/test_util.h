@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/line_list.h"
 #include "platform/cp1251.h"
-#include "platform/line_list.h"
 #include "platform/random.h"
 #include "testing/text.h"
 

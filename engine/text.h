@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/line_list.h"
+#include "formats/line_list.h"
 
 namespace besedka {
 

@@ -12,7 +12,8 @@
 #include "engine/reply_engine.h"
 #include "engine/test_util.h"
 #include "engine/word_lists.h"
-#include "platform/memory_disk.h"
+#include "testing/fake_clock.h"
+#include "testing/memory_disk.h"
 
 namespace besedka {
 

@@ -4,7 +4,7 @@
 #ifndef BESEDKA_ENGINE_WORD_LISTS_H_
 #define BESEDKA_ENGINE_WORD_LISTS_H_
 
-#include "platform/line_list.h"
+#include "formats/line_list.h"
 
 namespace besedka {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/knowledge_base.h"
-#include "platform/line_list.h"
+#include "formats/line_list.h"
 #include "platform/random.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

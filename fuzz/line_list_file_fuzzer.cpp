@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/line_list_file.h"
+#include "formats/line_list_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   besedka::LineList rows;

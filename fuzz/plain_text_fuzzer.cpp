@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/line_list.h"
+#include "formats/line_list_file.h"
+#include "formats/rtf.h"
 #include "platform/cp1251.h"
-#include "platform/line_list.h"
-#include "platform/line_list_file.h"
-#include "platform/rtf.h"
 
 namespace {
 

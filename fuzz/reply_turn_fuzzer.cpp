@@ -16,9 +16,10 @@
 #include "engine/data_files.h"
 #include "engine/reply_engine.h"
 #include "engine/word_lists.h"
+#include "formats/line_list_file.h"
 #include "platform/file_error.h"
-#include "platform/line_list_file.h"
-#include "platform/memory_disk.h"
+#include "testing/fake_clock.h"
+#include "testing/memory_disk.h"
 
 namespace besedka {
 namespace {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/rtf.h"
+#include "formats/rtf.h"
 
 namespace {
 

@@ -6,8 +6,6 @@
 
 #include <cerrno>
 
-#include "platform/file_set.h"
-
 namespace besedka {
 namespace {
 
@@ -37,9 +35,7 @@ bool FolderLock::Lock() {
       return false;
     }
   }
-  // A set of files half switched when its writer was cut off is finished
-  // before anybody reads the folder.
-  FinishInterruptedSwitch(folder_);
+  if (on_take_ != nullptr) on_take_(folder_);
   return true;
 }
 

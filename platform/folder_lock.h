@@ -4,6 +4,7 @@
 #define BESEDKA_PLATFORM_FOLDER_LOCK_H_
 
 #include <string>
+#include <utility>
 
 namespace besedka {
 
@@ -13,14 +14,15 @@ namespace besedka {
 // caller must then change nothing there.
 class FolderLock {
  public:
-  // `folder` is a UTF-8 file-system path.
-  explicit FolderLock(std::string folder) : folder_(std::move(folder)) {}
+  // `folder` is a UTF-8 file-system path. `on_take`, when given, runs each
+  // time the outermost Lock has taken the lock, before anybody reads the
+  // folder (the store finishes an interrupted switch there).
+  explicit FolderLock(std::string folder, bool (*on_take)(const std::string& folder) = nullptr)
+      : folder_(std::move(folder)), on_take_(on_take) {}
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
-  // The outermost Lock, once it holds the lock, finishes a set of files
-  // whose switch was cut off there (FinishInterruptedSwitch).
   bool Lock();
   // True while the outermost Lock took the lock.
   bool locked() const { return fd_ >= 0; }
@@ -30,6 +32,7 @@ class FolderLock {
 
  private:
   std::string folder_;
+  bool (*on_take_)(const std::string& folder);
   int fd_ = -1;
   int depth_ = 0;
 };

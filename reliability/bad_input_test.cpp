@@ -22,10 +22,12 @@
 #include "platform/file_error.h"
 #include "platform/file_io.h"
 #include "platform/random.h"
-#include "platform/real_disk.h"
 #include "reliability/cli_program.h"
 #include "reliability/data_check.h"
 #include "selfdialogue/self_dialogue.h"
+#include "store/real_disk.h"
+#include "testing/fake_clock.h"
+#include "testing/recording_error_sink.h"
 #include "testing/temp_data_folder.h"
 #include "testing/text.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "formats/line_list_file.h"
+#include "formats/rtf.h"
 #include "platform/cp1251.h"
-#include "platform/line_list_file.h"
-#include "platform/rtf.h"
 
 namespace besedka {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/rtf.h"
+#include "formats/rtf.h"
 #include "testing/text.h"
 
 namespace besedka {

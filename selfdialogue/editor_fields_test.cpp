@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "testing/fake_clock.h"
+
 namespace besedka {
 namespace {
 

@@ -16,9 +16,11 @@
 #include "platform/clock.h"
 #include "platform/cp1251.h"
 #include "platform/random.h"
-#include "platform/real_disk.h"
 #include "selfdialogue/self_dialogue.h"
+#include "store/real_disk.h"
 #include "testing/child_process.h"
+#include "testing/fake_clock.h"
+#include "testing/recording_error_sink.h"
 #include "testing/temp_data_folder.h"
 #include "testing/text.h"
 

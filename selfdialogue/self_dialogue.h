@@ -17,8 +17,8 @@
 
 #include "conversation/conversation.h"
 #include "conversation/error_report.h"
-#include "platform/disk.h"
 #include "selfdialogue/editor_fields.h"
+#include "store/disk.h"
 
 namespace besedka {
 

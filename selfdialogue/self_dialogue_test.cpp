@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "conversation/conversation_fixture.h"
+#include "testing/recording_error_sink.h"
 
 namespace besedka {
 namespace {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "formats/line_list.h"
 #include "platform/cp1251.h"
-#include "platform/line_list.h"
 
 namespace besedka {
 

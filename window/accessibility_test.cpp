@@ -13,7 +13,9 @@
 #include <QtTest>
 #include <functional>
 
-#include "platform/memory_disk.h"
+#include "testing/fake_clock.h"
+#include "testing/memory_disk.h"
+#include "testing/recording_error_sink.h"
 #include "testing/text.h"
 #include "window/dialogue_view_widget.h"
 #include "window/interval_spin_edit.h"

@@ -17,7 +17,8 @@
 
 #include "platform/clock.h"
 #include "platform/cp1251.h"
-#include "platform/memory_disk.h"
+#include "testing/fake_clock.h"
+#include "testing/memory_disk.h"
 #include "testing/text.h"
 #include "window/dialogue_view_widget.h"
 #include "window/main_window.h"

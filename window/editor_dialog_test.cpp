@@ -14,8 +14,10 @@
 #include <memory>
 
 #include "platform/cp1251.h"
-#include "platform/memory_disk.h"
 #include "selfdialogue/self_dialogue.h"
+#include "testing/fake_clock.h"
+#include "testing/memory_disk.h"
+#include "testing/recording_error_sink.h"
 #include "testing/text.h"
 #include "window/editor_wiring.h"
 #include "window/interval_spin_edit.h"

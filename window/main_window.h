@@ -19,9 +19,9 @@
 #include "conversation/farewell_sequence.h"
 #include "conversation/window_shake.h"
 #include "platform/clock.h"
-#include "platform/disk.h"
 #include "platform/random.h"
 #include "selfdialogue/self_dialogue.h"
+#include "store/disk.h"
 #include "window/qt_movable_window.h"
 
 class QAction;

@@ -16,7 +16,8 @@
 #include <thread>
 
 #include "platform/cp1251.h"
-#include "platform/memory_disk.h"
+#include "testing/fake_clock.h"
+#include "testing/memory_disk.h"
 #include "testing/text.h"
 #include "window/dialogue_view_model.h"
 #include "window/qt_text.h"

@@ -6,7 +6,7 @@
 
 #include "conversation/error_report.h"
 #include "platform/clock.h"
-#include "platform/disk.h"
+#include "store/disk.h"
 #include "window/editor_dialog.h"
 #include "window/main_window.h"
 

@@ -20,7 +20,9 @@
 #include <functional>
 #include <memory>
 
-#include "platform/memory_disk.h"
+#include "testing/fake_clock.h"
+#include "testing/memory_disk.h"
+#include "testing/recording_error_sink.h"
 #include "testing/text.h"
 #include "window/application.h"
 #include "window/test_data_folder.h"

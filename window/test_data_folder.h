@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/memory_disk.h"
+#include "testing/memory_disk.h"
 #include "testing/text.h"
 
 namespace besedka {

@@ -11,7 +11,9 @@
 
 #include "conversation/window_shake.h"
 #include "platform/cp1251.h"
-#include "platform/memory_disk.h"
+#include "testing/fake_clock.h"
+#include "testing/memory_disk.h"
+#include "testing/recording_error_sink.h"
 #include "testing/text.h"
 #include "window/dialogue_view_model.h"
 #include "window/dialogue_view_widget.h"

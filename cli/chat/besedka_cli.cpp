@@ -24,7 +24,7 @@
 #include "platform/clock.h"
 #include "platform/process_memory.h"
 #include "platform/random.h"
-#include "platform/real_disk.h"
+#include "store/real_disk.h"
 
 namespace besedka {
 namespace {

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "formats/line_list.h"
 #include "platform/cp1251.h"
-#include "platform/line_list.h"
-#include "platform/real_disk.h"
+#include "store/real_disk.h"
 #include "testing/child_process.h"
 #include "testing/temp_data_folder.h"
 

@@ -15,9 +15,9 @@
 #include "cli/data/knowledge_rows.h"
 #include "engine/data_files.h"
 #include "platform/cp1251.h"
-#include "platform/disk.h"
 #include "platform/file_io.h"
 #include "platform/path.h"
+#include "store/disk.h"
 
 namespace besedka {
 namespace {

@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "cli/data/data_care_fixture.h"
+#include "formats/line_list_file.h"
+#include "formats/rtf.h"
 #include "platform/cp1251.h"
-#include "platform/line_list_file.h"
-#include "platform/rtf.h"
 #include "testing/child_process.h"
 #include "testing/temp_data_folder.h"
 

@@ -7,7 +7,7 @@
 #include "cli/data/knowledge_rows.h"
 #include "engine/data_files.h"
 #include "platform/cp1251.h"
-#include "platform/disk.h"
+#include "store/disk.h"
 
 namespace besedka {
 namespace {

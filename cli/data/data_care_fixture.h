@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/line_list_file.h"
+#include "formats/rtf.h"
 #include "platform/cp1251.h"
-#include "platform/line_list_file.h"
-#include "platform/rtf.h"
 #include "testing/child_process.h"
 #include "testing/temp_data_folder.h"
 

@@ -13,13 +13,13 @@
 #include "cli/data/heap.h"
 #include "cli/data/text_input.h"
 #include "engine/data_files.h"
+#include "formats/line_list_file.h"
+#include "formats/rtf.h"
+#include "formats/rtf_file.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
-#include "platform/file_set.h"
-#include "platform/line_list_file.h"
 #include "platform/path.h"
-#include "platform/rtf.h"
-#include "platform/rtf_file.h"
+#include "store/file_set.h"
 
 namespace besedka {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/data_files.h"
-#include "platform/line_list.h"
-#include "platform/real_disk.h"
+#include "formats/line_list.h"
+#include "store/real_disk.h"
 
 namespace besedka {
 

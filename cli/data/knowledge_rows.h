@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/line_list.h"
+#include "formats/line_list.h"
 
 namespace besedka {
 

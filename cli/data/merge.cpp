@@ -11,11 +11,11 @@
 #include "engine/data_files.h"
 #include "engine/knowledge_base.h"
 #include "engine/text_table.h"
+#include "formats/line_list_file.h"
 #include "platform/cp1251.h"
-#include "platform/disk.h"
 #include "platform/file_io.h"
-#include "platform/line_list_file.h"
 #include "platform/path.h"
+#include "store/disk.h"
 
 namespace besedka {
 namespace {

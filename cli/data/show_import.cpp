@@ -7,11 +7,11 @@
 #include "cli/data/data_folder.h"
 #include "cli/data/heap.h"
 #include "cli/data/text_input.h"
+#include "formats/line_list_file.h"
+#include "formats/rtf.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
-#include "platform/folder_lock.h"
-#include "platform/line_list_file.h"
-#include "platform/rtf.h"
+#include "store/file_set.h"
 
 namespace besedka {
 namespace {
@@ -59,7 +59,7 @@ int ImportCommand(const Invocation& call) {
   // that had read the file before must not write its copy over the import.
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-  FolderLock lock(folder);
+  DataFolderLock lock(folder);
   // A folder that is not there cannot be written either: that error follows.
   if (!lock.Lock() && IsFolder(folder)) {
     throw Failure{Fill(Tr("Cannot lock the folder of %1; nothing was changed"), {target})};

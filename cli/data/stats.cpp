@@ -12,7 +12,7 @@
 #include "conversation/log_block.h"
 #include "engine/data_files.h"
 #include "platform/cp1251.h"
-#include "platform/disk.h"
+#include "store/disk.h"
 
 namespace besedka {
 namespace {

@@ -16,9 +16,9 @@
 #include "cli/data/text_input.h"
 #include "engine/data_files.h"
 #include "engine/teaching.h"
-#include "platform/disk.h"
+#include "formats/rtf.h"
 #include "platform/file_io.h"
-#include "platform/rtf.h"
+#include "store/disk.h"
 
 namespace besedka {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "cli/common/messages.h"
 #include "cli/data/data_command.h"
+#include "formats/line_list.h"
 #include "platform/cp1251.h"
-#include "platform/line_list.h"
 
 namespace besedka {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/line_list_file.h"
+#include "formats/line_list_file.h"
 
 namespace besedka {
 
