@@ -17,6 +17,7 @@
 #include "platform/file_io.h"
 #include "platform/file_ops.h"
 #include "platform/path.h"
+#include "store/save_parts.h"
 
 namespace besedka {
 namespace {
@@ -175,25 +176,19 @@ bool RealDisk::WriteRtfTemp(const std::string& file, const LineList& lines, Writ
   RtfEncoder encoder(rows);
   encoder.RecordRowBytes(&row_bytes);
   uint64_t size = 0;
-  if (!WriteTemp(
-          file,
-          [&](FilePart* part) {
-            if (!encoder.Next(kPartBytes, &buffer_)) return false;
-            // Kept for files that take more than one part to write (a
-            // smaller first part is the whole file); the rows are known
-            // while they are still in the processor's cache.
-            if (size == 0) build = buffer_.size() >= kPartBytes;
-            if (build) {
-              for (const uint64_t bytes : row_bytes) built.Appended(rows[next_row++], bytes);
-            }
-            row_bytes.clear();
-            size += buffer_.size();
-            part->bytes = buffer_;
-            return true;
-          },
-          temp)) {
-    return false;
-  }
+  SaveParts parts;
+  parts.Encode(&encoder, kPartBytes, &buffer_, [&] {
+    // Kept for files that take more than one part to write (a smaller first
+    // part is the whole file); the rows are known while they are still in
+    // the processor's cache.
+    if (size == 0) build = buffer_.size() >= kPartBytes;
+    if (build) {
+      for (const uint64_t bytes : row_bytes) built.Appended(rows[next_row++], bytes);
+    }
+    row_bytes.clear();
+    size += buffer_.size();
+  });
+  if (!parts.Write(file, temp)) return false;
   *exact = encoder.exact();
   if (size > kPartBytes) {
     built.exact = *exact;
@@ -219,51 +214,22 @@ bool RealDisk::WriteReusing(const std::string& file, const LineList& rows, Saved
     RtfEncoder encoder(rows, next_row, rows.Count());
     between.RecordRowBytes(&row_bytes);
     encoder.RecordRowBytes(&row_bytes);
-    enum { kKept, kBetween, kShifted, kEncoded, kChecked } step = kKept;
-    ok = WriteTemp(
-        file,
-        [&](FilePart* part) {
-          if (step == kKept) {
-            step = kBetween;
-            part->from = fd;
-            part->offset = 0;
-            part->length = plan.kept_bytes;
-            return true;
-          }
-          if (step == kBetween) {
-            if (plan.between > 0 && between.Next(kPartBytes, &buffer_)) {
-              part->bytes = buffer_;
-              return true;
-            }
-            image->Reused(plan, rows, row_bytes);
-            row_bytes.clear();
-            step = kShifted;
-          }
-          if (step == kShifted) {
-            step = kEncoded;
-            if (plan.shifted > 0) {
-              part->from = fd;
-              part->offset = plan.shifted_offset;
-              part->length = plan.shifted_bytes;
-              return true;
-            }
-          }
-          if (encoder.Next(kPartBytes, &buffer_)) {
-            for (const uint64_t bytes : row_bytes) image->Appended(rows[next_row++], bytes);
-            row_bytes.clear();
-            part->bytes = buffer_;
-            return true;
-          }
-          if (step == kEncoded) {
-            // What was copied must be the file as saved: a change made to it
-            // meanwhile fails this write (the caller writes every row then).
-            step = kChecked;
-            part->fail = !image->identity.StillOf(fd);
-            return part->fail;
-          }
-          return false;
-        },
-        temp);
+    SaveParts parts;
+    parts.Copy(fd, 0, plan.kept_bytes);
+    if (plan.between > 0) parts.Encode(&between, kPartBytes, &buffer_);
+    parts.Then([&] {
+      image->Reused(plan, rows, row_bytes);
+      row_bytes.clear();
+    });
+    parts.Copy(fd, plan.shifted_offset, plan.shifted > 0 ? plan.shifted_bytes : 0);
+    parts.Encode(&encoder, kPartBytes, &buffer_, [&] {
+      for (const uint64_t bytes : row_bytes) image->Appended(rows[next_row++], bytes);
+      row_bytes.clear();
+    });
+    // What was copied must be the file as saved: a change made to it
+    // meanwhile fails this write (the caller writes every row then).
+    parts.CheckUnchanged(fd, image->identity);
+    ok = parts.Write(file, temp);
     if (ok) {
       *exact = image->exact && between.exact() && encoder.exact();
       image->exact = *exact;

@@ -18,6 +18,7 @@
 #include "platform/file_io.h"
 #include "platform/path.h"
 #include "store/real_disk.h"
+#include "store/save_parts.h"
 
 namespace besedka {
 namespace {
@@ -31,6 +32,101 @@ const std::string& EmptyDocument() {
   }();
   return empty;
 }
+
+uint32_t HashRow(std::string_view row) {
+  return static_cast<uint32_t>(std::hash<std::string_view>{}(row));
+}
+
+// The rows of an RTF file read a piece at a time and encoded again, then the
+// rows of `tail` from row 1 on and the document's end: the parts after the
+// header of a file's first save by this disk, made while the file is read.
+// Each row's size goes to `*image` and its hash to `*hashes` as it is
+// written.
+class ReencodedRows {
+ public:
+  ReencodedRows(RtfPieceSource* source, const LineList& tail, SavedRtf* image,
+                std::vector<uint32_t>* hashes)
+      : source_(source), tail_(tail), image_(image), hashes_(hashes), reader_(&piece_rows_) {}
+
+  // As SaveParts::Next. A piece that cannot be read gives a failing part.
+  bool Next(FilePart* part) {
+    for (;;) {
+      // Parts the size of the pieces, smaller than a save's: a file's first
+      // save comes once, and its memory then adds to a turn's.
+      if (encoder_ && encoder_->Next(kRtfPieceBytes, &out_)) {
+        RecordRowBytes();
+        part->bytes = out_;
+        return true;
+      }
+      if (encoder_ && !EndEncoder()) return false;
+      if (!StartEncoder()) {
+        failed_ = true;
+        part->fail = true;
+        return true;
+      }
+    }
+  }
+  // Whether a piece could not be read.
+  bool failed() const { return failed_; }
+  // Whether every row written loads back as it is.
+  bool exact() const { return exact_; }
+
+ private:
+  void RecordRowBytes() {
+    for (; recorded_ < row_bytes_.size(); ++recorded_) {
+      image_->Appended((*encoded_)[encoded_first_ + recorded_], row_bytes_[recorded_]);
+    }
+  }
+  // False once the tail's encoder, the last, is done.
+  bool EndEncoder() {
+    exact_ = exact_ && encoder_->exact();
+    encoder_.reset();
+    row_bytes_.clear();
+    recorded_ = 0;
+    if (encoded_ == &tail_) return false;
+    reader_.DropCompletedRows();
+    return true;
+  }
+  // An encoder for the rows of the next piece that completes any, or for
+  // the tail once the file is read; false when a piece cannot be read.
+  bool StartEncoder() {
+    while (!read_all_) {
+      source_->Feed(&reader_);
+      read_all_ = source_->finished();
+      if (!read_all_ && !source_->Refill()) return false;
+      if (piece_rows_.Empty()) continue;
+      for (std::string_view row : piece_rows_) hashes_->push_back(HashRow(row));
+      encoder_ = std::make_unique<RtfEncoder>(piece_rows_, 0, piece_rows_.Count());
+      encoder_->OmitTrailer();
+      Encoding(piece_rows_, 0);
+      return true;
+    }
+    encoder_ = std::make_unique<RtfEncoder>(tail_, 1, tail_.Count());
+    Encoding(tail_, 1);
+    return true;
+  }
+  void Encoding(const LineList& rows, size_t first) {
+    encoded_ = &rows;
+    encoded_first_ = first;
+    encoder_->RecordRowBytes(&row_bytes_);
+  }
+
+  RtfPieceSource* source_;
+  const LineList& tail_;
+  SavedRtf* image_;
+  std::vector<uint32_t>* hashes_;
+  LineList piece_rows_;  // of the piece read last
+  RtfPieceReader reader_;
+  std::unique_ptr<RtfEncoder> encoder_;
+  std::vector<uint64_t> row_bytes_;
+  size_t recorded_ = 0;  // rows of the encoder's whose sizes went to the image
+  const LineList* encoded_ = nullptr;
+  size_t encoded_first_ = 0;
+  std::string out_;
+  bool read_all_ = false;
+  bool failed_ = false;
+  bool exact_ = true;
+};
 
 }  // namespace
 
@@ -114,9 +210,7 @@ class RealRowFile : public RowFile {
   std::vector<uint32_t> rehashed_;
 };
 
-uint32_t RealDisk::RowHash(std::string_view row) {
-  return static_cast<uint32_t>(std::hash<std::string_view>{}(row));
-}
+uint32_t RealDisk::RowHash(std::string_view row) { return HashRow(row); }
 
 void RealDisk::ReadRows(const std::string& path, const std::string& file,
                         const std::function<bool(std::string_view)>& each, struct stat* st) {
@@ -215,31 +309,13 @@ bool RealDisk::WriteAddedTemp(const std::string& path, const std::string& file, 
       std::vector<uint64_t> row_bytes;
       RtfEncoder encoder(tail, 1);
       encoder.RecordRowBytes(&row_bytes);
-      enum { kKept, kEncoded, kChecked } step = kKept;
       std::string part_bytes;
-      ok = WriteTemp(
-          file,
-          [&](FilePart* part) {
-            if (step == kKept) {
-              step = kEncoded;
-              part->from = fd;
-              part->offset = 0;
-              part->length = image->second.RowsEnd();
-              return true;
-            }
-            if (encoder.Next(1 << 19, &part_bytes)) {
-              part->bytes = part_bytes;
-              return true;
-            }
-            if (step == kEncoded) {
-              // What was copied must be the file as saved.
-              step = kChecked;
-              part->fail = !image->second.identity.StillOf(fd);
-              return part->fail;
-            }
-            return false;
-          },
-          temp);
+      SaveParts parts;
+      parts.Copy(fd, 0, image->second.RowsEnd());
+      parts.Encode(&encoder, 1 << 19, &part_bytes);
+      // What was copied must be the file as saved.
+      parts.CheckUnchanged(fd, image->second.identity);
+      ok = parts.Write(file, temp);
       if (ok) {
         *exact = image->second.exact && encoder.exact();
         for (size_t i = 1; i < tail.Count(); ++i) image->second.Appended(tail[i], row_bytes[i - 1]);
@@ -287,74 +363,16 @@ RealDisk::Reencoded RealDisk::WriteReencodedTemp(const std::string& file, const 
   SavedRtf& image = images_[file];
   image.Clear();
   hashes->clear();
-  LineList rows;  // of the piece
-  RtfPieceReader rtf(&rows);
-  std::unique_ptr<RtfEncoder> encoder;
-  std::vector<uint64_t> row_bytes;
-  size_t recorded = 0;  // rows of the encoder's whose sizes went to the image
-  const LineList* encoded = nullptr;
-  size_t encoded_first = 0;
-  bool header = true, read_all = false, failed = false;
-  *exact = true;
-  const auto record = [&] {
-    for (; recorded < row_bytes.size(); ++recorded) {
-      image.Appended((*encoded)[encoded_first + recorded], row_bytes[recorded]);
-    }
-  };
-  std::string out;
-  const bool written = WriteTemp(
-      file,
-      [&](FilePart* part) {
-        if (header) {
-          header = false;
-          out.assign(EmptyDocument(), 0, RtfEncoder::HeaderBytes());
-          part->bytes = out;
-          return true;
-        }
-        for (;;) {
-          // Parts the size of the pieces, smaller than a save's: a file's
-          // first save comes once, and its memory then adds to a turn's.
-          if (encoder && encoder->Next(kRtfPieceBytes, &out)) {
-            record();
-            part->bytes = out;
-            return true;
-          }
-          if (encoder) {
-            *exact = *exact && encoder->exact();
-            encoder.reset();
-            row_bytes.clear();
-            recorded = 0;
-            if (encoded == &tail) return false;
-            rtf.DropCompletedRows();
-          }
-          if (read_all) {
-            // The added rows, and the document's end.
-            encoder = std::make_unique<RtfEncoder>(tail, 1, tail.Count());
-            encoded = &tail;
-            encoded_first = 1;
-          } else {
-            source.Feed(&rtf);
-            read_all = source.finished();
-            if (!read_all && !source.Refill()) {
-              failed = true;
-              part->fail = true;
-              return true;
-            }
-            if (rows.Empty()) continue;
-            for (std::string_view row : rows) hashes->push_back(RowHash(row));
-            encoder = std::make_unique<RtfEncoder>(rows, 0, rows.Count());
-            encoder->OmitTrailer();
-            encoded = &rows;
-            encoded_first = 0;
-          }
-          encoder->RecordRowBytes(&row_bytes);
-        }
-      },
-      temp);
-  if (!written || failed) {
+  ReencodedRows reencoded(&source, tail, &image, hashes);
+  const std::string header(EmptyDocument(), 0, RtfEncoder::HeaderBytes());
+  SaveParts parts;
+  parts.Bytes(header);
+  parts.Parts([&](FilePart* part) { return reencoded.Next(part); });
+  if (!parts.Write(file, temp) || reencoded.failed()) {
     images_.erase(file);
     return Reencoded::kFailed;
   }
+  *exact = reencoded.exact();
   for (size_t i = 1; i < tail.Count(); ++i) hashes->push_back(RowHash(tail[i]));
   image.exact = *exact;
   return Reencoded::kWritten;
