@@ -191,9 +191,7 @@ bool WriteTemp(const std::string& path, const std::function<bool(FilePart*)>& ne
   bool existed = false;
   if (lstat(path.c_str(), &st) == 0) {
     if (S_ISLNK(st.st_mode)) {
-      char real[PATH_MAX];
-      if (realpath(path.c_str(), real) == nullptr) return false;
-      target = real;
+      if (!ResolveOwnLink(path, &target)) return false;
       if (stat(target.c_str(), &st) != 0) return false;
     }
     // A folder, or a file its owner made read-only, is not replaced.
@@ -295,13 +293,39 @@ bool WriteFileAtomicallyInParts(const std::string& path,
   return WriteDurableTemp(path, next_part, &made, written, mode) && PutInPlace(made);
 }
 
-void RemoveUnfinishedWrites(const std::string& folder, int min_age_seconds) {
+bool ResolveOwnLink(const std::string& link, std::string* target) {
+  struct stat link_status, target_status;
+  char real[PATH_MAX];
+  if (lstat(link.c_str(), &link_status) != 0 || realpath(link.c_str(), real) == nullptr ||
+      stat(real, &target_status) != 0) {
+    return false;
+  }
+  // As a kernel with protected links would: a link planted by one user must
+  // not make another (root above all) write to a file the planter does not own.
+  if (S_ISLNK(link_status.st_mode) && link_status.st_uid != target_status.st_uid) return false;
+  *target = real;
+  return true;
+}
+
+void RemoveUnfinishedWrites(const std::string& folder, int min_age_seconds,
+                            std::string_view only_of) {
   const time_t now = time(nullptr);
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return;
+  // Never through a link: a folder named like ours may point anywhere.
+  const int folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder_fd < 0) return;
+  DIR* dir = fdopendir(folder_fd);
+  if (dir == nullptr) {
+    close(folder_fd);
+    return;
+  }
   const int dir_fd = dirfd(dir);
   while (const dirent* entry = readdir(dir)) {
     if (!IsUnfinishedWrite(entry->d_name)) continue;
+    const std::string_view name = entry->d_name;
+    if (!only_of.empty() &&
+        name.substr(0, name.size() - kTempMark.size() - kTempSuffixLength) != only_of) {
+      continue;
+    }
     struct stat st;
     // A file's time stamp can run ahead of time(): with no age asked for,
     // none is compared.

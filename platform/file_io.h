@@ -76,7 +76,8 @@ struct FilePart {
 // its file no longer holds whole makes the write fail.
 // The file keeps the permission bits of the file it replaces (0644 for a
 // new one, or `mode` when given) and, for a program running as root, its
-// owner and group. A failing flush of the folder after the rename fails the
+// owner and group. A link is written through only where it and the file it
+// names have one owner. A failing flush of the folder after the rename fails the
 // write too: the new file is then in place but not known to be durable.
 bool WriteFileAtomicallyInParts(const std::string& path,
                                 const std::function<bool(FilePart*)>& next_part,
@@ -140,8 +141,17 @@ std::string FolderOfPath(const std::string& path);
 // finished (their program was killed mid-write). Call it only while no other
 // program can be writing there, that is, holding the folder's lock; or give
 // `min_age_seconds` for a folder others may write to without it, so that only
-// files left that long ago go.
-void RemoveUnfinishedWrites(const std::string& folder, int min_age_seconds = 0);
+// files left that long ago go. `only_of`, when given, limits it to the
+// leftovers of that one file name. A `folder` that is a link is left alone:
+// nothing is removed through a link.
+void RemoveUnfinishedWrites(const std::string& folder, int min_age_seconds = 0,
+                            std::string_view only_of = {});
+
+// The file the link `link` names, all links resolved, into `*target`; false
+// when it cannot be resolved or when the link's owner is not the target's
+// (writes then refuse, as a kernel protecting links would). A path that is
+// no link resolves to itself, resolved.
+bool ResolveOwnLink(const std::string& link, std::string* target);
 
 // The steps of an atomic write, for tests that make one of them fail the way
 // a full disk or a failing device would.

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <set>
 
 #include "platform/file_ops.h"
@@ -30,15 +32,24 @@ std::string JournalPath(const std::string& folder) {
   return folder + "/" + std::string(kSwitchJournalName);
 }
 
-// `path` as the journal keeps it: relative to the journal's folder when it
-// lies in it (so that a data folder moved whole keeps a usable journal).
-std::string Relative(const std::string& folder, const std::string& path) {
-  const std::string prefix = folder + "/";
-  return path.starts_with(prefix) ? path.substr(prefix.size()) : path;
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// A name that stays inside the folder it is looked up in.
+bool IsPlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == name.npos;
 }
 
-std::string Absolute(const std::string& folder, const std::string& kept) {
-  return kept.starts_with('/') ? kept : folder + "/" + kept;
+// "<name>.tmp-" and six letters or digits, as WriteDurableTemp names a
+// temporary file beside `name`.
+bool IsTempOf(std::string_view temp, std::string_view name) {
+  constexpr std::string_view kMark = ".tmp-";
+  if (temp.size() != name.size() + kMark.size() + 6 || !temp.starts_with(name) ||
+      temp.substr(name.size(), kMark.size()) != kMark) {
+    return false;
+  }
+  return std::all_of(temp.end() - 6, temp.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
 }
 
 bool Exists(const std::string& path) {
@@ -46,21 +57,50 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
-// The renames a journal names, or false when it is not a whole journal.
-bool ParseJournal(std::string_view text, std::vector<DurableTemp>* renames) {
-  if (!text.starts_with(kJournalHeader) || !text.ends_with(kJournalEnd)) return false;
+// A journal line is "TEMP<tab>NAME": NAME a file in the journal's folder, or
+// "../D/NAME" in the exchange folder beside it (a restore puts the exchange
+// file back with the data files); TEMP the temporary file beside the file
+// NAME is (through a link, the file the link names). Nothing else is ever
+// renamed: a journal planted by somebody else can only put our own kind of
+// temporary file in place of one of these files, which its planter could
+// have written anyway.
+constexpr std::string_view kExchangeFolderName = "D";
+constexpr std::string_view kExchangeFolder = "../D/";  // as a journal names it
+
+enum class Journal { kWhole, kTorn, kRefused };
+
+Journal ParseJournal(const std::string& folder, std::string_view text,
+                     std::vector<DurableTemp>* renames) {
+  if (!text.starts_with(kJournalHeader) || !text.ends_with(kJournalEnd)) return Journal::kTorn;
   text.remove_prefix(kJournalHeader.size());
   text.remove_suffix(kJournalEnd.size());
   while (!text.empty()) {
     const size_t end = text.find('\n');
-    if (end == text.npos) return false;
+    if (end == text.npos) return Journal::kTorn;
     const std::string_view line = text.substr(0, end);
     const size_t tab = line.find('\t');
-    if (tab == line.npos) return false;
-    renames->push_back({std::string(line.substr(0, tab)), std::string(line.substr(tab + 1))});
+    if (tab == line.npos) return Journal::kTorn;
+    const std::string_view temp = line.substr(0, tab);
+    std::string_view name = line.substr(tab + 1);
+    std::string target = folder + "/";
+    struct stat st;
+    if (name.starts_with(kExchangeFolder)) {
+      name.remove_prefix(kExchangeFolder.size());
+      target += kExchangeFolder;
+      // The exchange folder itself, not a link to somewhere else.
+      if (lstat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Journal::kRefused;
+    }
+    if (!IsPlainName(name) || !IsPlainName(temp)) return Journal::kRefused;
+    target += name;
+    if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
+        !ResolveOwnLink(target, &target)) {
+      return Journal::kRefused;
+    }
+    if (!IsTempOf(temp, NameOf(target))) return Journal::kRefused;
+    renames->push_back({FolderOfPath(target) + "/" + std::string(temp), std::move(target)});
     text.remove_prefix(end + 1);
   }
-  return true;
+  return Journal::kWhole;
 }
 
 // Renames each temporary file still there to its place, then flushes every
@@ -104,14 +144,24 @@ bool FileSet::Add(const std::string& path, std::string_view bytes, int mode) {
       },
       &made, nullptr, mode);
   if (!ok) return false;
-  // Names with a line break cannot be kept in the journal's lines.
-  if (made.target.find_first_of("\t\n") != std::string::npos) {
+  // The journal names the file by its name in the folder and the temporary
+  // file by its name beside the file that name leads to (see ParseJournal):
+  // a file elsewhere, or a name with a line break, cannot be kept there.
+  std::string name = NameOf(path);
+  const std::string in = FromRoot(FolderOfPath(path));
+  if (in == FolderOfPath(folder_) + "/" + std::string(kExchangeFolderName)) {
+    name = std::string(kExchangeFolder) + name;
+  } else if (in != folder_) {
+    name.clear();
+  }
+  if (name.empty() || (name + NameOf(made.temp)).find_first_of("\t\n") != std::string::npos) {
     CurrentFileOps().Unlink(made.temp.c_str());
     return false;
   }
   made.temp = FromRoot(made.temp);
   made.target = FromRoot(made.target);
   files_.push_back(std::move(made));
+  names_.push_back(name);
   return true;
 }
 
@@ -125,8 +175,8 @@ bool FileSet::Commit(bool* begun) {
     if (!SyncFolder(folder)) return false;
   }
   std::string journal(kJournalHeader);
-  for (const DurableTemp& file : files_) {
-    journal += Relative(folder_, file.temp) + "\t" + Relative(folder_, file.target) + "\n";
+  for (size_t i = 0; i < files_.size(); ++i) {
+    journal += NameOf(files_[i].temp) + "\t" + names_[i] + "\n";
   }
   journal += kJournalEnd;
   // Atomic and durable: once it is there, the set counts as switched.
@@ -141,13 +191,19 @@ bool FinishInterruptedSwitch(const std::string& folder) {
   std::string text;
   if (!ReadWholeFile(path, &text)) return true;
   std::vector<DurableTemp> renames;
-  // Written atomically, a journal is whole or absent; anything else is not ours.
-  if (!ParseJournal(text, &renames)) return RemoveJournal(folder);
-  for (DurableTemp& file : renames) {
-    file.temp = Absolute(folder, file.temp);
-    file.target = Absolute(folder, file.target);
+  switch (ParseJournal(FromRoot(folder), text, &renames)) {
+    case Journal::kWhole:
+      return Switch(renames) && RemoveJournal(folder);
+    case Journal::kTorn:
+      // Written atomically, a journal of ours is whole or absent.
+      return RemoveJournal(folder);
+    case Journal::kRefused:
+      break;
   }
-  return Switch(renames) && RemoveJournal(folder);
+  // Left for its owner to see; its temporary files go as any leftovers.
+  std::fprintf(stderr, "besedka: %s names files outside its folder; nothing was renamed\n",
+               path.c_str());
+  return false;
 }
 
 }  // namespace besedka

@@ -31,8 +31,9 @@ inline constexpr std::string_view kSwitchJournalName = ".besedka-switch";
 class FileSet {
  public:
   // `folder` (a file-system path) keeps the journal: the data folder whose
-  // lock the writer holds. The files may lie in it or elsewhere on the same
-  // file system.
+  // lock the writer holds. The files must be named in it; a file there may
+  // be a link to a file elsewhere on the same file system with the link's
+  // owner.
   explicit FileSet(std::string folder);
   // Removes the temporary files of a set never committed.
   ~FileSet();
@@ -54,12 +55,15 @@ class FileSet {
  private:
   std::string folder_;
   std::vector<DurableTemp> files_;
+  std::vector<std::string> names_;  // of each file in the folder
   bool committed_ = false;
 };
 
 // Finishes a switch that a kill or power cut interrupted in `folder`: does
 // the renames its journal names that are not yet done, flushes the folders
-// and removes the journal. Nothing to do without a journal. Call it holding
+// and removes the journal. Nothing to do without a journal. A journal that
+// names anything but our temporary files of files in `folder` is left alone,
+// said on standard error, and nothing renamed. Call it holding
 // the folder's lock, before removing leftover temporary files (they may be
 // the set's new files). False when a step failed; the journal then stays.
 bool FinishInterruptedSwitch(const std::string& folder);

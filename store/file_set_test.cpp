@@ -135,6 +135,69 @@ TEST_F(FileSetTest, AJournalThatIsNotOursIsRemovedAndNothingRenamed) {
   EXPECT_EQ(found, old_set_);
 }
 
+// A journal planted by somebody else renames nothing outside our own kind
+// of temporary file in its folder: it is left alone, every file as it was.
+TEST_F(FileSetTest, APlantedJournalRenamesNothingItMayNot) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder_.path() + "/outside");
+  folder_.Write("outside/victim", "not a data file");
+  folder_.Write("outside/victim.tmp-abc123", "planted");
+  folder_.Write("Base/Words.Dat.tmp-abc123", "planted");
+  folder_.Write("Base/notes", "kept");
+  const std::string outside = folder_.path() + "/outside/";
+  const struct {
+    const char* name;
+    std::string line;
+  } cases[] = {
+      {"a name climbing out", "../outside/victim.tmp-abc123\t../outside/victim\n"},
+      {"absolute paths", outside + "victim.tmp-abc123\t" + outside + "victim\n"},
+      {"a target outside, a temporary inside", "Words.Dat.tmp-abc123\t../outside/victim\n"},
+      {"a file that is not our temporary file", "notes\tWords.Dat\n"},
+      {"a temporary file of another name", "Words.Dat.tmp-abc123\tW1.Dat\n"},
+      {"the exchange folder through a link", "victim.tmp-abc123\t../D/victim\n"},
+  };
+  fs::create_directory_symlink(outside, folder_.path() + "/D");
+  const std::string journal = "Base/" + std::string(kSwitchJournalName);
+  for (const auto& c : cases) {
+    folder_.Write(journal, "besedka file set 1\n" + c.line + "end\n");
+    EXPECT_FALSE(FinishInterruptedSwitch(base_)) << c.name;
+    EXPECT_EQ(folder_.Read("outside/victim"), "not a data file") << c.name;
+    EXPECT_EQ(folder_.Read("Base/Words.Dat"), "old words") << c.name;
+    EXPECT_EQ(folder_.Read("Base/W1.Dat"), "old questions") << c.name;
+    EXPECT_EQ(folder_.Read("Base/notes"), "kept") << c.name;
+    EXPECT_TRUE(fs::exists(folder_.path() + "/" + journal)) << c.name;
+  }
+}
+
+// A data file that is a link is switched through it, and the journal names
+// it by its own name.
+TEST_F(FileSetTest, ALinkedFileIsSwitchedWhereItsLinkLeads) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder_.path() + "/elsewhere");
+  folder_.Write("elsewhere/words.rtf", "old words");
+  fs::remove(base_ + "/Words.Dat");
+  fs::create_symlink(folder_.path() + "/elsewhere/words.rtf", base_ + "/Words.Dat");
+  {
+    FileSet set(base_);
+    ASSERT_TRUE(set.Add(base_ + "/Words.Dat", "new words"));
+    // Cut off once the journal is in place: no other rename gets through.
+    class JournalOnly : public FileOps {
+      int Rename(const char* from, const char* to) override {
+        if (std::string_view(to).ends_with(kSwitchJournalName)) return FileOps::Rename(from, to);
+        errno = EIO;
+        return -1;
+      }
+    } ops;
+    SetFileOpsForTesting(&ops);
+    EXPECT_FALSE(set.Commit());
+    SetFileOpsForTesting(nullptr);
+  }
+  EXPECT_EQ(folder_.Read("elsewhere/words.rtf"), "old words");
+  EXPECT_TRUE(FinishInterruptedSwitch(base_));
+  EXPECT_EQ(folder_.Read("elsewhere/words.rtf"), "new words");
+  EXPECT_TRUE(fs::is_symlink(base_ + "/Words.Dat"));
+}
+
 TEST_F(FileSetTest, AJournalFromAnotherWorkingFolderMeansTheSameFiles) {
   // A relative folder, as a program started beside Base/ gives it.
   const std::string cwd = std::filesystem::current_path();

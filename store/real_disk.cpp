@@ -291,10 +291,13 @@ void RealDisk::RemoveLeftovers() {
       const std::string file = base + "/" + entry->d_name;
       struct stat st;
       if (lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) continue;
-      char target[PATH_MAX];
-      if (realpath(file.c_str(), target) == nullptr) continue;
-      const std::string folder = std::string(target).substr(0, std::string(target).rfind('/'));
-      RemoveUnfinishedWrites(folder.empty() ? "/" : folder, kSurelyDeadSeconds);
+      // Only the leftovers of the file the link names: the folder there is
+      // somebody else's.
+      std::string target;
+      if (!ResolveOwnLink(file, &target)) continue;
+      const size_t slash = target.rfind('/');
+      RemoveUnfinishedWrites(slash == 0 ? "/" : target.substr(0, slash), kSurelyDeadSeconds,
+                             std::string_view(target).substr(slash + 1));
     }
     closedir(dir);
   }

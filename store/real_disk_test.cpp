@@ -266,6 +266,52 @@ TEST_F(RealDiskTest, LeftoversAreClearedWhereverASaveMadeThem) {
   EXPECT_TRUE(fs::exists(dir_ + "/elsewhere/W1.Dat"));
 }
 
+// The sweep removes this program's leftovers only, and never through a
+// link: a kept copy's folder or a data file may be a link planted to make
+// it delete somebody else's files.
+TEST_F(RealDiskTest, TheLeftoverSweepNeverReachesThroughALink) {
+  namespace fs = std::filesystem;
+  fs::create_directories(dir_ + "/theirs");
+  fs::create_directories(dir_ + "/elsewhere");
+  Write("elsewhere/W1.Dat", "pool\r\n");
+  fs::create_symlink(dir_ + "/elsewhere/W1.Dat", dir_ + "/Base/W1.Dat");
+  fs::create_directory_symlink(dir_ + "/theirs", dir_ + "/Base.bak-20261216-101010");
+  fs::create_directory_symlink(dir_ + "/theirs", dir_ + "/D");
+  const std::vector<std::string> kept = {"theirs/Report.odt.tmp-Ab3xY9",
+                                         "elsewhere/notes.txt.tmp-Ab3xY9"};
+  for (const std::string& name : kept) {
+    Write(name, "somebody's work");
+    const timespec long_ago[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir_ + "/" + name).c_str(), long_ago, 0), 0);
+  }
+  RealDisk disk(dir_);
+  { DataLock lock(&disk); }
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir_ + "/" + name)) << name;
+}
+
+// A link whose owner is not its target's is not written through: root
+// saving in a user's folder must not rewrite a file the link points it at.
+TEST_F(RealDiskTest, ALinkToAnotherOwnersFileIsNotWrittenThrough) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give files other owners";
+  namespace fs = std::filesystem;
+  constexpr uid_t kUser = 4242;
+  fs::create_directories(dir_ + "/elsewhere");
+  Write("elsewhere/system.conf", "root's own\n");
+  const std::string link = dir_ + "/Base/Log.Tavrin";
+  fs::create_symlink(dir_ + "/elsewhere/system.conf", link);
+  ASSERT_EQ(lchown(link.c_str(), kUser, kUser), 0);
+  RealDisk disk(dir_);
+  EXPECT_THROW(disk.SaveRtf("Base\\Log.Tavrin", LineList{"planted"}), FileError);
+  EXPECT_EQ(Read("elsewhere/system.conf"), "root's own\n");
+  EXPECT_TRUE(fs::is_symlink(link));
+
+  // The same link with the target's owner is written through.
+  ASSERT_EQ(chown((dir_ + "/elsewhere/system.conf").c_str(), kUser, kUser), 0);
+  disk.SaveRtf("Base\\Log.Tavrin", LineList{"mine"});
+  EXPECT_NE(Read("elsewhere/system.conf"), "root's own\n");
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+
 TEST_F(RealDiskTest, AFailureAtAnyWriteStepLeavesTheOldFileAndNoLitter) {
   RealDisk disk(dir_);
   const LineList old_rows{"ЗАГОЛОВОК", "ДА.^Нет.;"};
