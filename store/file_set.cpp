@@ -86,9 +86,10 @@ Journal ParseJournal(const std::string& folder, std::string_view text,
     struct stat st;
     if (name.starts_with(kExchangeFolder)) {
       name.remove_prefix(kExchangeFolder.size());
-      target += kExchangeFolder;
+      target = FolderOfPath(folder) + "/" + std::string(kExchangeFolderName);
       // The exchange folder itself, not a link to somewhere else.
       if (lstat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Journal::kRefused;
+      target += "/";
     }
     if (!IsPlainName(name) || !IsPlainName(temp)) return Journal::kRefused;
     target += name;
