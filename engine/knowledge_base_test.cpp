@@ -9,6 +9,7 @@
 
 #include "engine/test_util.h"
 #include "engine/text.h"
+#include "testing/text.h"
 
 namespace besedka {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "engine/data_files.h"
 #include "engine/random_row.h"
-#include "engine/test_util.h"
 #include "engine/text.h"
 #include "testing/memory_disk.h"
+#include "testing/text.h"
 
 namespace besedka {
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/test_util.h"
 #include "engine/turn_fixture.h"
 #include "platform/file_error.h"
 

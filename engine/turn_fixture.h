@@ -10,10 +10,10 @@
 
 #include "engine/data_files.h"
 #include "engine/reply_engine.h"
-#include "engine/test_util.h"
 #include "engine/word_lists.h"
 #include "testing/fake_clock.h"
 #include "testing/memory_disk.h"
+#include "testing/text.h"
 
 namespace besedka {
 

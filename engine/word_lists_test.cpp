@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/canned_replies.h"
-#include "engine/test_util.h"
 #include "engine/text.h"
+#include "testing/text.h"
 
 namespace besedka {
 namespace {

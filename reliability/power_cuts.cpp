@@ -209,9 +209,7 @@ void Fault(const char* scenario, int64_t step, const std::string& what) {
   std::printf("%s, cut at step %lld: %s\n", scenario, static_cast<long long>(step), what.c_str());
 }
 
-// The next program on the folder after the cut: takes the lock (finishing
-// or undoing what was cut off), then every file must load and be a whole
-// version of itself, the set whole, every shown turn learned.
+// A row of `words` holds the phrase of turn `turn`, in any letter case.
 bool Learned(const std::vector<std::string>& words, int turn) {
   const std::string phrase = FoldCase(Phrase(turn));
   for (const std::string& row : words) {
@@ -240,116 +238,144 @@ std::vector<LearningTurn> LearningTurns() {
 
 bool IsTemp(const std::string& name) { return name.find(".tmp-") != std::string::npos; }
 
-void CheckAfterCut(const Scenario& scenario, int64_t step, const std::string& root,
-                   PowerCutOps* ops, const Outcome& outcome, const Files& finished, Tally* tally) {
-  RealDisk disk(root);
+// What one cut is checked against, and where its faults are counted.
+struct Cut {
+  const Scenario& scenario;
+  int64_t step;
+  const std::string& root;
+  PowerCutOps* ops;
+  const Files& finished;  // what the scenario leaves when nothing cuts it
+  Tally* tally;
+
+  void Fail(int Tally::*count, const std::string& what) const {
+    ++(tally->*count);
+    Fault(scenario.name, step, what);
+  }
+};
+
+// Under the lock (which finishes or undoes a cut-off switch): no temporary
+// file or journal is left, and every file is a whole version of itself that
+// loads.
+void CheckEveryFileWhole(const Cut& cut, RealDisk* disk) {
+  DataLock lock(disk);
+  for (const auto& [name, bytes] : SnapshotOf(cut.root)) {
+    const bool in_base = name.starts_with("Base/") && name.find('/', 5) == std::string::npos;
+    if (!in_base && name != "D/Txt.Dat") continue;
+    if (IsTemp(name) || name == "Base/" + std::string(kSwitchJournalName)) {
+      cut.Fail(&Tally::torn, name + " was left behind");
+      continue;
+    }
+    const std::vector<std::string>& versions = cut.ops->VersionsOf(name);
+    if (std::find(versions.begin(), versions.end(), bytes) == versions.end()) {
+      cut.Fail(&Tally::torn, name + " is no whole version of itself");
+    }
+    LineList rows;
+    try {
+      disk->Load(in_base ? "Base\\" + name.substr(5) : "D:\\Txt.Dat", &rows);
+    } catch (const FileError& e) {
+      cut.Fail(&Tally::torn, name + ": " + e.what());
+    }
+  }
+}
+
+// The pools and the knowledge base are as some of the turns' steps, from the
+// first on, would leave them.
+void CheckLearnedInOrder(const Cut& cut, const Files& now) {
+  const auto rows_of = [&now](const std::string& name) {
+    return now.count(name) != 0 ? RowsOf(now.at(name)) : std::vector<std::string>();
+  };
+  std::vector<std::string> pools = rows_of("Base/W1.Dat");
+  for (std::string& row : rows_of("Base/W2.Dat")) pools.push_back(std::move(row));
+  const std::string fault = CheckTurnsInOrder(pools, rows_of("Base/Words.Dat"), LearningTurns());
+  if (!fault.empty()) cut.Fail(&Tally::mixed, "the turns' steps out of order: " + fault);
+}
+
+// The set is all old or all new; true when it is the new one.
+bool CheckSetWhole(const Cut& cut, const Files& now) {
+  int old_count = 0, new_count = 0;
+  for (const std::string& name : cut.scenario.set) {
+    const auto found = now.find(name);
+    const std::string bytes = found == now.end() ? "" : found->second;
+    const auto was = cut.ops->VersionsOf(name);
+    old_count += !was.empty() && bytes == was.front();
+    new_count += cut.finished.count(name) != 0 && bytes == cut.finished.at(name);
+  }
+  const int size = static_cast<int>(cut.scenario.set.size());
+  if (old_count != size && new_count != size) {
+    cut.Fail(&Tally::mixed, "a mixed set: " + std::to_string(old_count) + " old, " +
+                                std::to_string(new_count) + " new of " + std::to_string(size));
+  }
+  return new_count == size && old_count != size;
+}
+
+// A restore that replaced the files has kept the old ones beside them.
+void CheckOldFilesKept(const Cut& cut) {
+  bool kept = false;
+  for (const fs::directory_entry& entry : fs::directory_iterator(cut.root)) {
+    if (!entry.path().filename().string().starts_with("Base.bak-")) continue;
+    kept = true;
+    for (const std::string& name : cut.scenario.set) {
+      const auto was = cut.ops->VersionsOf(name);
+      if (was.empty()) continue;
+      const std::string copy = entry.path().string() + "/" + name.substr(5);
+      if (ReadBytes(copy) != was.front()) kept = false;
+    }
+  }
+  if (!kept) cut.Fail(&Tally::lost, "the old files were replaced and not kept");
+}
+
+// Run again after the cut, the scenario leaves what one whole run leaves.
+void CheckAgainAsOnce(const Cut& cut) {
+  Outcome ignored;
+  cut.scenario.run(cut.root, &ignored);
+  const Files after = SnapshotOf(cut.root);
+  for (const std::string& name : cut.scenario.set) {
+    if (after.count(name) != cut.finished.count(name) ||
+        (after.count(name) != 0 && after.at(name) != cut.finished.at(name))) {
+      cut.Fail(&Tally::mixed, name + " differs from what one whole run leaves");
+    }
+  }
+}
+
+// The next program starts and talks, and every turn whose reply was shown
+// is in the knowledge base, as far as a whole run learns it.
+void CheckNextStart(const Cut& cut, RealDisk* disk, const Outcome& outcome) {
   FakeClock clock;
   Random random(11);
-  Conversation conversation(&disk, &clock, &random);
-  {
-    DataLock lock(&disk);
-    for (const auto& [name, bytes] : SnapshotOf(root)) {
-      const bool in_base = name.starts_with("Base/") && name.find('/', 5) == std::string::npos;
-      if (!in_base && name != "D/Txt.Dat") continue;
-      if (IsTemp(name) || name == "Base/" + std::string(kSwitchJournalName)) {
-        ++tally->torn;
-        Fault(scenario.name, step, name + " was left behind");
-        continue;
-      }
-      const std::vector<std::string>& versions = ops->VersionsOf(name);
-      if (std::find(versions.begin(), versions.end(), bytes) == versions.end()) {
-        ++tally->torn;
-        Fault(scenario.name, step, name + " is no whole version of itself");
-      }
-      LineList rows;
-      try {
-        disk.Load(in_base ? "Base\\" + name.substr(5) : "D:\\Txt.Dat", &rows);
-      } catch (const FileError& e) {
-        ++tally->torn;
-        Fault(scenario.name, step, name + ": " + e.what());
-      }
-    }
-  }
-  const Files now = SnapshotOf(root);
-  if (scenario.learns_in_order) {
-    const auto rows_of = [&now](const std::string& name) {
-      return now.count(name) != 0 ? RowsOf(now.at(name)) : std::vector<std::string>();
-    };
-    std::vector<std::string> pools = rows_of("Base/W1.Dat");
-    for (std::string& row : rows_of("Base/W2.Dat")) pools.push_back(std::move(row));
-    const std::string fault = CheckTurnsInOrder(pools, rows_of("Base/Words.Dat"), LearningTurns());
-    if (!fault.empty()) {
-      ++tally->mixed;
-      Fault(scenario.name, step, "the turns' steps out of order: " + fault);
-    }
-  }
-  bool new_set = false;
-  if (!scenario.set.empty()) {
-    int old_count = 0, new_count = 0;
-    for (const std::string& name : scenario.set) {
-      const auto found = now.find(name);
-      const std::string bytes = found == now.end() ? "" : found->second;
-      const auto was = ops->VersionsOf(name);
-      old_count += !was.empty() && bytes == was.front();
-      new_count += finished.count(name) != 0 && bytes == finished.at(name);
-    }
-    const int size = static_cast<int>(scenario.set.size());
-    new_set = new_count == size && old_count != size;
-    if (old_count != size && new_count != size) {
-      ++tally->mixed;
-      Fault(scenario.name, step,
-            "a mixed set: " + std::to_string(old_count) + " old, " + std::to_string(new_count) +
-                " new of " + std::to_string(size));
-    }
-  }
-  if (scenario.keeps_old && new_set) {
-    // A restore that replaced the files has kept the old ones beside them.
-    bool kept = false;
-    for (const fs::directory_entry& entry : fs::directory_iterator(root)) {
-      if (!entry.path().filename().string().starts_with("Base.bak-")) continue;
-      kept = true;
-      for (const std::string& name : scenario.set) {
-        const auto was = ops->VersionsOf(name);
-        if (was.empty()) continue;
-        const std::string copy = entry.path().string() + "/" + name.substr(5);
-        if (ReadBytes(copy) != was.front()) kept = false;
-      }
-    }
-    if (!kept) {
-      ++tally->lost;
-      Fault(scenario.name, step, "the old files were replaced and not kept");
-    }
-  }
-  if (scenario.again) {
-    Outcome ignored;
-    scenario.run(root, &ignored);
-    const Files after = SnapshotOf(root);
-    for (const std::string& name : scenario.set) {
-      if (after.count(name) != finished.count(name) ||
-          (after.count(name) != 0 && after.at(name) != finished.at(name))) {
-        ++tally->mixed;
-        Fault(scenario.name, step, name + " differs from what one whole run leaves");
-      }
-    }
-  }
+  Conversation conversation(disk, &clock, &random);
   LineList words;
   try {
     conversation.LoadKnowledgeBase();
-    disk.Load("Base\\Words.Dat", &words);
+    disk->Load("Base\\Words.Dat", &words);
     conversation.Send(Phrase(99));
   } catch (const FileError& e) {
-    ++tally->failed_start;
-    Fault(scenario.name, step, std::string("the next start failed: ") + e.what());
+    cut.Fail(&Tally::failed_start, std::string("the next start failed: ") + e.what());
   }
   const std::vector<std::string> learned =
-      RowsOf(finished.count("Base/Words.Dat") != 0 ? finished.at("Base/Words.Dat") : std::string());
+      RowsOf(cut.finished.count("Base/Words.Dat") != 0 ? cut.finished.at("Base/Words.Dat")
+                                                       : std::string());
   for (int j : outcome.shown) {
-    // What a whole run learned of a shown turn must be there.
     if (Learned(learned, j) && !Learned(words.ToVector(), j)) {
-      ++tally->lost;
-      Fault(scenario.name, step, "turn " + std::to_string(j) + " was shown and is lost");
+      cut.Fail(&Tally::lost, "turn " + std::to_string(j) + " was shown and is lost");
     }
   }
+}
+
+// The next program on the folder after the cut: takes the lock (finishing
+// or undoing what was cut off), then every file must load and be a whole
+// version of itself, the set whole, every shown turn learned. The checks
+// come in the order the next programs meet the folder.
+void CheckAfterCut(const Scenario& scenario, int64_t step, const std::string& root,
+                   PowerCutOps* ops, const Outcome& outcome, const Files& finished, Tally* tally) {
+  const Cut cut{scenario, step, root, ops, finished, tally};
+  RealDisk disk(root);
+  CheckEveryFileWhole(cut, &disk);
+  const Files now = SnapshotOf(root);
+  if (scenario.learns_in_order) CheckLearnedInOrder(cut, now);
+  const bool new_set = !scenario.set.empty() && CheckSetWhole(cut, now);
+  if (scenario.keeps_old && new_set) CheckOldFilesKept(cut);
+  if (scenario.again) CheckAgainAsOnce(cut);
+  CheckNextStart(cut, &disk, outcome);
 }
 
 }  // namespace
