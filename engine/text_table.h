@@ -4,9 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string_view>
 #include <vector>
+
+#include "formats/hash_key.h"
 
 namespace besedka {
 
@@ -17,7 +18,8 @@ class TextTable {
  public:
   static constexpr size_t kNone = static_cast<size_t>(-1);
 
-  static uint64_t Hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+  // Keyed: the texts are rows and phrases from outside.
+  static uint64_t Hash(std::string_view text) { return KeyedHash(text); }
 
   // A number stored with `text` (of that `hash`), or kNone. `text_of(n)`
   // gives the text of a stored number n.

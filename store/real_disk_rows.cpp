@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+#include "formats/hash_key.h"
 #include "formats/line_list_file.h"
 #include "formats/rtf.h"
 #include "formats/rtf_file.h"
@@ -33,9 +34,8 @@ const std::string& EmptyDocument() {
   return empty;
 }
 
-uint32_t HashRow(std::string_view row) {
-  return static_cast<uint32_t>(std::hash<std::string_view>{}(row));
-}
+// Keyed: the rows are whatever the pool's file or a phrase brings.
+uint32_t HashRow(std::string_view row) { return static_cast<uint32_t>(KeyedHash(row)); }
 
 // The rows of an RTF file read a piece at a time and encoded again, then the
 // rows of `tail` from row 1 on and the document's end: the parts after the

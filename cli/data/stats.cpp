@@ -11,6 +11,7 @@
 #include "cli/data/knowledge_rows.h"
 #include "conversation/log_block.h"
 #include "engine/data_files.h"
+#include "formats/hash_key.h"
 #include "platform/cp1251.h"
 #include "store/disk.h"
 
@@ -40,7 +41,7 @@ std::string KnowledgeStats(const LineList& rows) {
   uintmax_t duplicates = 0;
   uintmax_t unanswered = 0;
   uintmax_t bad = 0;
-  std::unordered_set<std::string_view> questions;
+  std::unordered_set<std::string_view, KeyedTextHash> questions;
   questions.reserve(rows.Count());
   for (size_t i = 1; i < rows.Count(); ++i) {
     const RowParts parts = PartsOf(rows[i]);

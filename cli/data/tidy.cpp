@@ -13,6 +13,7 @@
 #include "cli/data/keep_old_files.h"
 #include "cli/data/knowledge_rows.h"
 #include "engine/data_files.h"
+#include "formats/hash_key.h"
 #include "platform/cp1251.h"
 #include "store/disk.h"
 
@@ -46,7 +47,7 @@ class AnswerSet {
  private:
   static constexpr size_t kFew = 16;
   std::vector<std::string_view> few_;
-  std::unordered_set<std::string_view> hashed_;
+  std::unordered_set<std::string_view, KeyedTextHash> hashed_;
 };
 
 struct Question {
@@ -61,7 +62,7 @@ LineList Fold(const LineList& rows, Folding* folding) {
   std::vector<std::string> out;
   out.reserve(rows.Count());
   // Keyed by the question's text in `rows`, which stay as they are.
-  std::unordered_map<std::string_view, Question> questions;
+  std::unordered_map<std::string_view, Question, KeyedTextHash> questions;
   questions.reserve(rows.Count());
   std::vector<std::string_view> order;  // questions folded, in order of first row
   for (size_t i = 0; i < rows.Count(); ++i) {
