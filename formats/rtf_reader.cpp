@@ -288,129 +288,170 @@ class Reader {
   }
 #endif
 
+  // Where a text run is: the next byte to read and the next to write.
+  // Below `safe` the run may look 4 bytes ahead; below `stop` the row
+  // buffer has room too (each output byte takes at least one input byte),
+  // and `full` says the buffer, not the bytes, set `stop`. The tables are
+  // looked up once a run.
+  struct TextCursor {
+    const unsigned char* p;
+    const unsigned char* end;
+    const unsigned char* safe;
+    const unsigned char* stop;
+    char* o;
+    bool full;
+    const ByteTables& t;
+    const unsigned char* map;    // the code page's bytes in Windows-1251
+    const unsigned char* first;  // of the piece: a block looks back
+    const uint64_t* picks;       // of the AVX2 blocks
+  };
+
   template <bool identity, bool avx2>
   void TextRunIn(const CodePage& page) {
-    const unsigned char* map = page.to_cp1251.data();
-    const ByteTables& t = Tables();
     const auto* end = reinterpret_cast<const unsigned char*>(end_);
     const auto* p = reinterpret_cast<const unsigned char*>(p_);
+    TextCursor at{p,
+                  end,
+                  end - std::min<ptrdiff_t>(end - p, 4),
+                  nullptr,
+                  row_ + row_len_,
+                  false,
+                  Tables(),
+                  page.to_cp1251.data(),
+                  reinterpret_cast<const unsigned char*>(begin_),
+                  nullptr};
 #if BESEDKA_RTF_AVX2
-    const auto* first = reinterpret_cast<const unsigned char*>(begin_);  // a block looks back
-    const uint64_t* picks = rtf_avx2::Picks().picks.data();
+    if constexpr (avx2) at.picks = rtf_avx2::Picks().picks.data();
 #endif
-    // Below `safe` the loop may look 4 bytes ahead. Below `stop` the row
-    // buffer has room too: each output byte takes at least one input byte.
-    const unsigned char* safe = end - std::min<ptrdiff_t>(end - p, 4);
-    const unsigned char* stop;
-    bool full = false;
-    auto set_stop = [&] {
-      const size_t room = row_capacity_ - row_len_;
-      const size_t ahead = p < safe ? static_cast<size_t>(safe - p) : 0;
-      full = ahead > room;
-      stop = full ? p + room : p + ahead;
-    };
-    set_stop();
-    char* o = row_ + row_len_;
-    auto at_par = [&] {
-      return p[0] == '\\' && p[1] == 'p' && p[2] == 'a' && p[3] == 'r' && !t.word_char[p[4]];
-    };
-    auto end_row_at_par = [&] {
-      row_len_ = static_cast<size_t>(o - row_);
-      EndRow();
-      o = row_;
-      p += p[4] == ' ' ? 5 : 4;
-      // The line break writers put after \par, without another round.
-      if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') p += 2;
-      set_stop();
-    };
+    SetStop(&at);
     for (;;) {
-      while (p < stop) {
+      while (at.p < at.stop) {
         if constexpr (identity) {
-          // Windows-1251 text in rounds. With AVX2, a round reads a block of
-          // 32 bytes whatever its words' lengths, which are random, so that
-          // the branch at each word's end is gone. Otherwise, a round reads
-          // a word: up to eight escapes, with one bound check and one check
-          // of their digits for the round, then the plain byte after the
-          // word; a round with a bad escape goes whole to the checks below.
-          // Either way a round ends at the \par that ends a row. Below
-          // `stop` the round's bytes and the 5 after its last token fit.
-          while (stop - p >= 32) {
-#if BESEDKA_RTF_AVX2
-            if constexpr (avx2) {
-              const unsigned char* before = p;
-              if (stop - p < 64 || p - first < 3) break;
-              // A block that stops in its last 3 bytes may have met an
-              // escape it does not hold: the next block looks again.
-              p += rtf_avx2::ReadBlock(p, &o, picks);
-              if (p - before > 28) continue;
-              if (t.plain[*p]) {  // text the block leaves out
-                *o++ = static_cast<char>(*p++);
-                continue;
-              }
-            } else
-#endif
-            {
-              int n = 0;
-              unsigned values = 0;  // above 0xFF: a bad escape
-              for (; n < 8; ++n) {
-                const unsigned char* q = p + 4 * n;
-                if (LoadLittle16(q) != ('\\' | ('\'' << 8))) break;
-                const unsigned value = t.hex_pair[q[2] | (q[3] << 8)];
-                values |= value;
-                o[n] = static_cast<char>(value);
-              }
-              if (values > 0xFF) break;
-              o += n;
-              p += 4 * n;
-              if (n == 8) continue;
-              if (t.plain[*p]) {
-                *o++ = static_cast<char>(*p++);
-                continue;
-              }
-            }
-            if (at_par()) {
-              end_row_at_par();
-            } else {
-              break;  // a token for the checks below
-            }
-          }
-          if (p >= stop) break;
+          Rounds<avx2>(&at);
+          if (at.p >= at.stop) break;
         }
-        const unsigned char c = *p;
-        if (c == '\\' && p[1] == '\'') {  // most of a Russian document
-          // A word's letters come one escape after another: a loop of
-          // their own keeps the branch that ends it predictable.
-          bool stopped = false;
-          do {
-            const unsigned value = t.hex_pair[p[2] | (p[3] << 8)];
-            const unsigned char b =
-                identity ? static_cast<unsigned char>(value) : map[value & 0xFF];
-            if (value > 0xFF || (!identity && !t.row_byte[b])) {
-              stopped = true;
-              break;
-            }
-            *o++ = static_cast<char>(b);
-            p += 4;
-          } while (p < stop && p[0] == '\\' && p[1] == '\'');
-          if (stopped) break;
-        } else if (t.plain[c]) {
-          *o++ = static_cast<char>(identity ? c : map[c]);
-          ++p;
-        } else if (at_par()) {
-          end_row_at_par();
-        } else if (c == '\r' || c == '\n') {
-          ++p;
-        } else {
-          break;
-        }
+        if (!CheckedToken<identity>(&at)) break;
       }
-      row_len_ = static_cast<size_t>(o - row_);
-      p_ = reinterpret_cast<const char*>(p);
-      if (p < stop || !full) return;  // a token for Step, or the last bytes
+      row_len_ = static_cast<size_t>(at.o - row_);
+      p_ = reinterpret_cast<const char*>(at.p);
+      if (at.p < at.stop || !at.full) return;  // a token for Step, or the last bytes
       GrowRow();
-      o = row_ + row_len_;
-      set_stop();
+      at.o = row_ + row_len_;
+      SetStop(&at);
     }
+  }
+
+  [[gnu::always_inline]] void SetStop(TextCursor* at) const {
+    const size_t room = row_capacity_ - static_cast<size_t>(at->o - row_);
+    const size_t ahead = at->p < at->safe ? static_cast<size_t>(at->safe - at->p) : 0;
+    at->full = ahead > room;
+    at->stop = at->full ? at->p + room : at->p + ahead;
+  }
+
+  [[gnu::always_inline]] static bool AtPar(const TextCursor& at) {
+    const unsigned char* p = at.p;
+    return p[0] == '\\' && p[1] == 'p' && p[2] == 'a' && p[3] == 'r' && !at.t.word_char[p[4]];
+  }
+
+  [[gnu::always_inline]] void EndRowAtPar(TextCursor* at) {
+    row_len_ = static_cast<size_t>(at->o - row_);
+    EndRow();
+    at->o = row_;
+    at->p += at->p[4] == ' ' ? 5 : 4;
+    // The line break writers put after \par, without another round.
+    if (at->end - at->p >= 2 && at->p[0] == '\r' && at->p[1] == '\n') at->p += 2;
+    SetStop(at);
+  }
+
+  // How a round of Rounds ended.
+  enum class Round { kGoOn, kToken, kLeave };
+
+  // Windows-1251 text in rounds. With AVX2, a round reads a block of 32
+  // bytes whatever its words' lengths, which are random, so that the branch
+  // at each word's end is gone. Otherwise, a round reads a word: up to eight
+  // escapes, with one bound check and one check of their digits for the
+  // round, then the plain byte after the word; a round with a bad escape
+  // goes whole to CheckedToken. Either way a round ends at the \par that
+  // ends a row. Below `stop` the round's bytes and the 5 after its last
+  // token fit.
+  template <bool avx2>
+  [[gnu::always_inline]] void Rounds(TextCursor* at) {
+    while (at->stop - at->p >= 32) {
+      const Round round = avx2 ? BlockRound(at) : EscapeRound(at);
+      if (round == Round::kGoOn) continue;
+      if (round == Round::kLeave || !AtPar(*at)) break;  // a token for the checks
+      EndRowAtPar(at);
+    }
+  }
+
+  // Up to eight escapes at once, then the plain byte after them.
+  [[gnu::always_inline]] static Round EscapeRound(TextCursor* at) {
+    int n = 0;
+    unsigned values = 0;  // above 0xFF: a bad escape
+    for (; n < 8; ++n) {
+      const unsigned char* q = at->p + 4 * n;
+      if (LoadLittle16(q) != ('\\' | ('\'' << 8))) break;
+      const unsigned value = at->t.hex_pair[q[2] | (q[3] << 8)];
+      values |= value;
+      at->o[n] = static_cast<char>(value);
+    }
+    if (values > 0xFF) return Round::kToken;
+    at->o += n;
+    at->p += 4 * n;
+    return n == 8 ? Round::kGoOn : PlainByte(at);
+  }
+
+  // A block of 32 bytes read at once (AVX2), then a plain byte it leaves out.
+  [[gnu::always_inline]] static Round BlockRound([[maybe_unused]] TextCursor* at) {
+#if BESEDKA_RTF_AVX2
+    const unsigned char* before = at->p;
+    if (at->stop - at->p < 64 || at->p - at->first < 3) return Round::kLeave;
+    // A block that stops in its last 3 bytes may have met an escape it does
+    // not hold: the next block looks again.
+    at->p += rtf_avx2::ReadBlock(at->p, &at->o, at->picks);
+    if (at->p - before > 28) return Round::kGoOn;
+    return PlainByte(at);
+#else
+    return Round::kLeave;
+#endif
+  }
+
+  // The text byte that ended a round, if it is one.
+  [[gnu::always_inline]] static Round PlainByte(TextCursor* at) {
+    if (!at->t.plain[*at->p]) return Round::kToken;
+    *at->o++ = static_cast<char>(*at->p++);
+    return Round::kGoOn;
+  }
+
+  // One token of text with every check: a run of escapes (most of a Russian
+  // document), a plain byte, a \par or a line break. False at a token that
+  // needs Step.
+  template <bool identity>
+  [[gnu::always_inline]] bool CheckedToken(TextCursor* at) {
+    const ByteTables& t = at->t;
+    const unsigned char c = *at->p;
+    if (c == '\\' && at->p[1] == '\'') {
+      // A word's letters come one escape after another: a loop of their own
+      // keeps the branch that ends it predictable.
+      do {
+        const unsigned value = t.hex_pair[at->p[2] | (at->p[3] << 8)];
+        const unsigned char b =
+            identity ? static_cast<unsigned char>(value) : at->map[value & 0xFF];
+        if (value > 0xFF || (!identity && !t.row_byte[b])) return false;
+        *at->o++ = static_cast<char>(b);
+        at->p += 4;
+      } while (at->p < at->stop && at->p[0] == '\\' && at->p[1] == '\'');
+    } else if (t.plain[c]) {
+      *at->o++ = static_cast<char>(identity ? c : at->map[c]);
+      ++at->p;
+    } else if (AtPar(*at)) {
+      EndRowAtPar(at);
+    } else if (c == '\r' || c == '\n') {
+      ++at->p;
+    } else {
+      return false;
+    }
+    return true;
   }
 
   // One token, with every check.
