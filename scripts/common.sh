@@ -9,11 +9,13 @@ BESEDKA_RUN_PACKAGES=(
 # What the tests need besides (./test.sh): the sanitizer and fuzzing
 # compiler, the test and benchmark libraries, a display server for the
 # window, and the tools that make and check the Debian package and its
-# desktop metadata, and the locale data for the tests of messages in Russian.
+# desktop metadata, the locale data for the tests of messages in Russian,
+# and a D-Bus session with the AT-SPI bus and client that hear the window as
+# a screen reader does.
 BESEDKA_TEST_PACKAGES=(
   clang libclang-rt-14-dev libgtest-dev libbenchmark-dev xvfb xauth
   dpkg-dev file lintian desktop-file-utils appstream libxml2-utils groff-base
-  locales
+  locales dbus at-spi2-core python3-pyatspi
 )
 
 # Makes the locales the tests speak in (ru_RU.UTF-8) when the machine lacks

@@ -1,6 +1,7 @@
 // The windows as a screen reader sees them, through Qt's accessibility
 // interfaces: every control has a name and a description, the dialogue view
-// gives out its lines, and Tab goes in the order the eye does.
+// gives out its lines and announces each new one, and Tab goes in the order
+// the eye does.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -17,6 +18,7 @@
 #include "testing/memory_disk.h"
 #include "testing/recording_error_sink.h"
 #include "testing/text.h"
+#include "window/dialogue_view_accessible.h"
 #include "window/dialogue_view_widget.h"
 #include "window/interval_spin_edit.h"
 #include "window/program.h"
@@ -167,16 +169,83 @@ class AccessibilityTest : public QObject {
     QVERIFY(table != nullptr);
     QCOMPARE(table->rowCount(), 3);
     QCOMPARE(table->columnCount(), 1);
+    // The lines and nothing else: no row numbers read before them.
+    QCOMPARE(view->childCount(), 3);
     const QStringList expected = {QStringLiteral("Привет."), QStringLiteral("Здравствуйте!"),
                                   QStringLiteral("Сервис:   // Режим диалога Cpu\\Cpu.")};
     for (int row = 0; row < 3; ++row) {
       QAccessibleInterface* cell = table->cellAt(row, 0);
       QVERIFY(cell != nullptr);
       QCOMPARE(cell->text(QAccessible::Name), expected[row]);
+      QCOMPARE(view->child(row), cell);
+      QCOMPARE(view->indexOfChild(cell), row);
     }
+    QCOMPARE(view->textInterface()->text(0, view->textInterface()->characterCount()),
+             expected.join(u'\n') + u'\n');
     // An undo takes the line away for the screen reader too.
     form.SpeedButton2Click();
     QCOMPARE(table->rowCount(), 2);
+  }
+
+  // Each line reaches the screen reader as it is appended, as text inserted
+  // at the end of the view's text, in the order the lines come: the user's
+  // phrase, the reply, an idle remark, the mode lines. An undo takes the last
+  // line out again.
+  void eachNewLineIsAnnouncedInItsOrder() {
+    Folder folder;
+    Program program(&folder.disk, &folder.clock, &folder.errors);
+    TForm1& form = program.form1;
+    form.Timer3Timer();
+    form.conversation().set_clock_waiter([&] { folder.clock.Advance(1); });
+    struct Heard {
+      QAccessible::Event type;
+      int position;
+      QString text;
+    };
+    std::vector<Heard> heard;
+    SetViewAccessibilityListenerForTesting([&](QAccessibleEvent* event) {
+      QVERIFY(event->object() == form.RichEdit1);
+      if (event->type() == QAccessible::TextInserted) {
+        auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+        heard.push_back({event->type(), inserted->changePosition(), inserted->textInserted()});
+      } else if (event->type() == QAccessible::TextRemoved) {
+        auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
+        heard.push_back({event->type(), removed->changePosition(), removed->textRemoved()});
+      }
+    });
+
+    form.Edit1->setText(QStringLiteral("привет"));
+    form.SpeedButton1Click();
+    for (int tick = 0; tick < 90 && form.conversation().view().Count() < 3; ++tick) {
+      form.Timer2Timer();
+    }
+    form.Cpu31Click();
+    form.CpuUser1Click();
+    form.SpeedButton2Click();
+    SetViewAccessibilityListenerForTesting(nullptr);
+
+    const QStringList lines = {QStringLiteral("Привет."),
+                               QStringLiteral("Здравствуйте!"),
+                               QStringLiteral("Вы здесь?"),
+                               QStringLiteral("Сервис:   // Режим диалога Cpu\\Cpu."),
+                               QStringLiteral("Сервис:   // Режим диалога Cpu\\User."),
+                               QString()};
+    QCOMPARE(heard.size(), size_t(lines.size() + 1));
+    int end = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+      QCOMPARE(heard[i].type, QAccessible::TextInserted);
+      QCOMPARE(heard[i].text, lines[i] + u'\n');
+      QCOMPARE(heard[i].position, end);
+      end += heard[i].text.size();
+    }
+    QCOMPARE(heard.back().type, QAccessible::TextRemoved);
+    QCOMPARE(heard.back().text, QStringLiteral("\n"));
+    QCOMPARE(heard.back().position, end - 1);
+    // What was announced is what the view's text holds.
+    QAccessibleTextInterface* text =
+        QAccessible::queryAccessibleInterface(form.RichEdit1)->textInterface();
+    QCOMPARE(text->characterCount(), end - 1);
+    QCOMPARE(text->text(heard[1].position, heard[2].position), lines[1] + u'\n');
   }
 
   void theIntervalIsReadAsAValueInItsRange() {

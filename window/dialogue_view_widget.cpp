@@ -1,5 +1,6 @@
 #include "window/dialogue_view_widget.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
@@ -9,7 +10,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "window/dialogue_view_accessible.h"
 #include "window/dialogue_view_model.h"
 
 namespace besedka {
@@ -58,6 +61,7 @@ class LineDelegate : public QStyledItemDelegate {
 
 DialogueViewWidget::DialogueViewWidget(DialogueViewModel* model, QWidget* parent)
     : QTableView(parent), model_(model) {
+  InstallDialogueViewAccessibility();
   setModel(model_);
   setItemDelegate(new LineDelegate(this));
   horizontalHeader()->hide();
@@ -80,9 +84,22 @@ DialogueViewWidget::DialogueViewWidget(DialogueViewModel* model, QWidget* parent
   verticalHeader()->setDefaultSectionSize(line_height_);
 
   connect(model_, &QAbstractItemModel::rowsInserted, this,
-          [this](const QModelIndex&, int first, int last) { RowsInserted(first, last); });
+          [this](const QModelIndex&, int first, int last) {
+            RowsInserted(first, last);
+            AnnounceInserted(first, last);
+          });
+  connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+          [this](const QModelIndex&, int first, int last) {
+            if (ViewAccessibilityHeard()) {
+              removing_.clear();
+              for (int row = first; row <= last; ++row) removing_ += model_->Text(row) + u'\n';
+            }
+          });
   connect(model_, &QAbstractItemModel::rowsRemoved, this,
-          [this](const QModelIndex&, int first, int last) { RowsRemoved(first, last); });
+          [this](const QModelIndex&, int first, int last) {
+            AnnounceRemoved(first, last);
+            RowsRemoved(first, last);
+          });
   connect(model_, &QAbstractItemModel::modelReset, this, [this] { ModelReset(); });
   ModelReset();
 }
@@ -106,11 +123,29 @@ int DialogueViewWidget::RowHeight(int row) const {
   return std::max(line_height_, WrappedHeight(font(), model_->Text(row), width));
 }
 
+int DialogueViewWidget::LineCount() const { return static_cast<int>(text_ends_.size()); }
+
+QString DialogueViewWidget::Line(int row) const { return model_->Text(row); }
+
+int DialogueViewWidget::TextStart(int row) const {
+  return row <= 0 ? 0 : text_ends_[static_cast<size_t>(row - 1)];
+}
+
+int DialogueViewWidget::RowAt(int offset) const {
+  // The first row whose "\n" ends after `offset`.
+  const auto it = std::upper_bound(text_ends_.begin(), text_ends_.end(), offset);
+  const int row = static_cast<int>(it - text_ends_.begin());
+  return std::max(0, std::min(row, LineCount() - 1));
+}
+
 void DialogueViewWidget::RowsInserted(int first, int last) {
   const QFontMetrics metrics(font());
   natural_widths_.resize(static_cast<size_t>(model_->rowCount()));
+  text_ends_.resize(static_cast<size_t>(model_->rowCount()));
   for (int row = first; row <= last; ++row) {
-    natural_widths_[static_cast<size_t>(row)] = metrics.horizontalAdvance(model_->Text(row));
+    const QString text = model_->Text(row);
+    natural_widths_[static_cast<size_t>(row)] = metrics.horizontalAdvance(text);
+    text_ends_[static_cast<size_t>(row)] = TextStart(row) + static_cast<int>(text.size()) + 1;
     const int height = RowHeight(row);
     if (height != line_height_) setRowHeight(row, height);
   }
@@ -119,10 +154,27 @@ void DialogueViewWidget::RowsInserted(int first, int last) {
 
 void DialogueViewWidget::RowsRemoved(int first, int last) {
   natural_widths_.erase(natural_widths_.begin() + first, natural_widths_.begin() + last + 1);
+  text_ends_.erase(text_ends_.begin() + first, text_ends_.begin() + last + 1);
+}
+
+void DialogueViewWidget::AnnounceInserted(int first, int last) {
+  if (!ViewAccessibilityHeard()) return;
+  // Line by line, in their order: each is a phrase of its own to be spoken.
+  for (int row = first; row <= last; ++row) {
+    QAccessibleTextInsertEvent event(this, TextStart(row), model_->Text(row) + u'\n');
+    NotifyViewAccessibility(&event);
+  }
+}
+
+void DialogueViewWidget::AnnounceRemoved(int first, int) {
+  if (!ViewAccessibilityHeard() || removing_.isEmpty()) return;
+  QAccessibleTextRemoveEvent event(this, TextStart(first), std::exchange(removing_, QString()));
+  NotifyViewAccessibility(&event);
 }
 
 void DialogueViewWidget::ModelReset() {
   natural_widths_.clear();
+  text_ends_.clear();
   const int rows = model_->rowCount();
   if (rows > 0) RowsInserted(0, rows - 1);
 }

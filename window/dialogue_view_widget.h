@@ -7,6 +7,7 @@
 #ifndef BESEDKA_WINDOW_DIALOGUE_VIEW_WIDGET_H_
 #define BESEDKA_WINDOW_DIALOGUE_VIEW_WIDGET_H_
 
+#include <QString>
 #include <QTableView>
 #include <vector>
 
@@ -28,12 +29,24 @@ class DialogueViewWidget : public QTableView {
   // Pixels between the text and the left and right edges of the view.
   static constexpr int kTextMargin = 2;
 
+  // The lines as a screen reader takes them (dialogue_view_accessible.h):
+  // one text, each line followed by "\n".
+  int LineCount() const;
+  QString Line(int row) const;
+  // Where `row` starts in that text; LineCount() gives the text's length.
+  int TextStart(int row) const;
+  // The line that holds `offset`, the last one past the end; 0 when empty.
+  int RowAt(int offset) const;
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void RowsInserted(int first, int last);
   void RowsRemoved(int first, int last);
+  // Tells screen readers of lines added at the end or taken from it.
+  void AnnounceInserted(int first, int last);
+  void AnnounceRemoved(int first, int last);
   void ModelReset();
   // The height of `row` at the current width: one line unless it wraps.
   int RowHeight(int row) const;
@@ -43,6 +56,8 @@ class DialogueViewWidget : public QTableView {
 
   DialogueViewModel* model_;
   std::vector<int> natural_widths_;  // unwrapped width of each row's text
+  std::vector<int> text_ends_;       // where each row's "\n" ends in the whole text
+  QString removing_;                 // the lines on their way out, while heard
   int line_height_ = 0;
   int laid_out_width_ = -1;
   bool scroll_pending_ = false;

@@ -1,10 +1,35 @@
 #include "window/input_validator.h"
 
+#include <QToolTip>
+#include <QWidget>
+
 #include "conversation/input_rule.h"
 
 namespace besedka {
 
+QString LeftOutMessage(const QString& left_out) {
+  QStringList names;
+  for (qsizetype i = 0; i < left_out.size(); ++i) {
+    char32_t c = left_out.at(i).unicode();
+    QString name(left_out.at(i));
+    if (left_out.at(i).isHighSurrogate() && i + 1 < left_out.size()) {
+      c = QChar::surrogateToUcs4(left_out.at(i), left_out.at(i + 1));
+      name += left_out.at(++i);
+    }
+    if (ClassifyInputCharacter(c) == InputCharacter::kControl) {
+      name = QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+    } else {
+      name = QStringLiteral("«%1»").arg(name);
+    }
+    if (!names.contains(name)) names << name;
+  }
+  return names.size() == 1
+             ? QStringLiteral("Символ %1 не поддерживается").arg(names.first())
+             : QStringLiteral("Символы %1 не поддерживаются").arg(names.join(QStringLiteral(", ")));
+}
+
 QValidator::State Cp1251Validator::validate(QString& input, int& pos) const {
+  QString left_out;
   QString kept;
   kept.reserve(input.size());
   int new_pos = 0;
@@ -27,6 +52,7 @@ QValidator::State Cp1251Validator::validate(QString& input, int& pos) const {
         break;
       case InputCharacter::kControl:
       case InputCharacter::kForeign:
+        left_out += input.mid(start, i - start);
         break;
     }
     kept += piece;
@@ -35,6 +61,11 @@ QValidator::State Cp1251Validator::validate(QString& input, int& pos) const {
   if (kept != input) {
     input = kept;
     pos = new_pos;
+  }
+  auto* field = qobject_cast<QWidget*>(parent());
+  if (!left_out.isEmpty() && field != nullptr) {
+    QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), LeftOutMessage(left_out),
+                       field);
   }
   return Acceptable;
 }

@@ -1,8 +1,9 @@
 // The input field's filter: only characters Windows-1251 can hold get in, so
-// what the user sees is exactly what is sent.
+// what the user sees is exactly what is sent; the field says what it left out.
 #ifndef BESEDKA_WINDOW_INPUT_VALIDATOR_H_
 #define BESEDKA_WINDOW_INPUT_VALIDATOR_H_
 
+#include <QString>
 #include <QValidator>
 
 namespace besedka {
@@ -17,8 +18,14 @@ class Cp1251Validator : public QValidator {
   // line break or tab (pasted text) becomes a space, control characters and
   // characters the code page cannot hold go.
   // The rest is always acceptable; `pos` follows the characters removed.
+  // What went is said once, in a tooltip under the field that owns the
+  // validator (LeftOutMessage); no box, and typing goes on.
   State validate(QString& input, int& pos) const override;
 };
+
+// "Символ «é» не поддерживается"; several characters, each once, are named
+// together; a control character by its code, U+0007.
+QString LeftOutMessage(const QString& left_out);
 
 }  // namespace besedka
 

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWindow>
 #include <QtTest>
 #include <atomic>
@@ -378,6 +379,36 @@ class TForm1Test : public QObject {
     form->Edit1->clear();
     form->Edit1->insert(QString(300, QChar(u'ж')));
     QCOMPARE(form->Edit1->text(), QString(255, QChar(u'ж')));
+  }
+
+  // What the field leaves out is named, once, without a box; what is sent
+  // is what the field shows.
+  void theFieldSaysWhichCharacterItLeftOut_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a foreign letter") << QStringLiteral("caf\u00E9") << QStringLiteral("caf")
+                                      << QStringLiteral("Символ «é» не поддерживается");
+    QTest::newRow("outside the BMP, twice")
+        << QStringLiteral("да\U0001F600\U0001F600") << QStringLiteral("да")
+        << QStringLiteral("Символ «\U0001F600» не поддерживается");
+    QTest::newRow("a control and a foreign one")
+        << QStringLiteral("а\u0007б世") << QStringLiteral("аб")
+        << QStringLiteral("Символы U+0007, «世» не поддерживаются");
+  }
+  void theFieldSaysWhichCharacterItLeftOut() {
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(QString, said);
+    Folder folder;
+    auto form = Started(folder);
+    ShowActive(*form);
+    QToolTip::hideText();
+    form->Edit1->insert(typed);  // as a paste puts it in
+    QCOMPARE(form->Edit1->text(), kept);
+    QTRY_COMPARE(QToolTip::text(), said);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(folder.sink.messages.empty());
   }
 };
 
