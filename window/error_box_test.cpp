@@ -7,7 +7,8 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "platform/memory_disk.h"
+#include "testing/fake_clock.h"
+#include "testing/memory_disk.h"
 #include "testing/text.h"
 #include "window/main_window.h"
 #include "window/message_box_sink.h"
