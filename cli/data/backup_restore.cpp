@@ -22,9 +22,6 @@
 namespace besedka {
 namespace {
 
-// The exchange file at its default place, beside Base/.
-constexpr char kExchangeFile[] = "D/Txt.Dat";
-
 std::string Now(const char* format) {
   const std::time_t now = std::time(nullptr);
   std::tm local;
@@ -127,7 +124,7 @@ int BackupCommand(const Invocation& call) {
     if (IsRegularFile(exchange)) {
       DataFile file = LoadLineListFile(exchange);
       rows += file.rows.Count();
-      sections.push_back({kExchangeFile, file.rtf, std::move(file.rows)});
+      sections.push_back({std::string(kExchangeFileUnix), file.rtf, std::move(file.rows)});
     }
   }
   // The file's own comments stay English: a backup is read on any machine.
@@ -194,7 +191,7 @@ int RestoreCommand(const Invocation& call) {
     for (const BackupSection& section : sections) {
       const std::string path = ResolvePath(Utf8ToCp1251(section.name).text, folder.dir());
       MakeFolders(path.substr(0, path.rfind('/')));
-      if (section.name == kExchangeFile && IsRegularFile(path)) {
+      if (section.name == kExchangeFileUnix && IsRegularFile(path)) {
         WriteOrFail(path + ".bak-" + Now("%Y%m%d-%H%M%S"), ReadOrFail(path),
                     Tr("; nothing was restored"));
       }
