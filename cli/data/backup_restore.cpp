@@ -6,7 +6,6 @@
 #include <ctime>
 #include <string>
 
-#include "cli/common/messages.h"
 #include "cli/data/backup_text.h"
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
@@ -14,6 +13,8 @@
 #include "cli/data/keep_old_files.h"
 #include "cli/data/knowledge_rows.h"
 #include "engine/data_files.h"
+#include "options/data_folder.h"
+#include "options/messages.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "platform/path.h"
@@ -156,12 +157,7 @@ int RestoreCommand(const Invocation& call) {
 
   // Into the folder the other commands would use, made when it is missing:
   // restoring is how a new machine gets its data.
-  std::string dir;
-  if (call.dir) {
-    dir = *call.dir;
-  } else {
-    dir = IsFolder(ResolvePath("Base", ".")) ? "." : UserDataFolder();
-  }
+  const std::string dir = ChooseDataFolder(call.dir).dir;
   std::string base = ResolvePath("Base", dir);
   std::vector<std::string> old_files;
   if (IsFolder(base)) old_files = DataFolder::At(dir).FileNames();

@@ -4,13 +4,13 @@
 #include <string>
 #include <unordered_set>
 
-#include "cli/common/messages.h"
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
 #include "cli/data/growth.h"
 #include "cli/data/knowledge_rows.h"
 #include "conversation/log_block.h"
 #include "engine/data_files.h"
+#include "options/messages.h"
 #include "platform/cp1251.h"
 #include "store/disk.h"
 
