@@ -13,6 +13,7 @@
 #include "platform/cp1251.h"
 #include "platform/file_error.h"
 #include "platform/random.h"
+#include "testing/certain_answers.h"
 #include "testing/fake_clock.h"
 #include "testing/memory_disk.h"
 #include "testing/text.h"
@@ -46,15 +47,8 @@ inline std::string FileErrorOf(const std::function<void()>& command) {
 class ConversationFixture {
  public:
   ConversationFixture() : conversation(&disk, &clock, &random) {
-    disk.Put("Base\\Words.Dat",
-             Rows({"База знаний", "ПРИВЕТ!^Здравствуйте!;", "КАК ДЕЛА?^Спасибо, хорошо.;"}));
-    disk.Put("Base\\W1.Dat", Rows({"Что вы имеете в виду?"}));
-    disk.Put("Base\\W2.Dat", Rows({"Понимаю."}));
-    disk.Put("Base\\Povtor.Dat", Rows({"Вы это уже говорили."}));
-    disk.Put("Base\\X.Dat", Rows({"Давайте без грубостей."}));
-    disk.Put("Base\\BigString.Dat", Rows({"Слишком длинно."}));
-    disk.Put("Base\\Pause.Dat", Rows({"Вы здесь?"}));
-    disk.Put("Base\\Log.Tavrin", LineList());
+    PutCertainAnswers(&disk,
+                      {"База знаний", "ПРИВЕТ!^Здравствуйте!;", "КАК ДЕЛА?^Спасибо, хорошо.;"});
     conversation.colours() = Colours{0x111111, 0x222222, 0x333333};
     // Between draws of the idle threshold the clock moves on by itself.
     conversation.set_clock_waiter([this] { clock.Advance(1); });

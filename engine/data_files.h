@@ -1,7 +1,8 @@
 // The program's data files, each named once. The program names a file by its
 // path relative to the working directory, in Windows form ("Base\Words.Dat",
 // matched in any letter case); the data tool and tests name it inside Base/
-// ("Words.Dat"), which FileNameOf derives from the same spelling.
+// ("Words.Dat"), which FileNameOf derives from the same spelling. The
+// exchange file of the Cpu\Cpu mode lies beside Base/, in the folder D.
 #ifndef BESEDKA_ENGINE_DATA_FILES_H_
 #define BESEDKA_ENGINE_DATA_FILES_H_
 
@@ -42,6 +43,24 @@ inline constexpr std::string_view kQuestionPoolName = FileNameOf(kQuestionPoolFi
 inline constexpr std::string_view kStatementPoolName = FileNameOf(kStatementPoolFile);
 inline constexpr std::string_view kRemarkName = FileNameOf(kRemarkFile);
 inline constexpr std::string_view kConversationLogName = FileNameOf(kConversationLogFile);
+
+// The exchange file: every automatic turn of the Cpu\Cpu mode reads its input
+// here, and the editor's path field sends replies here until changed. Its
+// drive letter is the folder D of the working folder.
+inline constexpr char kExchangeFile[] = "D:\\Txt.Dat";
+
+// The exchange file as a Unix user types it, relative to the data folder
+// ("D/Txt.Dat"): the drive's colon dropped, every "\\" made "/".
+inline constexpr auto kExchangeFileUnixSpelling = [] {
+  std::array<char, sizeof kExchangeFile - 1> spelt{};
+  size_t length = 0;
+  for (size_t i = 0; i + 1 < sizeof kExchangeFile; ++i) {
+    if (i == 1 && kExchangeFile[i] == ':') continue;
+    spelt[length++] = kExchangeFile[i] == '\\' ? '/' : kExchangeFile[i];
+  }
+  return spelt;
+}();
+inline constexpr std::string_view kExchangeFileUnix(kExchangeFileUnixSpelling.data());
 
 }  // namespace besedka
 

@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Prepares a working folder for Besedka and prints its path:
 #   scripts/prepare-data.sh [FOLDER]
-# FOLDER defaults to ${XDG_DATA_HOME:-$HOME/.local/share}/besedka. Each starter
+# FOLDER defaults to the user's data folder as the programs choose it when the
+# current folder holds no Base/ (options/data_folder.h): $BESEDKA_DIR, else
+# ${XDG_DATA_HOME:-$HOME/.local/share}/besedka. Each starter
 # file of data/Base that the folder's Base lacks is copied there, and the
 # exchange folder D gets a first phrase in D/Txt.Dat; a file that is there
 # already is never overwritten, so what the program learned stays.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
-target=${1:-${XDG_DATA_HOME:-$HOME/.local/share}/besedka}
+xdg=${XDG_DATA_HOME:-}
+case $xdg in
+/*) ;;
+*) xdg=$HOME/.local/share ;; # a relative XDG_DATA_HOME is to be ignored
+esac
+target=${1:-${BESEDKA_DIR:-$xdg/besedka}}
 mkdir -p "$target"
 
 # The program matches names without regard to letter case, so an existing

@@ -7,16 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "engine/data_files.h"
 #include "platform/clock.h"
 #include "platform/random.h"
 
 namespace besedka {
 
-// The exchange file: every automatic turn reads its input from it, and
-// replies go to it until the path field names another file.
-inline constexpr char kExchangeFile[] = "D:\\Txt.Dat";
-
-// The fields' texts at start.
+// The fields' texts at start: replies go to the exchange file until the path
+// field names another.
 inline constexpr const char* kDefaultExchangePath = kExchangeFile;
 inline constexpr int kDefaultIntervalMs = 1000;
 // The interval field's range. Its caption says seconds; its value is used as

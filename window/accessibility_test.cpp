@@ -29,7 +29,7 @@ namespace besedka {
 namespace {
 
 struct Folder {
-  Folder() { PutTestDataFolder(&disk, {"База", "ПРИВЕТ^Здравствуйте!;"}); }
+  Folder() { PutCertainAnswers(&disk, {"База", "ПРИВЕТ^Здравствуйте!;"}); }
   MemoryDisk disk;
   FakeClock clock;
   RecordingErrorSink errors;

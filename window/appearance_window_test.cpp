@@ -37,7 +37,7 @@ class NoErrors : public ErrorSink {
 
 // A data folder in memory whose knowledge base answers "привет".
 struct Folder {
-  Folder() { PutTestDataFolder(&disk, {"База", "ПРИВЕТ^Здравствуйте!;"}); }
+  Folder() { PutCertainAnswers(&disk, {"База", "ПРИВЕТ^Здравствуйте!;"}); }
   MemoryDisk disk;
   FakeClock clock;
   NoErrors errors;

@@ -40,7 +40,7 @@ void TypeInto(QWidget* field, const QString& text) {
 // whose knowledge base answers "привет!".
 struct Program {
   Program() {
-    PutTestDataFolder(&disk, {"База", "ПРИВЕТ!^Здравствуйте!;"});
+    PutCertainAnswers(&disk, {"База", "ПРИВЕТ!^Здравствуйте!;"});
     form1 = std::make_unique<TForm1>(&disk, &clock, &errors);
     form2 = std::make_unique<TForm2>(&clock);
     ConnectEditor(form1.get(), form2.get());

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "testing/certain_answers.h"
 #include "testing/fake_clock.h"
 #include "testing/memory_disk.h"
 #include "testing/text.h"
@@ -52,7 +53,7 @@ class ErrorBoxTest : public QObject {
     QFETCH(QString, file);
     QFETCH(QString, message);
     MemoryDisk disk;
-    PutTestDataFolder(&disk, {"База", "ПРИВЕТ^Здравствуйте!;"});
+    PutCertainAnswers(&disk, {"База", "ПРИВЕТ^Здравствуйте!;"});
     const std::string path = file.toStdString();
     const LineList kept = path == kExchange ? Rows({"привет"}) : disk.Get(path);
     disk.Remove(path);

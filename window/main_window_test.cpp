@@ -55,7 +55,7 @@ constexpr char kLog[] = "Base\\Log.Tavrin";
 // A data folder in memory whose knowledge base answers "привет".
 struct Folder {
   Folder() {
-    PutTestDataFolder(&disk, {"База", "ПРИВЕТ^Здравствуйте!;", "КАК ДЕЛА^Хорошо.;"},
+    PutCertainAnswers(&disk, {"База", "ПРИВЕТ^Здравствуйте!;", "КАК ДЕЛА^Хорошо.;"},
                       {"старая запись"});
   }
   MemoryDisk disk;

@@ -38,7 +38,7 @@ constexpr int kStillRunning = 99;
 constexpr int kWatchdogMs = 20000;
 
 struct Folder {
-  Folder() { PutTestDataFolder(&disk, {"База", "ПРИВЕТ^Здравствуйте!;"}, {"старая запись"}); }
+  Folder() { PutCertainAnswers(&disk, {"База", "ПРИВЕТ^Здравствуйте!;"}, {"старая запись"}); }
   MemoryDisk disk;
   FakeClock clock;
   RecordingErrorSink errors;

@@ -30,7 +30,7 @@ constexpr char kPause[] = "Base\\Pause.Dat";
 // A data folder in memory; the clock moves on whenever the idle tick waits.
 struct Folder {
   Folder() {
-    PutTestDataFolder(&disk, {"База", "ПРИВЕТ^Здравствуйте!;"}, {"старая запись"});
+    PutCertainAnswers(&disk, {"База", "ПРИВЕТ^Здравствуйте!;"}, {"старая запись"});
     clock.Set(40'000'000);
   }
   MemoryDisk disk;

@@ -1,8 +1,8 @@
 // besedka-cli: the conversation in a terminal. It talks in the folder that
-// holds Base/ (see chat_folder.h). Each line of standard input is a phrase
-// (or /undo, /new, /exit, /er TEXT); in a pipe each gets exactly one line of
-// standard output (see CliSession::Protocol).
-#include <getopt.h>
+// holds Base/, chosen as every program chooses it (options/data_folder.h).
+// Each line of standard input is a phrase (or /undo, /new, /exit, /er TEXT);
+// in a pipe each gets exactly one line of standard output (see
+// CliSession::Protocol).
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -18,9 +18,10 @@
 #include "cli/chat/cli_session.h"
 #include "cli/chat/interrupt.h"
 #include "cli/chat/line_reader.h"
-#include "cli/common/command_line.h"
-#include "cli/common/messages.h"
 #include "conversation/conversation.h"
+#include "options/command_line.h"
+#include "options/data_folder.h"
+#include "options/messages.h"
 #include "platform/clock.h"
 #include "platform/process_memory.h"
 #include "platform/random.h"
@@ -57,65 +58,40 @@ void PrintHelp() {
   std::fputs(Fill(Tr("Usage: %1 [--dir DIR] [--json] [--remarks]\n"
                      "Talk with Besedka in a terminal, or from another program through a pipe.\n"
                      "\n"
-                     "  -d, --dir DIR  talk in DIR, the folder that holds Base/; by default the\n"
-                     "                 current folder, else $BESEDKA_DIR, else\n"
-                     "                 ${XDG_DATA_HOME:-~/.local/share}/besedka\n"
+                     "  -d, --dir DIR  talk in DIR, the folder that holds Base/\n"
                      "      --json     in a pipe, answer each line with one JSON object\n"
                      "      --remarks  in a pipe, print idle remarks too\n"
                      "  -h, --help     show this help and exit\n"
                      "  -V, --version  show the version and exit\n"
-                     "\n"
-                     "Commands: /undo, /new, /exit, /er TEXT. In a pipe each line of input gets\n"
-                     "exactly one line of output. See man besedka-cli.\n"),
+                     "\n"),
                   {kProgram})
                  .c_str(),
+             stdout);
+  std::fputs(DataFolderRuleHelp(), stdout);
+  std::fputs(Tr("\nCommands: /undo, /new, /exit, /er TEXT. In a pipe each line of input gets\n"
+                "exactly one line of output. See man besedka-cli.\n"),
              stdout);
 }
 
 // The options, or the exit status when the command line is all done.
 std::variant<Options, int> ParseOptions(int argc, char** argv) {
-  enum { kJson = 1000, kRemarks };
-  static const option kLongOptions[] = {
-      {"dir", required_argument, nullptr, 'd'},    {"json", no_argument, nullptr, kJson},
-      {"remarks", no_argument, nullptr, kRemarks}, {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},      {nullptr, 0, nullptr, 0},
-  };
   Options options;
-  opterr = 0;
-  for (;;) {
-    const int c = getopt_long(argc, argv, ":d:hV", kLongOptions, nullptr);
-    if (c == -1) break;
-    switch (c) {
-      case 'd':
-        options.dir = optarg;
-        break;
-      case kJson:
-        options.json = true;
-        break;
-      case kRemarks:
-        options.remarks = true;
-        break;
-      case 'h':
-        PrintHelp();
-        return 0;
-      case 'V':
-        PrintVersion(kProgram);
-        return 0;
-      default:
-        return UsageFailure(kProgram, OptionError(c, optopt, argv[optind - 1]));
-    }
-  }
-  if (optind < argc) {
-    return UnexpectedArgument(kProgram, argv[optind]);
-  }
+  CommandLine line;
+  const CommandLineRules rules = {
+      .program = kProgram,
+      .own = {{"json", 0, [&] { options.json = true; }},
+              {"remarks", 0, [&] { options.remarks = true; }}},
+      .print_help = PrintHelp,
+  };
+  if (const std::optional<int> status = ReadCommandLine(rules, argc, argv, &line)) return *status;
+  options.dir = line.dir;
   return options;
 }
 
 int Run(const Options& options) {
-  std::vector<std::string> looked;
-  const std::optional<std::string> folder = FindChatFolder(options.dir, &looked);
-  if (!folder) {
-    std::fprintf(stderr, "%s: %s", kProgram, NoDataFolderHint(looked).c_str());
+  const std::string folder = ChooseDataFolder(options.dir).dir;
+  if (!HoldsBase(folder)) {
+    std::fprintf(stderr, "%s: %s", kProgram, NoDataFolderHint(folder).c_str());
     return 1;
   }
   UseUtf8Locale();
@@ -125,7 +101,7 @@ int Run(const Options& options) {
       interactive ? NewTerminalReader("USER: ") : NewPipeReader(STDIN_FILENO);
   ReaderOutput output(reader.get());
 
-  RealDisk disk(*folder);
+  RealDisk disk(folder);
   SystemClock clock;
   Random random;
   Conversation conversation(&disk, &clock, &random);

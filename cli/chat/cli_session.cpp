@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "cli/common/messages.h"
 #include "conversation/input_rule.h"
 #include "conversation/layout_converter.h"
+#include "options/messages.h"
 #include "platform/cp1251.h"
 
 namespace besedka {

@@ -108,9 +108,9 @@ TEST_F(ProgramTest, OutsideADataFolderTheTerminalProgramSaysWhereItLooked) {
                                                      {"XDG_DATA_HOME", nowhere + "/xdg"}}});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "besedka-cli: no data folder: there is no ./Base, " + nowhere + "/env/Base, " +
-                         nowhere +
-                         "/xdg/besedka/Base.\n"
+  // $BESEDKA_DIR chose the folder, and it is the one place looked.
+  EXPECT_EQ(run.err, "besedka-cli: no data folder: there is no " + nowhere +
+                         "/env/Base.\n"
                          "Choose the folder that holds Base/ with --dir DIR or BESEDKA_DIR=DIR,\n"
                          "or run ./run.sh in Besedka's source folder to prepare your own.\n");
 

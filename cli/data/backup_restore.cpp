@@ -6,7 +6,6 @@
 #include <ctime>
 #include <string>
 
-#include "cli/common/messages.h"
 #include "cli/data/backup_text.h"
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
@@ -14,6 +13,8 @@
 #include "cli/data/keep_old_files.h"
 #include "cli/data/knowledge_rows.h"
 #include "engine/data_files.h"
+#include "options/data_folder.h"
+#include "options/messages.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "platform/path.h"
@@ -21,9 +22,6 @@
 
 namespace besedka {
 namespace {
-
-// The exchange file at its default place, beside Base/.
-constexpr char kExchangeFile[] = "D/Txt.Dat";
 
 std::string Now(const char* format) {
   const std::time_t now = std::time(nullptr);
@@ -127,7 +125,7 @@ int BackupCommand(const Invocation& call) {
     if (IsRegularFile(exchange)) {
       DataFile file = LoadLineListFile(exchange);
       rows += file.rows.Count();
-      sections.push_back({kExchangeFile, file.rtf, std::move(file.rows)});
+      sections.push_back({std::string(kExchangeFileUnix), file.rtf, std::move(file.rows)});
     }
   }
   // The file's own comments stay English: a backup is read on any machine.
@@ -159,12 +157,7 @@ int RestoreCommand(const Invocation& call) {
 
   // Into the folder the other commands would use, made when it is missing:
   // restoring is how a new machine gets its data.
-  std::string dir;
-  if (call.dir) {
-    dir = *call.dir;
-  } else {
-    dir = IsFolder(ResolvePath("Base", ".")) ? "." : UserDataFolder();
-  }
+  const std::string dir = ChooseDataFolder(call.dir).dir;
   std::string base = ResolvePath("Base", dir);
   std::vector<std::string> old_files;
   if (IsFolder(base)) old_files = DataFolder::At(dir).FileNames();
@@ -194,7 +187,7 @@ int RestoreCommand(const Invocation& call) {
     for (const BackupSection& section : sections) {
       const std::string path = ResolvePath(Utf8ToCp1251(section.name).text, folder.dir());
       MakeFolders(path.substr(0, path.rfind('/')));
-      if (section.name == kExchangeFile && IsRegularFile(path)) {
+      if (section.name == kExchangeFileUnix && IsRegularFile(path)) {
         WriteOrFail(path + ".bak-" + Now("%Y%m%d-%H%M%S"), ReadOrFail(path),
                     Tr("; nothing was restored"));
       }

@@ -2,10 +2,10 @@
 
 #include <set>
 
-#include "cli/common/messages.h"
 #include "cli/data/data_command.h"
 #include "cli/data/knowledge_rows.h"
 #include "cli/data/text_input.h"
+#include "options/messages.h"
 #include "platform/cp1251.h"
 
 namespace besedka {

@@ -1,14 +1,12 @@
 // besedka-data: the program's data files for ordinary text tools, and the
 // care of what it learned. See PrintUsage for the commands.
 //
-// Commands that work on a data folder take it from --dir DIR, else the
-// current folder when it holds Base/, else the folder the installed besedka
-// uses. They hold the folder's lock while they read and write, as the
-// program does around each turn, so they can run while it is open. A command
-// that fails prints its message to standard error and exits with 1 (2 for a
-// command line that makes no sense), having changed nothing.
-#include <getopt.h>
-
+// Commands that work on a data folder take it by the rule every program
+// follows (options/data_folder.h). They hold the folder's lock while they
+// read and write, as the program does around each turn, so they can run
+// while it is open. A command that fails prints its message to standard
+// error and exits with 1 (2 for a command line that makes no sense), having
+// changed nothing.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,9 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/common/command_line.h"
-#include "cli/common/messages.h"
 #include "cli/data/data_command.h"
+#include "options/command_line.h"
+#include "options/data_folder.h"
+#include "options/messages.h"
 #include "platform/process_memory.h"
 
 namespace besedka {
@@ -148,16 +147,17 @@ void PrintUsage(std::FILE* to) {
   }
   text +=
       Tr("\nOptions:\n"
-         "  -d, --dir DIR   the folder that holds Base/; by default the current folder\n"
-         "                  when it holds Base/, else the folder the installed besedka\n"
-         "                  uses: $BESEDKA_DIR, else ${XDG_DATA_HOME:-~/.local/share}/besedka\n"
+         "  -d, --dir DIR   work in DIR, the folder that holds Base/\n"
          "  -f, --force     let backup replace its file and restore replace data\n"
          "  -q, --quiet, -n, --dry-run, --no-header, --growth:\n"
          "                  see teach, tidy, merge, stats\n"
          "  -h, --help      show this help and exit\n"
          "  -V, --version   show the version and exit\n"
          "  --              what follows is not an option (a TEXT starting with \"-\")\n"
-         "\nROW numbers are those find and check show. Texts are UTF-8 and must be\n"
+         "\n");
+  text += DataFolderRuleHelp();
+  text +=
+      Tr("\nROW numbers are those find and check show. Texts are UTF-8 and must be\n"
          "characters Windows-1251 can hold.\n");
   std::fputs(text.c_str(), to);
 }
@@ -170,60 +170,26 @@ int UsageOf(const Command& command) {
 }
 
 int Main(int argc, char** argv) {
-  // Long options without a letter of their own.
-  enum { kNoHeader = 256, kGrowth };
-  static const option kLongOptions[] = {
-      {"dir", required_argument, nullptr, 'd'},
-      {"force", no_argument, nullptr, 'f'},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
-      {"quiet", no_argument, nullptr, 'q'},
-      {"dry-run", no_argument, nullptr, 'n'},
-      {"no-header", no_argument, nullptr, kNoHeader},
-      {"growth", no_argument, nullptr, kGrowth},
-      {nullptr, 0, nullptr, 0},
-  };
   Invocation call;
-  opterr = 0;
-  // Options may come anywhere; "--" ends them, for a TEXT starting with "-".
-  for (;;) {
-    const int c = getopt_long(argc, argv, ":d:fhVqn", kLongOptions, nullptr);
-    if (c == -1) break;
-    switch (c) {
-      case 'd':
-        call.dir = optarg;
-        break;
-      case 'f':
-        call.force = true;
-        break;
-      case 'q':
-        call.quiet = true;
-        break;
-      case 'n':
-        call.dry_run = true;
-        break;
-      case kNoHeader:
-        call.no_header = true;
-        break;
-      case kGrowth:
-        call.growth = true;
-        break;
-      case 'h':
-        PrintUsage(stdout);
-        return kDone;
-      case 'V':
-        PrintVersion(kProgram.data());
-        return kDone;
-      default:
-        return UsageFailure(kProgram.data(), OptionError(c, optopt, argv[optind - 1]));
-    }
-  }
-  if (optind >= argc) {
+  CommandLine line;
+  const CommandLineRules rules = {
+      .program = kProgram.data(),
+      .own = {{"force", 'f', [&] { call.force = true; }},
+              {"quiet", 'q', [&] { call.quiet = true; }},
+              {"dry-run", 'n', [&] { call.dry_run = true; }},
+              {"no-header", 0, [&] { call.no_header = true; }},
+              {"growth", 0, [&] { call.growth = true; }}},
+      .print_help = [] { PrintUsage(stdout); },
+      .takes_arguments = true,
+  };
+  if (const std::optional<int> status = ReadCommandLine(rules, argc, argv, &line)) return *status;
+  call.dir = line.dir;
+  if (line.arguments.empty()) {
     PrintUsage(stderr);
     return kUsageStatus;
   }
-  const std::string name = argv[optind];
-  call.args.assign(argv + optind + 1, argv + argc);
+  const std::string name = line.arguments.front();
+  call.args.assign(line.arguments.begin() + 1, line.arguments.end());
   if (name == "help") {
     PrintUsage(stdout);
     return kDone;

@@ -13,6 +13,12 @@ namespace besedka {
 // A command that cannot do its work throws Failure before it has changed
 // anything (or, for a write that fails half-way, says what was saved). The
 // message is UTF-8; the program prints it to standard error and exits with 1.
+//
+// It is not FileError (platform/file_error.h), though both end a step: a
+// FileError carries the conversation's own message in Windows-1251, byte for
+// byte as the window shows it and never translated, while a Failure is a
+// translated UTF-8 sentence for the terminal that names file-system paths.
+// One type would have to carry both encodings and both audiences.
 struct Failure {
   std::string message;
 };

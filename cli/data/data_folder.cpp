@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "cli/common/messages.h"
 #include "cli/data/data_command.h"
 #include "cli/data/heap.h"
 #include "cli/data/text_input.h"
@@ -16,6 +15,8 @@
 #include "formats/line_list_file.h"
 #include "formats/rtf.h"
 #include "formats/rtf_file.h"
+#include "options/data_folder.h"
+#include "options/messages.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "platform/path.h"
@@ -24,11 +25,6 @@
 namespace besedka {
 
 namespace {
-
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
 
 // The position of `name` among the program's files, or their count.
 size_t ProgramFileRank(const std::string& name) {
@@ -66,15 +62,6 @@ bool IsFolder(const std::string& path) {
 bool IsRegularFile(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::string UserDataFolder() {
-  std::string dir = Env("BESEDKA_DIR");
-  if (!dir.empty()) return dir;
-  // Relative XDG paths are invalid and to be ignored.
-  const std::string xdg = Env("XDG_DATA_HOME");
-  if (xdg.starts_with('/')) return xdg + "/besedka";
-  return Env("HOME") + "/.local/share/besedka";
 }
 
 std::string Shown(std::string_view path) {
@@ -156,10 +143,11 @@ DataFolder DataFolder::At(const std::string& dir) {
 }
 
 DataFolder DataFolder::Find(const std::optional<std::string>& dir) {
-  if (dir) return At(*dir);
-  if (IsFolder(ResolvePath("Base", "."))) return At(".");
-  const std::string user = UserDataFolder();
-  if (IsFolder(ResolvePath("Base", user))) return At(user);
+  const DataFolderChoice choice = ChooseDataFolder(dir);
+  // A folder the user named is reported as named; the user's own folder is
+  // the last place looked, after the current folder.
+  if (choice.by != FolderChosenBy::kUserFolder || HoldsBase(choice.dir)) return At(choice.dir);
+  const std::string& user = choice.dir;
   throw Failure{Fill(Tr("Neither the current folder nor %1 holds a Base folder; give the folder "
                         "that holds Base/ with --dir DIR"),
                      {user})};

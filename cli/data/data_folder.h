@@ -25,10 +25,6 @@ struct DataFile {
   LineList rows;  // Windows-1251
 };
 
-// The folder that the installed launcher prepares and uses:
-// $BESEDKA_DIR, else ${XDG_DATA_HOME:-$HOME/.local/share}/besedka.
-std::string UserDataFolder();
-
 // `path` for a message: without a leading "./".
 std::string Shown(std::string_view path);
 
@@ -49,9 +45,8 @@ void SaveLineListFiles(const std::string& folder, const std::vector<const DataFi
 // A folder holding Base/ (the program's working folder).
 class DataFolder {
  public:
-  // The folder to work on: `dir` when given, else the current folder when it
-  // holds Base/, else UserDataFolder(). Throws Failure when that folder or
-  // its Base/ is missing.
+  // The folder to work on, chosen by ChooseDataFolder (options/). Throws
+  // Failure when that folder or its Base/ is missing.
   static DataFolder Find(const std::optional<std::string>& dir);
 
   // `dir` as it is: throws Failure when it is not a folder holding Base/.

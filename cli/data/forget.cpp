@@ -6,11 +6,11 @@
 // forget-row takes the question (or the pool row's text) as a guard.
 #include <string>
 
-#include "cli/common/messages.h"
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
 #include "cli/data/knowledge_rows.h"
 #include "engine/data_files.h"
+#include "options/messages.h"
 #include "platform/cp1251.h"
 #include "store/disk.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/common/messages.h"
+#include "options/messages.h"
 
 namespace besedka {
 namespace {

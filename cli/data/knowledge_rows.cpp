@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "cli/common/messages.h"
 #include "engine/knowledge_base.h"
+#include "options/messages.h"
 #include "platform/cp1251.h"
 
 namespace besedka {

@@ -2,7 +2,6 @@
 #include <optional>
 #include <string>
 
-#include "cli/common/messages.h"
 #include "cli/data/backup_text.h"
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
@@ -12,6 +11,7 @@
 #include "engine/knowledge_base.h"
 #include "engine/text_table.h"
 #include "formats/line_list_file.h"
+#include "options/messages.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "platform/path.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/common/messages.h"
+#include "options/messages.h"
 
 namespace besedka {
 namespace {

@@ -2,13 +2,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/common/messages.h"
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
 #include "cli/data/heap.h"
 #include "cli/data/text_input.h"
 #include "formats/line_list_file.h"
 #include "formats/rtf.h"
+#include "options/messages.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "store/file_set.h"

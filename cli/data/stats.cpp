@@ -4,7 +4,6 @@
 #include <string>
 #include <unordered_set>
 
-#include "cli/common/messages.h"
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
 #include "cli/data/growth.h"
@@ -12,6 +11,7 @@
 #include "conversation/log_block.h"
 #include "engine/data_files.h"
 #include "formats/hash_key.h"
+#include "options/messages.h"
 #include "platform/cp1251.h"
 #include "store/disk.h"
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/common/messages.h"
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
 #include "cli/data/heap.h"
@@ -17,6 +16,7 @@
 #include "engine/data_files.h"
 #include "engine/teaching.h"
 #include "formats/rtf.h"
+#include "options/messages.h"
 #include "platform/file_io.h"
 #include "store/disk.h"
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/common/messages.h"
 #include "cli/data/data_command.h"
 #include "formats/line_list.h"
+#include "options/messages.h"
 #include "platform/cp1251.h"
 
 namespace besedka {

@@ -7,13 +7,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include "cli/common/messages.h"
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
 #include "cli/data/keep_old_files.h"
 #include "cli/data/knowledge_rows.h"
 #include "engine/data_files.h"
 #include "formats/hash_key.h"
+#include "options/messages.h"
 #include "platform/cp1251.h"
 #include "store/disk.h"
 

@@ -1,4 +1,4 @@
-#include "cli/common/messages.h"
+#include "options/messages.h"
 
 #include <libintl.h>
 #include <unistd.h>

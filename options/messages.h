@@ -1,7 +1,7 @@
 // Messages in the user's language: English texts in the code, translated
 // through gettext from the catalogue of the text domain "besedka".
-#ifndef BESEDKA_CLI_COMMON_MESSAGES_H_
-#define BESEDKA_CLI_COMMON_MESSAGES_H_
+#ifndef BESEDKA_OPTIONS_MESSAGES_H_
+#define BESEDKA_OPTIONS_MESSAGES_H_
 
 #include <initializer_list>
 #include <string>
@@ -41,4 +41,4 @@ std::string UnixPaths(std::string_view message);
 
 }  // namespace besedka
 
-#endif  // BESEDKA_CLI_COMMON_MESSAGES_H_
+#endif  // BESEDKA_OPTIONS_MESSAGES_H_
