@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversation/colours.h"
 #include "conversation/idle_remarks.h"
 #include "engine/data_files.h"
 #include "engine/reply_engine.h"
@@ -19,11 +20,6 @@
 #include "store/disk.h"
 
 namespace besedka {
-
-// A colour as 0xRRGGBB.
-using Rgb = uint32_t;
-inline constexpr Rgb kBlack = 0x000000;
-inline constexpr Rgb kTeal = 0x008080;
 
 // The speaker labels of the transcript: a colon and five spaces each.
 inline constexpr char kUserPrefix[] = "USER:     ";
@@ -35,7 +31,7 @@ struct ViewLine {
   friend bool operator==(const ViewLine&, const ViewLine&) = default;
 };
 
-// The dialogue view (RichEdit1): lines only ever added at the end.
+// The dialogue view: lines only ever added at the end.
 class DialogueView {
  public:
   // Told of every change, so that a window can mirror the list.
@@ -70,13 +66,6 @@ class DialogueView {
 };
 
 enum class Mode { kCpuUser, kCpuCpu };
-
-// The colours of the three colour dialogs: black at every start.
-struct Colours {
-  Rgb general = kBlack;  // ColorDialog1: backgrounds, buttons, idle remarks
-  Rgb user = kBlack;     // ColorDialog2: the user's phrases
-  Rgb cpu = kBlack;      // ColorDialog3: the computer's phrases
-};
 
 class Conversation {
  public:
@@ -133,7 +122,7 @@ class Conversation {
   // True while that load still reads: LoadKnowledgeBase would wait for it.
   bool KnowledgeBaseStillLoading() const { return disk_->Preloading(); }
 
-  // One tick of the idle-remark timer (Timer2, every 1000 ms). Draws this
+  // One tick of the idle-remark timer (every 1000 ms). Draws this
   // tick's threshold (60 to 90, see idle_remarks.h) and counts the tick; once
   // the count reaches the threshold, a random line of Base\Pause.Dat becomes
   // the current reply and is appended to the view in colours().general (never
