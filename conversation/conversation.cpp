@@ -54,7 +54,7 @@ Conversation::Conversation(Disk* disk, Clock* clock, Random* random)
       clock_(clock),
       random_(random),
       engine_(disk, clock, random),
-      memo1_(BuiltInAbuseList()) {}
+      self_dialogue_buffer_(BuiltInAbuseList()) {}
 
 bool Conversation::Send(const std::string& input_field) {
   if (!Reply(input_field)) return false;
@@ -65,7 +65,8 @@ bool Conversation::Reply(const std::string& input) {
   // One turn's reads and writes of the data files, undisturbed by a second
   // program on the same folder.
   DataLock lock(disk_);
-  const std::string phrase = engine_.Answer(input, view_.ComparisonLine(), memo1_, &state_);
+  const std::string phrase =
+      engine_.Answer(input, view_.ComparisonLine(), self_dialogue_buffer_, &state_);
   if (phrase.empty()) return false;  // no phrase, no turn
 
   view_.Append(phrase, colours_.user);
@@ -135,24 +136,25 @@ bool Conversation::IdleTick() {
 
 std::string Conversation::SelfDialogueText() const {
   std::string text;
-  for (size_t i = 0; i < memo1_.Count(); ++i) {
+  for (size_t i = 0; i < self_dialogue_buffer_.Count(); ++i) {
     if (i > 0) text += "\r\n";
-    text += memo1_[i];
+    text += self_dialogue_buffer_[i];
   }
-  if (memo1_ends_with_line_break_ && !memo1_.Empty()) text += "\r\n";
+  if (self_dialogue_ends_with_line_break_ && !self_dialogue_buffer_.Empty()) text += "\r\n";
   return text;
 }
 
 void Conversation::SetSelfDialogueLine(std::string line) {
-  memo1_.Clear();
-  memo1_.AddRow(line);
-  memo1_ends_with_line_break_ = false;
+  self_dialogue_buffer_.Clear();
+  self_dialogue_buffer_.AddRow(line);
+  self_dialogue_ends_with_line_break_ = false;
 }
 
 void Conversation::SetSelfDialogueText(std::string_view text) {
-  memo1_.Clear();
-  SplitLines(text, &memo1_);
-  memo1_ends_with_line_break_ = !text.empty() && (text.back() == '\n' || text.back() == '\r');
+  self_dialogue_buffer_.Clear();
+  SplitLines(text, &self_dialogue_buffer_);
+  self_dialogue_ends_with_line_break_ =
+      !text.empty() && (text.back() == '\n' || text.back() == '\r');
 }
 
 }  // namespace besedka

@@ -142,10 +142,11 @@ class Conversation {
   Colours& colours() { return colours_; }
   Mode mode() const { return mode_; }
   void set_mode(Mode mode) { mode_ = mode; }
-  // Memo1: the built-in abuse list at start, the exchange text later. Its
-  // rows are what the abuse test consults (from row 1 on).
-  LineList& self_dialogue_buffer() { return memo1_; }
-  // Memo1 as one text, the input of a Cpu\Cpu turn: its lines joined by
+  // The self-dialogue buffer (Memo1): the built-in abuse list at start, the
+  // exchange text once the Cpu\Cpu mode has used it. Its rows are what the
+  // abuse test consults (from row 1 on).
+  LineList& self_dialogue_buffer() { return self_dialogue_buffer_; }
+  // The buffer as one text, the input of a Cpu\Cpu turn: its lines joined by
   // CR LF, with a final CR LF when the text it was set from ended with a line
   // break. SetSelfDialogueText replaces the buffer with `text`
   // (Windows-1251), keeping that final line break; changing the rows through
@@ -167,8 +168,8 @@ class Conversation {
   TurnState state_;
   Colours colours_;
   Mode mode_ = Mode::kCpuUser;
-  LineList memo1_;
-  bool memo1_ends_with_line_break_ = false;
+  LineList self_dialogue_buffer_;
+  bool self_dialogue_ends_with_line_break_ = false;
   ClockWaiter clock_waiter_ = SleepOneMillisecond;
 };
 

@@ -30,7 +30,9 @@ class ReplyEngine {
 
   // Runs a turn from the reseed up to its output step with the turn's input
   // text (Windows-1251; may hold CR LF in the Cpu\Cpu mode), the comparison
-  // line of the dialogue view and the abuse list (rows 1 on are consulted).
+  // line of the dialogue view and the self-dialogue buffer, whose rows 1 on
+  // are the abuse test's keys (the built-in abuse list until the Cpu\Cpu
+  // mode puts the exchange text there).
   // Returns the formatted phrase; `state->current_reply` then holds the reply
   // and `state->current_input` the upper-cased input. Throws FileError at the
   // failing step; what the steps before changed (files, state) stays.
@@ -51,7 +53,7 @@ class ReplyEngine {
   // "^" or ";" are stored as they are; the lookup passes over the rows they
   // leave without a usable answer.
   std::string Answer(const std::string& input_text, const std::string& comparison_line,
-                     const LineList& abuse_list, TurnState* state);
+                     const LineList& self_dialogue_buffer, TurnState* state);
 
   // True when the current input equals a row of the farewell list.
   static bool IsFarewell(const std::string& current_input);
