@@ -62,9 +62,8 @@ bool Conversation::Send(const std::string& input_field) {
 }
 
 bool Conversation::Reply(const std::string& input) {
-  // One turn's reads and writes of the data files, undisturbed by a second
-  // program on the same folder.
-  DataLock lock(disk_);
+  // The engine holds the folder lock through the turn's file steps; what
+  // follows touches no file.
   const std::string phrase =
       engine_.Answer(input, view_.ComparisonLine(), self_dialogue_buffer_, &state_);
   if (phrase.empty()) return false;  // no phrase, no turn
@@ -95,12 +94,12 @@ void Conversation::NewDialogue() {
 
 void Conversation::Exit() {
   DataLock lock(disk_);
-  // The exit step borrows the engine's two working buffers instead of
-  // holding copies of its own: every turn loads them afresh from the files,
-  // so nothing is lost by overwriting them, and a million-row knowledge base
-  // is not held twice while the log is written.
-  LineList& log = engine_.knowledge_buffer();
-  LineList& knowledge_base = engine_.pool_buffer();
+  // The exit step uses the engine's working buffers instead of copies of its
+  // own: every turn loads them afresh from the files, so nothing is lost by
+  // overwriting them, and a million-row knowledge base is not held twice
+  // while the log is written.
+  LineList& log = engine_.log_buffer();
+  LineList& knowledge_base = engine_.exit_count_buffer();
   disk_->Load(kConversationLogFile, &log);
   disk_->Load(kKnowledgeBaseAtExit, &knowledge_base);
   // One reading of the clock, so that date and time never straddle midnight.
@@ -125,7 +124,7 @@ bool Conversation::IdleTick() {
   if (state_.idle_counter < std::numeric_limits<int32_t>::max()) ++state_.idle_counter;
   if (state_.idle_counter < threshold) return false;
 
-  LineList& remarks = engine_.knowledge_buffer();
+  LineList& remarks = engine_.remark_buffer();
   disk_->Load(kRemarkFile, &remarks);
   const int32_t row = random_->Draw(static_cast<int32_t>(remarks.Count()));
   state_.current_reply = remarks.Empty() ? std::string() : remarks[static_cast<size_t>(row)];

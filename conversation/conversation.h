@@ -88,10 +88,10 @@ class Conversation {
   bool Send(const std::string& input_field);
 
   // The turn up to its output: answers `input` (Windows-1251) under the
-  // folder lock and appends the formatted phrase (colours().user) and the
-  // reply (colours().cpu) to the view and "USER:     "/"CPU:     " lines to
-  // the transcript. False, with nothing changed, when `input` is no phrase.
-  // Throws FileError as Send does.
+  // folder lock, which the engine's turn takes, and appends the formatted
+  // phrase (colours().user) and the reply (colours().cpu) to the view and
+  // "USER:     "/"CPU:     " lines to the transcript. False, with nothing
+  // changed, when `input` is no phrase. Throws FileError as Send does.
   bool Reply(const std::string& input);
   // The turn's last step: both previous-reply copies become the reply and
   // the idle counter 0. Returns true when the phrase was a farewell.

@@ -19,6 +19,8 @@ std::string ReplyEngine::Answer(const std::string& input_text, const std::string
                                 const LineList& self_dialogue_buffer, TurnState* state) {
   // An empty exchange file gives no phrase to answer: the turn does nothing.
   if (input_text.empty()) return std::string();
+  // The turn's reads and writes of the data files, undisturbed by a second
+  // program on the same folder: the one lock of the turn.
   DataLock lock(disk_);
 
   random_->Reseed(clock_->MillisecondsSinceMidnightUtc());

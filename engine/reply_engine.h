@@ -37,6 +37,11 @@ class ReplyEngine {
   // and `state->current_input` the upper-cased input. Throws FileError at the
   // failing step; what the steps before changed (files, state) stays.
   //
+  // The turn takes the data folder's lock (DataLock) itself and holds it
+  // from its first file step to its last, so every caller, with or without
+  // a conversation around it, runs its turns whole against a second program
+  // on the same folder. Callers take no lock of their own for a turn.
+  //
   // An empty input (an empty exchange file) is no phrase: Answer returns ""
   // at once, with no draw, no file touched and `*state` unchanged, and the
   // caller skips the rest of the turn (no output, no state copies, no
@@ -58,11 +63,22 @@ class ReplyEngine {
   // True when the current input equals a row of the farewell list.
   static bool IsFarewell(const std::string& current_input);
 
-  // The hidden scratch buffers: RichEdit2 (knowledge buffer) and RichEdit3
-  // (pool buffer). Every user loads its file into them before reading. The
-  // pools themselves are never loaded whole into either (Disk::LoadRowFile).
+  // The hidden scratch buffers, asked for by what they are to hold. There
+  // are two, RichEdit2 (the knowledge buffer) and RichEdit3 (the pool
+  // buffer); every user loads its file into one before reading and relies
+  // on nothing another left there, so roles share a buffer and a
+  // million-row knowledge base is never held twice. The pools themselves
+  // are never loaded whole into either (Disk::LoadRowFile).
+  //
+  // The knowledge base, at start and in a turn: the knowledge buffer.
   LineList& knowledge_buffer() { return knowledge_buffer_; }
-  LineList& pool_buffer() { return pool_buffer_; }
+  // The remark file of an idle tick: the knowledge buffer.
+  LineList& remark_buffer() { return knowledge_buffer_; }
+  // The conversation log while the exit appends to it: the knowledge buffer.
+  LineList& log_buffer() { return knowledge_buffer_; }
+  // The knowledge base the exit counts while the log is in the knowledge
+  // buffer: the pool buffer.
+  LineList& exit_count_buffer() { return pool_buffer_; }
 
  private:
   Disk* disk_;
