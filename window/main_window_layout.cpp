@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "conversation/input_rule.h"
+#include "window/colour_dialog.h"
 #include "window/dialogue_view_model.h"
 #include "window/dialogue_view_widget.h"
 #include "window/input_validator.h"
@@ -19,8 +20,6 @@
 namespace besedka {
 
 namespace {
-
-constexpr QColor kSilver(192, 192, 192);
 
 // "MS Sans Serif" and "MS Serif" are rarely installed on Linux; DejaVu Sans
 // holds Cyrillic and stands in for both. 8 points are 11 pixels.
@@ -81,18 +80,22 @@ QAction* Separator(QObject* parent) {
 }  // namespace
 
 void TForm1::CreateControls() {
+  // The design's colours, as the settings menu's rules give them at start.
+  const auto design = [this](ColourTarget target) {
+    return PaintColour(appearance_.paint(target), QApplication::palette());
+  };
   auto* client = new QWidget(this);
   client->setFixedSize(kClientWidth, kClientHeight);
   client->setFont(DesignFont(QStringLiteral("MS Sans Serif")));
   client->setCursor(Qt::ForbiddenCursor);
-  SetBackground(client, kSilver);
+  SetBackground(client, design(ColourTarget::kMainBackground));
   setCentralWidget(client);
 
   TabControl1 = FramedPanel(client);
   TabControl1->setCursor(Qt::ArrowCursor);
   model_ = new DialogueViewModel(&conversation_.view(), this);
   RichEdit1 = new DialogueViewWidget(model_, TabControl1);
-  RichEdit1->SetBackground(kSilver);
+  RichEdit1->SetBackground(design(ColourTarget::kViewBackground));
   RichEdit1->viewport()->setCursor(Qt::ForbiddenCursor);
   RichEdit1->setToolTip(QStringLiteral("Поле для отображения диалога"));
 
@@ -106,17 +109,18 @@ void TForm1::CreateControls() {
   Edit1->setToolTip(QStringLiteral("Поле для ввода фразы пользователя"));
   {
     QPalette p = Edit1->palette();
-    p.setColor(QPalette::Base, ButtonFace());
-    p.setColor(QPalette::Text, Qt::black);
+    p.setColor(QPalette::Base, design(ColourTarget::kInputBackground));
+    p.setColor(QPalette::Text, design(ColourTarget::kInputText));
     Edit1->setPalette(p);
   }
-  const QColor window_text = QApplication::palette().color(QPalette::WindowText);
-  SpeedButton2 = FlatButton(TabControl2, QStringLiteral("<"), QStringLiteral("Отмена"), Qt::black);
-  SpeedButton3 =
-      FlatButton(TabControl2, QStringLiteral("E/R"), QStringLiteral("Раскладка"), window_text);
-  SpeedButton1 = FlatButton(
-      TabControl2, QStringLiteral("Сказать"),
-      QStringLiteral("Кнопка отправки текста (Альтернатива клавиша: <INSERT>)"), window_text);
+  SpeedButton2 = FlatButton(TabControl2, QStringLiteral("<"), QStringLiteral("Отмена"),
+                            design(ColourTarget::kUndoCaption));
+  SpeedButton3 = FlatButton(TabControl2, QStringLiteral("E/R"), QStringLiteral("Раскладка"),
+                            design(ColourTarget::kConvertCaption));
+  SpeedButton1 =
+      FlatButton(TabControl2, QStringLiteral("Сказать"),
+                 QStringLiteral("Кнопка отправки текста (Альтернатива клавиша: <INSERT>)"),
+                 design(ColourTarget::kSendCaption));
   PlaceControls(StartGeometries());
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
