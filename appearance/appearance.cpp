@@ -11,21 +11,21 @@ std::vector<ColourRun> RunsOf(ColourCommand command) {
   using D = ColourDialog;
   using T = ColourTarget;
   switch (command) {
-    case ColourCommand::kN6:
-      return {{D::kGeneral, T::kFormBackground}};
-    case ColourCommand::kN21:
+    case ColourCommand::kMainBackground:
+      return {{D::kGeneral, T::kMainBackground}};
+    case ColourCommand::kViewBackground:
       return {{D::kGeneral, T::kViewBackground}};
-    case ColourCommand::kN9:
+    case ColourCommand::kButtonCaptions:
       return {{D::kGeneral, T::kSendCaption},
               {D::kGeneral, T::kUndoCaption},
               {D::kGeneral, T::kConvertCaption}};
-    case ColourCommand::kN16:
+    case ColourCommand::kInputBackground:
       return {{D::kGeneral, T::kInputBackground}};
-    case ColourCommand::kN17:
+    case ColourCommand::kInputText:
       return {{D::kGeneral, T::kInputText}};
-    case ColourCommand::kUser1:
+    case ColourCommand::kUserPhrases:
       return {{D::kUser, T::kUserPhrases}};
-    case ColourCommand::kCpu1:
+    case ColourCommand::kCpuPhrases:
       return {{D::kCpu, T::kCpuPhrases}};
   }
   return {};
@@ -33,7 +33,7 @@ std::vector<ColourRun> RunsOf(ColourCommand command) {
 
 Paint DesignPaint(ColourTarget target) {
   switch (target) {
-    case ColourTarget::kFormBackground:
+    case ColourTarget::kMainBackground:
     case ColourTarget::kViewBackground:
       return {Paint::System::kNone, kSilver};
     case ColourTarget::kInputBackground:
@@ -50,21 +50,41 @@ Paint DesignPaint(ColourTarget target) {
   return {};
 }
 
-Appearance::Appearance() {
+Appearance::Appearance(Colours* colours) : colours_(colours) {
+  custom_.fill(ColourDialogState().custom);
   for (int t = 0; t < kColourTargetCount; ++t)
     paints_[t] = DesignPaint(static_cast<ColourTarget>(t));
+}
+
+Rgb& Appearance::current(ColourDialog dialog) const {
+  switch (dialog) {
+    case ColourDialog::kUser:
+      return colours_->user;
+    case ColourDialog::kCpu:
+      return colours_->cpu;
+    case ColourDialog::kGeneral:
+      break;
+  }
+  return colours_->general;
+}
+
+ColourDialogState Appearance::dialog(ColourDialog dialog) const {
+  ColourDialogState state;
+  state.current = current(dialog);
+  state.custom = custom_[static_cast<int>(dialog)];
+  return state;
 }
 
 std::vector<ColourTarget> Appearance::Run(ColourCommand command, const ColourPicker& pick,
                                           const Recoloured& recoloured) {
   std::vector<ColourTarget> changed;
   for (const ColourRun& run : RunsOf(command)) {
-    ColourDialogState& kept = dialogs_[static_cast<int>(run.dialog)];
     // The picker works on a copy, so a cancelled run leaves no trace.
-    ColourDialogState working = kept;
+    ColourDialogState working = dialog(run.dialog);
     if (!pick(&working)) continue;
-    kept = working;
-    paints_[static_cast<int>(run.target)] = {Paint::System::kNone, kept.current};
+    current(run.dialog) = working.current;
+    custom_[static_cast<int>(run.dialog)] = working.custom;
+    paints_[static_cast<int>(run.target)] = {Paint::System::kNone, working.current};
     changed.push_back(run.target);
     if (recoloured) recoloured(run.target);
   }
@@ -73,13 +93,13 @@ std::vector<ColourTarget> Appearance::Run(ColourCommand command, const ColourPic
 
 const ControlGeometries& StartGeometries() {
   static const ControlGeometries kStart = {
-      .tab_control1 = {0, 0, 588, 313},
-      .rich_edit1 = {3, 5, 581, 305},
-      .tab_control2 = {0, 312, 585, 30},
-      .edit1 = {3, 5, 422, 19},
-      .speed_button2 = {426, 5, 27, 22},
-      .speed_button3 = {453, 5, 43, 22},
-      .speed_button1 = {496, 5, 86, 22},
+      .dialogue_panel = {0, 0, 588, 313},
+      .dialogue_view = {3, 5, 581, 305},
+      .input_panel = {0, 312, 585, 30},
+      .input_field = {3, 5, 422, 19},
+      .undo_button = {426, 5, 27, 22},
+      .convert_button = {453, 5, 43, 22},
+      .send_button = {496, 5, 86, 22},
   };
   return kStart;
 }
@@ -88,16 +108,16 @@ const std::array<LayoutRow, 10>& LayoutRows() {
   using C = LayoutControl;
   using P = LayoutProperty;
   static const std::array<LayoutRow, 10> kRows = {{
-      {C::kTabControl1, P::kWidth, 799, 588},
-      {C::kTabControl1, P::kHeight, 507, 313},
-      {C::kRichEdit1, P::kWidth, 793, 581},
-      {C::kRichEdit1, P::kHeight, 499, 305},
-      {C::kTabControl2, P::kWidth, 799, 585},
-      {C::kTabControl2, P::kTop, 507, 312},
-      {C::kSpeedButton1, P::kLeft, 710, 496},
-      {C::kSpeedButton3, P::kLeft, 667, 453},
-      {C::kSpeedButton2, P::kLeft, 640, 426},
-      {C::kEdit1, P::kWidth, 635, 422},
+      {C::kDialoguePanel, P::kWidth, 799, 588},
+      {C::kDialoguePanel, P::kHeight, 507, 313},
+      {C::kDialogueView, P::kWidth, 793, 581},
+      {C::kDialogueView, P::kHeight, 499, 305},
+      {C::kInputPanel, P::kWidth, 799, 585},
+      {C::kInputPanel, P::kTop, 507, 312},
+      {C::kSendButton, P::kLeft, 710, 496},
+      {C::kConvertButton, P::kLeft, 667, 453},
+      {C::kUndoButton, P::kLeft, 640, 426},
+      {C::kInputField, P::kWidth, 635, 422},
   }};
   return kRows;
 }
@@ -106,20 +126,20 @@ namespace {
 
 Geometry* ControlIn(ControlGeometries* g, LayoutControl control) {
   switch (control) {
-    case LayoutControl::kTabControl1:
-      return &g->tab_control1;
-    case LayoutControl::kRichEdit1:
-      return &g->rich_edit1;
-    case LayoutControl::kTabControl2:
-      return &g->tab_control2;
-    case LayoutControl::kSpeedButton1:
-      return &g->speed_button1;
-    case LayoutControl::kSpeedButton3:
-      return &g->speed_button3;
-    case LayoutControl::kSpeedButton2:
-      return &g->speed_button2;
-    case LayoutControl::kEdit1:
-      return &g->edit1;
+    case LayoutControl::kDialoguePanel:
+      return &g->dialogue_panel;
+    case LayoutControl::kDialogueView:
+      return &g->dialogue_view;
+    case LayoutControl::kInputPanel:
+      return &g->input_panel;
+    case LayoutControl::kSendButton:
+      return &g->send_button;
+    case LayoutControl::kConvertButton:
+      return &g->convert_button;
+    case LayoutControl::kUndoButton:
+      return &g->undo_button;
+    case LayoutControl::kInputField:
+      return &g->input_field;
   }
   return nullptr;
 }
@@ -148,8 +168,8 @@ ControlGeometries ApplyLayout(bool full_screen, ControlGeometries from) {
   return from;
 }
 
-LayoutSwitch SwitchLayout(bool n40_checked) {
-  const bool full_screen = !n40_checked;
+LayoutSwitch SwitchLayout(bool full_screen_checked) {
+  const bool full_screen = !full_screen_checked;
   return {
       .checked = full_screen,
       .caption = full_screen ? "Normal" : "Full Screen",

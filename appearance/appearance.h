@@ -6,47 +6,45 @@
 #define BESEDKA_APPEARANCE_APPEARANCE_H_
 
 #include <array>
-#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <vector>
 
-namespace besedka {
+#include "conversation/colours.h"
 
-// A colour as 0xRRGGBB (the same alias as the conversation's).
-using Rgb = uint32_t;
+namespace besedka {
 
 // ---- Colours -------------------------------------------------------------
 
 enum class ColourDialog {
-  kGeneral,  // ColorDialog1: backgrounds, button captions, input text, idle remarks
-  kUser,     // ColorDialog2: the user's phrases
-  kCpu,      // ColorDialog3: the computer's phrases
+  kGeneral,  // backgrounds, button captions, input text, idle remarks
+  kUser,     // the user's phrases
+  kCpu,      // the computer's phrases
 };
 
 // What one confirmed dialog run recolours.
 enum class ColourTarget {
-  kFormBackground,   // Form1
-  kViewBackground,   // RichEdit1
-  kSendCaption,      // SpeedButton1 "Сказать"
-  kUndoCaption,      // SpeedButton2 "<"
-  kConvertCaption,   // SpeedButton3 "E/R"
-  kInputBackground,  // Edit1
-  kInputText,        // Edit1
+  kMainBackground,   // the main window's
+  kViewBackground,   // the dialogue view's
+  kSendCaption,      // "Сказать"
+  kUndoCaption,      // "<"
+  kConvertCaption,   // "E/R"
+  kInputBackground,  // the input field's
+  kInputText,        // the input field's
   kUserPhrases,      // later user phrases in the view
   kCpuPhrases,       // later replies in the view
 };
 inline constexpr int kColourTargetCount = 9;
 
-// The colour commands of the menu, by handler.
+// The colour commands of the menu, by what they recolour.
 enum class ColourCommand {
-  kN6,     // "Цвет основного фона "
-  kN21,    // "Цвет фона поля вывода реплик"
-  kN9,     // "Цвет кнопок на понели": three runs
-  kN16,    // "Цвет фона поля ввода реплик"
-  kN17,    // "Цвет вводимых реплик"
-  kUser1,  // "User"
-  kCpu1,   // "Cpu"
+  kMainBackground,   // "Цвет основного фона "
+  kViewBackground,   // "Цвет фона поля вывода реплик"
+  kButtonCaptions,   // "Цвет кнопок на понели": three runs
+  kInputBackground,  // "Цвет фона поля ввода реплик"
+  kInputText,        // "Цвет вводимых реплик"
+  kUserPhrases,      // "Цвет шрифта" -> "User"
+  kCpuPhrases,       // "Цвет шрифта" -> "Cpu"
 };
 
 struct ColourRun {
@@ -55,7 +53,7 @@ struct ColourRun {
 };
 
 // The dialog runs of a command, in the order they are shown: one for each
-// command, three for kN9 (send, undo, convert captions).
+// command, three for kButtonCaptions (send, undo, convert captions).
 std::vector<ColourRun> RunsOf(ColourCommand command);
 
 // What a colour dialog remembers between runs.
@@ -86,7 +84,13 @@ using ColourPicker = std::function<bool(ColourDialogState* state)>;
 // The three dialogs and the colours they have set, for one run of the program.
 class Appearance {
  public:
-  Appearance();  // the design
+  // The design. Each dialog's current colour is kept in `*colours` (the
+  // conversation's, which shows its lines in them), so a confirmed choice
+  // takes effect there at once; `colours` must outlive the appearance.
+  explicit Appearance(Colours* colours);
+  // A copy would share the colours but not the custom ones.
+  Appearance(const Appearance&) = delete;
+  Appearance& operator=(const Appearance&) = delete;
 
   // Told of each target as soon as its run is confirmed, so that the window
   // repaints it before the next dialog of the same command opens.
@@ -101,21 +105,22 @@ class Appearance {
   std::vector<ColourTarget> Run(ColourCommand command, const ColourPicker& pick,
                                 const Recoloured& recoloured = {});
 
-  const ColourDialogState& dialog(ColourDialog dialog) const {
-    return dialogs_[static_cast<int>(dialog)];
-  }
+  ColourDialogState dialog(ColourDialog dialog) const;
   Paint paint(ColourTarget target) const { return paints_[static_cast<int>(target)]; }
 
   // The colours for lines added to the view from now on; lines already there
   // keep the colour they were added in.
-  Rgb user_phrase_colour() const { return dialog(ColourDialog::kUser).current; }
-  Rgb cpu_phrase_colour() const { return dialog(ColourDialog::kCpu).current; }
+  Rgb user_phrase_colour() const { return colours_->user; }
+  Rgb cpu_phrase_colour() const { return colours_->cpu; }
   // An idle remark takes the general colour, whichever of the five commands
-  // chose it last (so after N21 a remark has the view's background colour).
-  Rgb remark_colour() const { return dialog(ColourDialog::kGeneral).current; }
+  // chose it last (so after the view's background a remark has its colour).
+  Rgb remark_colour() const { return colours_->general; }
 
  private:
-  std::array<ColourDialogState, 3> dialogs_;
+  Rgb& current(ColourDialog dialog) const;
+
+  Colours* colours_;
+  std::array<std::array<Rgb, 16>, 3> custom_;
   std::array<Paint, kColourTargetCount> paints_;
 };
 
@@ -131,27 +136,28 @@ struct Geometry {
 
 // The controls the layout switch moves, each relative to its parent.
 struct ControlGeometries {
-  Geometry tab_control1;   // upper panel, holds the view
-  Geometry rich_edit1;     // dialogue view, in tab_control1
-  Geometry tab_control2;   // lower panel
-  Geometry edit1;          // input field, in tab_control2
-  Geometry speed_button2;  // "<", in tab_control2
-  Geometry speed_button3;  // "E/R", in tab_control2
-  Geometry speed_button1;  // "Сказать", in tab_control2
+  Geometry dialogue_panel;  // upper panel, holds the view
+  Geometry dialogue_view;   // in dialogue_panel
+  Geometry input_panel;     // lower panel
+  Geometry input_field;     // in input_panel
+  Geometry undo_button;     // "<", in input_panel
+  Geometry convert_button;  // "E/R", in input_panel
+  Geometry send_button;     // "Сказать", in input_panel
   bool operator==(const ControlGeometries&) const = default;
 };
 
-// The geometries the main window is created with: the normal layout.
+// The geometries the main window is created with, which the normal layout
+// gives back: the one place the window's design places these controls.
 const ControlGeometries& StartGeometries();
 
 enum class LayoutControl {
-  kTabControl1,
-  kRichEdit1,
-  kTabControl2,
-  kSpeedButton1,
-  kSpeedButton3,
-  kSpeedButton2,
-  kEdit1,
+  kDialoguePanel,
+  kDialogueView,
+  kInputPanel,
+  kSendButton,
+  kConvertButton,
+  kUndoButton,
+  kInputField,
 };
 enum class LayoutProperty { kLeft, kTop, kWidth, kHeight };
 
@@ -172,14 +178,15 @@ const std::array<LayoutRow, 10>& LayoutRows();
 // depend on the size of the screen.
 ControlGeometries ApplyLayout(bool full_screen, ControlGeometries from);
 
-// What "Full Screen"/"Normal" (N40Click) does, given N40's check mark.
+// What the layout item "Full Screen"/"Normal" does, given its check mark
+// (checked while the layout is full screen).
 struct LayoutSwitch {
-  bool checked;                  // N40's new check mark
-  std::string_view caption;      // N40's new caption (ASCII)
+  bool checked;                  // the item's new check mark
+  std::string_view caption;      // the item's new caption (ASCII)
   bool maximised;                // maximise the window, or restore it
   ControlGeometries geometries;  // to set after maximising or restoring
 };
-LayoutSwitch SwitchLayout(bool n40_checked);
+LayoutSwitch SwitchLayout(bool full_screen_checked);
 
 }  // namespace besedka
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace besedka {
@@ -49,12 +50,13 @@ constexpr Rgb kGreen = 0x00FF00;
 constexpr Rgb kBlue = 0x0000FF;
 
 TEST(AppearanceTest, StartsWithTheDesign) {
-  Appearance a;
+  Colours colours;
+  Appearance a(&colours);
   for (ColourDialog d : {ColourDialog::kGeneral, ColourDialog::kUser, ColourDialog::kCpu}) {
     EXPECT_EQ(a.dialog(d), ColourDialogState());
     EXPECT_EQ(a.dialog(d).current, 0x000000u);
   }
-  EXPECT_EQ(a.paint(ColourTarget::kFormBackground), (Paint{Paint::System::kNone, 0xC0C0C0}));
+  EXPECT_EQ(a.paint(ColourTarget::kMainBackground), (Paint{Paint::System::kNone, 0xC0C0C0}));
   EXPECT_EQ(a.paint(ColourTarget::kViewBackground), (Paint{Paint::System::kNone, 0xC0C0C0}));
   EXPECT_EQ(a.paint(ColourTarget::kInputBackground).system, Paint::System::kButtonFace);
   EXPECT_EQ(a.paint(ColourTarget::kInputText), (Paint{Paint::System::kNone, 0}));
@@ -75,16 +77,17 @@ TEST(AppearanceTest, EachCommandRecoloursItsTarget) {
     ColourTarget target;
   };
   const Case cases[] = {
-      {ColourCommand::kN6, ColourDialog::kGeneral, ColourTarget::kFormBackground},
-      {ColourCommand::kN21, ColourDialog::kGeneral, ColourTarget::kViewBackground},
-      {ColourCommand::kN16, ColourDialog::kGeneral, ColourTarget::kInputBackground},
-      {ColourCommand::kN17, ColourDialog::kGeneral, ColourTarget::kInputText},
-      {ColourCommand::kUser1, ColourDialog::kUser, ColourTarget::kUserPhrases},
-      {ColourCommand::kCpu1, ColourDialog::kCpu, ColourTarget::kCpuPhrases},
+      {ColourCommand::kMainBackground, ColourDialog::kGeneral, ColourTarget::kMainBackground},
+      {ColourCommand::kViewBackground, ColourDialog::kGeneral, ColourTarget::kViewBackground},
+      {ColourCommand::kInputBackground, ColourDialog::kGeneral, ColourTarget::kInputBackground},
+      {ColourCommand::kInputText, ColourDialog::kGeneral, ColourTarget::kInputText},
+      {ColourCommand::kUserPhrases, ColourDialog::kUser, ColourTarget::kUserPhrases},
+      {ColourCommand::kCpuPhrases, ColourDialog::kCpu, ColourTarget::kCpuPhrases},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.command));
-    Appearance a;
+    Colours colours;
+    Appearance a(&colours);
     ScriptedUser user{{kRed}};
     EXPECT_EQ(a.Run(c.command, user.picker()), std::vector<ColourTarget>{c.target});
     EXPECT_TRUE(user.done());
@@ -101,21 +104,30 @@ TEST(AppearanceTest, EachCommandRecoloursItsTarget) {
 }
 
 TEST(AppearanceTest, CancelChangesNothingNotEvenCustomColours) {
-  for (ColourCommand command : {ColourCommand::kN6, ColourCommand::kN9, ColourCommand::kUser1}) {
-    Appearance a;
+  for (ColourCommand command : {ColourCommand::kMainBackground, ColourCommand::kButtonCaptions,
+                                ColourCommand::kUserPhrases}) {
+    Colours colours;
+    Appearance a(&colours);
     const int runs = static_cast<int>(RunsOf(command).size());
-    a.Run(ColourCommand::kN6, ScriptedUser{{kRed, kGreen}}.picker());
-    a.Run(ColourCommand::kUser1, ScriptedUser{{kRed, kGreen}}.picker());
-    const Appearance before = a;
+    a.Run(ColourCommand::kMainBackground, ScriptedUser{{kRed, kGreen}}.picker());
+    a.Run(ColourCommand::kUserPhrases, ScriptedUser{{kRed, kGreen}}.picker());
+    std::vector<ColourDialogState> dialogs_before;
+    for (ColourDialog d : {ColourDialog::kGeneral, ColourDialog::kUser, ColourDialog::kCpu}) {
+      dialogs_before.push_back(a.dialog(d));
+    }
+    std::vector<Paint> paints_before;
+    for (int t = 0; t < kColourTargetCount; ++t) {
+      paints_before.push_back(a.paint(static_cast<ColourTarget>(t)));
+    }
 
     std::vector<ScriptedUser::Answer> cancels(runs, {std::nullopt, kBlue});
     ScriptedUser user(cancels);
     EXPECT_TRUE(a.Run(command, user.picker()).empty());
     for (ColourDialog d : {ColourDialog::kGeneral, ColourDialog::kUser, ColourDialog::kCpu}) {
-      EXPECT_EQ(a.dialog(d), before.dialog(d));
+      EXPECT_EQ(a.dialog(d), dialogs_before[static_cast<size_t>(d)]);
     }
     for (int t = 0; t < kColourTargetCount; ++t) {
-      EXPECT_EQ(a.paint(static_cast<ColourTarget>(t)), before.paint(static_cast<ColourTarget>(t)));
+      EXPECT_EQ(a.paint(static_cast<ColourTarget>(t)), paints_before[static_cast<size_t>(t)]);
     }
     // The dialog opens again with the colour and custom colours last confirmed.
     ScriptedUser again{{std::nullopt}, {std::nullopt}, {std::nullopt}};
@@ -126,8 +138,9 @@ TEST(AppearanceTest, CancelChangesNothingNotEvenCustomColours) {
 }
 
 TEST(AppearanceTest, ButtonCaptionsAreThreeIndependentRuns) {
-  Appearance a;
-  a.Run(ColourCommand::kN16, ScriptedUser{{kBlue}}.picker());
+  Colours colours;
+  Appearance a(&colours);
+  a.Run(ColourCommand::kInputBackground, ScriptedUser{{kBlue}}.picker());
   // Confirm the first and third, cancel the second.
   ScriptedUser user{{kRed}, {std::nullopt}, {kGreen}};
   // The window hears of each recoloured button before the next dialog opens.
@@ -135,7 +148,7 @@ TEST(AppearanceTest, ButtonCaptionsAreThreeIndependentRuns) {
   std::vector<size_t> told_at_open;
   const ColourPicker pick = user.picker();
   EXPECT_EQ(a.Run(
-                ColourCommand::kN9,
+                ColourCommand::kButtonCaptions,
                 [&](ColourDialogState* state) {
                   told_at_open.push_back(told.size());
                   return pick(state);
@@ -146,7 +159,7 @@ TEST(AppearanceTest, ButtonCaptionsAreThreeIndependentRuns) {
             (std::vector<ColourTarget>{ColourTarget::kSendCaption, ColourTarget::kConvertCaption}));
   EXPECT_EQ(told_at_open, (std::vector<size_t>{0, 1, 1}));
   ASSERT_EQ(user.opened_with.size(), 3u);
-  EXPECT_EQ(user.opened_with[0].current, kBlue);  // the last confirmed in ColorDialog1
+  EXPECT_EQ(user.opened_with[0].current, kBlue);  // the last confirmed in the general dialog
   EXPECT_EQ(user.opened_with[1].current, kRed);   // the first run's choice
   EXPECT_EQ(user.opened_with[2].current, kRed);   // the cancelled run left no trace
   EXPECT_EQ(a.paint(ColourTarget::kSendCaption), (Paint{Paint::System::kNone, kRed}));
@@ -157,40 +170,60 @@ TEST(AppearanceTest, ButtonCaptionsAreThreeIndependentRuns) {
 }
 
 TEST(AppearanceTest, TheFiveShareOneDialogAndThePhraseDialogsAreTheirOwn) {
-  Appearance a;
-  a.Run(ColourCommand::kN21, ScriptedUser{{kGreen, kRed}}.picker());
+  Colours colours;
+  Appearance a(&colours);
+  a.Run(ColourCommand::kViewBackground, ScriptedUser{{kGreen, kRed}}.picker());
   // An idle remark now has the view's background colour.
   EXPECT_EQ(a.remark_colour(), kGreen);
 
-  ScriptedUser n17{{std::nullopt}};
-  a.Run(ColourCommand::kN17, n17.picker());
-  EXPECT_EQ(n17.opened_with[0].current, kGreen);
-  EXPECT_EQ(n17.opened_with[0].custom[0], kRed);
+  ScriptedUser input_text{{std::nullopt}};
+  a.Run(ColourCommand::kInputText, input_text.picker());
+  EXPECT_EQ(input_text.opened_with[0].current, kGreen);
+  EXPECT_EQ(input_text.opened_with[0].custom[0], kRed);
 
   // "User" and "Cpu" open with their own colour and their own custom colours.
-  ScriptedUser user1{{kBlue, kBlue}};
-  a.Run(ColourCommand::kUser1, user1.picker());
-  EXPECT_EQ(user1.opened_with[0], ColourDialogState());
-  ScriptedUser cpu1{{std::nullopt}};
-  a.Run(ColourCommand::kCpu1, cpu1.picker());
-  EXPECT_EQ(cpu1.opened_with[0], ColourDialogState());
+  ScriptedUser user_phrases{{kBlue, kBlue}};
+  a.Run(ColourCommand::kUserPhrases, user_phrases.picker());
+  EXPECT_EQ(user_phrases.opened_with[0], ColourDialogState());
+  ScriptedUser cpu_phrases{{std::nullopt}};
+  a.Run(ColourCommand::kCpuPhrases, cpu_phrases.picker());
+  EXPECT_EQ(cpu_phrases.opened_with[0], ColourDialogState());
 
   EXPECT_EQ(a.user_phrase_colour(), kBlue);
   EXPECT_EQ(a.cpu_phrase_colour(), 0u);
   EXPECT_EQ(a.remark_colour(), kGreen);
   EXPECT_EQ(a.dialog(ColourDialog::kGeneral).custom[0], kRed);
+  // The choices are the conversation's colours, the one store of them.
+  EXPECT_EQ(colours, (Colours{kGreen, kBlue, 0}));
+}
+
+// A colour set in the store from elsewhere is the one its dialog opens with.
+TEST(AppearanceTest, DialogsOpenWithTheStoredColours) {
+  Colours colours;
+  Appearance a(&colours);
+  colours = Colours{kRed, kGreen, kBlue};
+  const std::pair<ColourCommand, Rgb> cases[] = {{ColourCommand::kMainBackground, kRed},
+                                                 {ColourCommand::kUserPhrases, kGreen},
+                                                 {ColourCommand::kCpuPhrases, kBlue}};
+  for (const auto& [command, stored] : cases) {
+    ScriptedUser user{{std::nullopt}};
+    a.Run(command, user.picker());
+    ASSERT_EQ(user.opened_with.size(), 1u);
+    EXPECT_EQ(user.opened_with[0].current, stored);
+  }
+  EXPECT_EQ(colours, (Colours{kRed, kGreen, kBlue}));
 }
 
 // The full-screen geometry written out whole: only the ten named properties
 // differ from the start.
 const ControlGeometries kFullScreen = {
-    .tab_control1 = {0, 0, 799, 507},
-    .rich_edit1 = {3, 5, 793, 499},
-    .tab_control2 = {0, 507, 799, 30},
-    .edit1 = {3, 5, 635, 19},
-    .speed_button2 = {640, 5, 27, 22},
-    .speed_button3 = {667, 5, 43, 22},
-    .speed_button1 = {710, 5, 86, 22},
+    .dialogue_panel = {0, 0, 799, 507},
+    .dialogue_view = {3, 5, 793, 499},
+    .input_panel = {0, 507, 799, 30},
+    .input_field = {3, 5, 635, 19},
+    .undo_button = {640, 5, 27, 22},
+    .convert_button = {667, 5, 43, 22},
+    .send_button = {710, 5, 86, 22},
 };
 
 TEST(LayoutTest, SwitchingThereAndBack) {
@@ -221,21 +254,21 @@ TEST(LayoutTest, SwitchingThereAndBack) {
 TEST(LayoutTest, RowsTouchOnlyTheirProperty) {
   // From a geometry unlike either layout, the untouched properties survive.
   ControlGeometries odd;
-  odd.tab_control1 = {11, 12, 13, 14};
-  odd.rich_edit1 = {21, 22, 23, 24};
-  odd.tab_control2 = {31, 32, 33, 34};
-  odd.edit1 = {41, 42, 43, 44};
-  odd.speed_button2 = {51, 52, 53, 54};
-  odd.speed_button3 = {61, 62, 63, 64};
-  odd.speed_button1 = {71, 72, 73, 74};
+  odd.dialogue_panel = {11, 12, 13, 14};
+  odd.dialogue_view = {21, 22, 23, 24};
+  odd.input_panel = {31, 32, 33, 34};
+  odd.input_field = {41, 42, 43, 44};
+  odd.undo_button = {51, 52, 53, 54};
+  odd.convert_button = {61, 62, 63, 64};
+  odd.send_button = {71, 72, 73, 74};
   const ControlGeometries full = ApplyLayout(true, odd);
-  EXPECT_EQ(full.tab_control1, (Geometry{11, 12, 799, 507}));
-  EXPECT_EQ(full.rich_edit1, (Geometry{21, 22, 793, 499}));
-  EXPECT_EQ(full.tab_control2, (Geometry{31, 507, 799, 34}));
-  EXPECT_EQ(full.edit1, (Geometry{41, 42, 635, 44}));
-  EXPECT_EQ(full.speed_button2, (Geometry{640, 52, 53, 54}));
-  EXPECT_EQ(full.speed_button3, (Geometry{667, 62, 63, 64}));
-  EXPECT_EQ(full.speed_button1, (Geometry{710, 72, 73, 74}));
+  EXPECT_EQ(full.dialogue_panel, (Geometry{11, 12, 799, 507}));
+  EXPECT_EQ(full.dialogue_view, (Geometry{21, 22, 793, 499}));
+  EXPECT_EQ(full.input_panel, (Geometry{31, 507, 799, 34}));
+  EXPECT_EQ(full.input_field, (Geometry{41, 42, 635, 44}));
+  EXPECT_EQ(full.undo_button, (Geometry{640, 52, 53, 54}));
+  EXPECT_EQ(full.convert_button, (Geometry{667, 62, 63, 64}));
+  EXPECT_EQ(full.send_button, (Geometry{710, 72, 73, 74}));
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ Conversation::Conversation(Disk* disk, Clock* clock, Random* random)
       clock_(clock),
       random_(random),
       engine_(disk, clock, random),
-      memo1_(BuiltInAbuseList()) {}
+      self_dialogue_buffer_(BuiltInAbuseList()) {}
 
 bool Conversation::Send(const std::string& input_field) {
   if (!Reply(input_field)) return false;
@@ -62,10 +62,10 @@ bool Conversation::Send(const std::string& input_field) {
 }
 
 bool Conversation::Reply(const std::string& input) {
-  // One turn's reads and writes of the data files, undisturbed by a second
-  // program on the same folder.
-  DataLock lock(disk_);
-  const std::string phrase = engine_.Answer(input, view_.ComparisonLine(), memo1_, &state_);
+  // The engine holds the folder lock through the turn's file steps; what
+  // follows touches no file.
+  const std::string phrase =
+      engine_.Answer(input, view_.ComparisonLine(), self_dialogue_buffer_, &state_);
   if (phrase.empty()) return false;  // no phrase, no turn
 
   view_.Append(phrase, colours_.user);
@@ -94,12 +94,12 @@ void Conversation::NewDialogue() {
 
 void Conversation::Exit() {
   DataLock lock(disk_);
-  // The exit step borrows the engine's two working buffers instead of
-  // holding copies of its own: every turn loads them afresh from the files,
-  // so nothing is lost by overwriting them, and a million-row knowledge base
-  // is not held twice while the log is written.
-  LineList& log = engine_.knowledge_buffer();
-  LineList& knowledge_base = engine_.pool_buffer();
+  // The exit step uses the engine's working buffers instead of copies of its
+  // own: every turn loads them afresh from the files, so nothing is lost by
+  // overwriting them, and a million-row knowledge base is not held twice
+  // while the log is written.
+  LineList& log = engine_.log_buffer();
+  LineList& knowledge_base = engine_.exit_count_buffer();
   disk_->Load(kConversationLogFile, &log);
   disk_->Load(kKnowledgeBaseAtExit, &knowledge_base);
   // One reading of the clock, so that date and time never straddle midnight.
@@ -124,7 +124,7 @@ bool Conversation::IdleTick() {
   if (state_.idle_counter < std::numeric_limits<int32_t>::max()) ++state_.idle_counter;
   if (state_.idle_counter < threshold) return false;
 
-  LineList& remarks = engine_.knowledge_buffer();
+  LineList& remarks = engine_.remark_buffer();
   disk_->Load(kRemarkFile, &remarks);
   const int32_t row = random_->Draw(static_cast<int32_t>(remarks.Count()));
   state_.current_reply = remarks.Empty() ? std::string() : remarks[static_cast<size_t>(row)];
@@ -135,24 +135,25 @@ bool Conversation::IdleTick() {
 
 std::string Conversation::SelfDialogueText() const {
   std::string text;
-  for (size_t i = 0; i < memo1_.Count(); ++i) {
+  for (size_t i = 0; i < self_dialogue_buffer_.Count(); ++i) {
     if (i > 0) text += "\r\n";
-    text += memo1_[i];
+    text += self_dialogue_buffer_[i];
   }
-  if (memo1_ends_with_line_break_ && !memo1_.Empty()) text += "\r\n";
+  if (self_dialogue_ends_with_line_break_ && !self_dialogue_buffer_.Empty()) text += "\r\n";
   return text;
 }
 
 void Conversation::SetSelfDialogueLine(std::string line) {
-  memo1_.Clear();
-  memo1_.AddRow(line);
-  memo1_ends_with_line_break_ = false;
+  self_dialogue_buffer_.Clear();
+  self_dialogue_buffer_.AddRow(line);
+  self_dialogue_ends_with_line_break_ = false;
 }
 
 void Conversation::SetSelfDialogueText(std::string_view text) {
-  memo1_.Clear();
-  SplitLines(text, &memo1_);
-  memo1_ends_with_line_break_ = !text.empty() && (text.back() == '\n' || text.back() == '\r');
+  self_dialogue_buffer_.Clear();
+  SplitLines(text, &self_dialogue_buffer_);
+  self_dialogue_ends_with_line_break_ =
+      !text.empty() && (text.back() == '\n' || text.back() == '\r');
 }
 
 }  // namespace besedka

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversation/colours.h"
 #include "conversation/idle_remarks.h"
 #include "engine/data_files.h"
 #include "engine/reply_engine.h"
@@ -19,11 +20,6 @@
 #include "store/disk.h"
 
 namespace besedka {
-
-// A colour as 0xRRGGBB.
-using Rgb = uint32_t;
-inline constexpr Rgb kBlack = 0x000000;
-inline constexpr Rgb kTeal = 0x008080;
 
 // The speaker labels of the transcript: a colon and five spaces each.
 inline constexpr char kUserPrefix[] = "USER:     ";
@@ -35,7 +31,7 @@ struct ViewLine {
   friend bool operator==(const ViewLine&, const ViewLine&) = default;
 };
 
-// The dialogue view (RichEdit1): lines only ever added at the end.
+// The dialogue view: lines only ever added at the end.
 class DialogueView {
  public:
   // Told of every change, so that a window can mirror the list.
@@ -71,13 +67,6 @@ class DialogueView {
 
 enum class Mode { kCpuUser, kCpuCpu };
 
-// The colours of the three colour dialogs: black at every start.
-struct Colours {
-  Rgb general = kBlack;  // ColorDialog1: backgrounds, buttons, idle remarks
-  Rgb user = kBlack;     // ColorDialog2: the user's phrases
-  Rgb cpu = kBlack;      // ColorDialog3: the computer's phrases
-};
-
 class Conversation {
  public:
   // The three must outlive the conversation.
@@ -99,10 +88,10 @@ class Conversation {
   bool Send(const std::string& input_field);
 
   // The turn up to its output: answers `input` (Windows-1251) under the
-  // folder lock and appends the formatted phrase (colours().user) and the
-  // reply (colours().cpu) to the view and "USER:     "/"CPU:     " lines to
-  // the transcript. False, with nothing changed, when `input` is no phrase.
-  // Throws FileError as Send does.
+  // folder lock, which the engine's turn takes, and appends the formatted
+  // phrase (colours().user) and the reply (colours().cpu) to the view and
+  // "USER:     "/"CPU:     " lines to the transcript. False, with nothing
+  // changed, when `input` is no phrase. Throws FileError as Send does.
   bool Reply(const std::string& input);
   // The turn's last step: both previous-reply copies become the reply and
   // the idle counter 0. Returns true when the phrase was a farewell.
@@ -133,7 +122,7 @@ class Conversation {
   // True while that load still reads: LoadKnowledgeBase would wait for it.
   bool KnowledgeBaseStillLoading() const { return disk_->Preloading(); }
 
-  // One tick of the idle-remark timer (Timer2, every 1000 ms). Draws this
+  // One tick of the idle-remark timer (every 1000 ms). Draws this
   // tick's threshold (60 to 90, see idle_remarks.h) and counts the tick; once
   // the count reaches the threshold, a random line of Base\Pause.Dat becomes
   // the current reply and is appended to the view in colours().general (never
@@ -153,10 +142,11 @@ class Conversation {
   Colours& colours() { return colours_; }
   Mode mode() const { return mode_; }
   void set_mode(Mode mode) { mode_ = mode; }
-  // Memo1: the built-in abuse list at start, the exchange text later. Its
-  // rows are what the abuse test consults (from row 1 on).
-  LineList& self_dialogue_buffer() { return memo1_; }
-  // Memo1 as one text, the input of a Cpu\Cpu turn: its lines joined by
+  // The self-dialogue buffer (Memo1): the built-in abuse list at start, the
+  // exchange text once the Cpu\Cpu mode has used it. Its rows are what the
+  // abuse test consults (from row 1 on).
+  LineList& self_dialogue_buffer() { return self_dialogue_buffer_; }
+  // The buffer as one text, the input of a Cpu\Cpu turn: its lines joined by
   // CR LF, with a final CR LF when the text it was set from ended with a line
   // break. SetSelfDialogueText replaces the buffer with `text`
   // (Windows-1251), keeping that final line break; changing the rows through
@@ -178,8 +168,8 @@ class Conversation {
   TurnState state_;
   Colours colours_;
   Mode mode_ = Mode::kCpuUser;
-  LineList memo1_;
-  bool memo1_ends_with_line_break_ = false;
+  LineList self_dialogue_buffer_;
+  bool self_dialogue_ends_with_line_break_ = false;
   ClockWaiter clock_waiter_ = SleepOneMillisecond;
 };
 

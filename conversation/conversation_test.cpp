@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "conversation/conversation_fixture.h"
 
 namespace besedka {
@@ -261,6 +265,60 @@ TEST_F(ConversationTest, FailedExitWritesNothingAndCanBeRepeated) {
 TEST_F(ConversationTest, StartUpLoadFailsWithoutTheKnowledgeBase) {
   disk.Remove("Base\\Words.Dat");
   EXPECT_EQ(FileErrorOf([&] { c.LoadKnowledgeBase(); }), "Cannot open file Base\\Words.Dat");
+}
+
+// Counts the folder lock's takings and notes how deep it is held at every
+// file step.
+class LockWatchingDisk : public MemoryDisk {
+ public:
+  void LockData() override {
+    ++depth;
+    ++taken;
+  }
+  void UnlockData() override { --depth; }
+  void Load(const std::string& path, LineList* lines) override {
+    depths_at_steps.push_back(depth);
+    MemoryDisk::Load(path, lines);
+  }
+  void SaveRtf(const std::string& path, const LineList& lines) override {
+    depths_at_steps.push_back(depth);
+    MemoryDisk::SaveRtf(path, lines);
+  }
+
+  int depth = 0;
+  int taken = 0;
+  std::vector<int> depths_at_steps;
+};
+
+// A second program on the folder must never see half a turn or half an
+// exit: each command takes the lock once and does every file step inside it.
+TEST(ConversationLockTest, EachTurnAndTheExitHoldTheLockOnceAroundEveryFileStep) {
+  LockWatchingDisk disk;
+  disk.Put("Base\\Words.Dat", Rows({"База знаний", "ПРИВЕТ!^Здравствуйте!;"}));
+  disk.Put("Base\\W1.Dat", Rows({"Что вы имеете в виду?"}));
+  disk.Put("Base\\W2.Dat", Rows({"Понимаю."}));
+  disk.Put("Base\\Log.Tavrin", LineList());
+  FakeClock clock;
+  Random random;
+  Conversation c(&disk, &clock, &random);
+  const struct {
+    const char* name;
+    std::function<void()> command;
+  } commands[] = {
+      {"a known phrase", [&] { c.Send(W("привет!")); }},
+      {"a phrase that is learned", [&] { c.Send(W("кот")); }},
+      {"the exit", [&] { c.Exit(); }},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.name);
+    disk.taken = 0;
+    disk.depths_at_steps.clear();
+    command.command();
+    EXPECT_EQ(disk.taken, 1);
+    EXPECT_EQ(disk.depth, 0);
+    ASSERT_FALSE(disk.depths_at_steps.empty());
+    EXPECT_EQ(disk.depths_at_steps, std::vector<int>(disk.depths_at_steps.size(), 1));
+  }
 }
 
 }  // namespace

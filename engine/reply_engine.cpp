@@ -16,9 +16,11 @@ ReplyEngine::ReplyEngine(Disk* disk, Clock* clock, Random* random)
     : disk_(disk), clock_(clock), random_(random) {}
 
 std::string ReplyEngine::Answer(const std::string& input_text, const std::string& comparison_line,
-                                const LineList& abuse_list, TurnState* state) {
+                                const LineList& self_dialogue_buffer, TurnState* state) {
   // An empty exchange file gives no phrase to answer: the turn does nothing.
   if (input_text.empty()) return std::string();
+  // The turn's reads and writes of the data files, undisturbed by a second
+  // program on the same folder: the one lock of the turn.
   DataLock lock(disk_);
 
   random_->Reseed(clock_->MillisecondsSinceMidnightUtc());
@@ -31,7 +33,7 @@ std::string ReplyEngine::Answer(const std::string& input_text, const std::string
     state->current_reply = PickReply(disk_, kRepeatRepliesFile, &knowledge_buffer_, random_);
     return formatted;
   }
-  if (IsAbuse(abuse_list, state->current_input)) {
+  if (IsAbuse(self_dialogue_buffer, state->current_input)) {
     state->current_reply = PickReply(disk_, kAbuseRepliesFile, &knowledge_buffer_, random_);
     return formatted;
   }

@@ -30,10 +30,17 @@ class ReplyEngine {
 
   // Runs a turn from the reseed up to its output step with the turn's input
   // text (Windows-1251; may hold CR LF in the Cpu\Cpu mode), the comparison
-  // line of the dialogue view and the abuse list (rows 1 on are consulted).
+  // line of the dialogue view and the self-dialogue buffer, whose rows 1 on
+  // are the abuse test's keys (the built-in abuse list until the Cpu\Cpu
+  // mode puts the exchange text there).
   // Returns the formatted phrase; `state->current_reply` then holds the reply
   // and `state->current_input` the upper-cased input. Throws FileError at the
   // failing step; what the steps before changed (files, state) stays.
+  //
+  // The turn takes the data folder's lock (DataLock) itself and holds it
+  // from its first file step to its last, so every caller, with or without
+  // a conversation around it, runs its turns whole against a second program
+  // on the same folder. Callers take no lock of their own for a turn.
   //
   // An empty input (an empty exchange file) is no phrase: Answer returns ""
   // at once, with no draw, no file touched and `*state` unchanged, and the
@@ -51,16 +58,27 @@ class ReplyEngine {
   // "^" or ";" are stored as they are; the lookup passes over the rows they
   // leave without a usable answer.
   std::string Answer(const std::string& input_text, const std::string& comparison_line,
-                     const LineList& abuse_list, TurnState* state);
+                     const LineList& self_dialogue_buffer, TurnState* state);
 
   // True when the current input equals a row of the farewell list.
   static bool IsFarewell(const std::string& current_input);
 
-  // The hidden scratch buffers: RichEdit2 (knowledge buffer) and RichEdit3
-  // (pool buffer). Every user loads its file into them before reading. The
-  // pools themselves are never loaded whole into either (Disk::LoadRowFile).
+  // The hidden scratch buffers, asked for by what they are to hold. There
+  // are two, RichEdit2 (the knowledge buffer) and RichEdit3 (the pool
+  // buffer); every user loads its file into one before reading and relies
+  // on nothing another left there, so roles share a buffer and a
+  // million-row knowledge base is never held twice. The pools themselves
+  // are never loaded whole into either (Disk::LoadRowFile).
+  //
+  // The knowledge base, at start and in a turn: the knowledge buffer.
   LineList& knowledge_buffer() { return knowledge_buffer_; }
-  LineList& pool_buffer() { return pool_buffer_; }
+  // The remark file of an idle tick: the knowledge buffer.
+  LineList& remark_buffer() { return knowledge_buffer_; }
+  // The conversation log while the exit appends to it: the knowledge buffer.
+  LineList& log_buffer() { return knowledge_buffer_; }
+  // The knowledge base the exit counts while the log is in the knowledge
+  // buffer: the pool buffer.
+  LineList& exit_count_buffer() { return pool_buffer_; }
 
  private:
   Disk* disk_;

@@ -94,11 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* path : kFiles) PutFile(&provider, path, &disk);
   ReplyEngine engine(&disk, &clock, &random);
   TurnState state;
-  LineList abuse_list = BuiltInAbuseList();
+  LineList self_dialogue_buffer = BuiltInAbuseList();
   if (provider.ConsumeBool()) {
-    // In the Cpu\Cpu mode the abuse list is the exchange text.
-    abuse_list.Clear();
-    SplitLines(provider.ConsumeRandomLengthString(256), &abuse_list);
+    // In the Cpu\Cpu mode the buffer holds the exchange text.
+    self_dialogue_buffer.Clear();
+    SplitLines(provider.ConsumeRandomLengthString(256), &self_dialogue_buffer);
   }
 
   std::string comparison_line;
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string formatted;
     bool failed = false;
     try {
-      formatted = engine.Answer(input, comparison_line, abuse_list, &state);
+      formatted = engine.Answer(input, comparison_line, self_dialogue_buffer, &state);
     } catch (const FileError&) {
       failed = true;
     }

@@ -56,7 +56,7 @@ class Instance {
     self_dialogue->SwitchToCpuCpu();
   }
 
-  // A tick of Timer6; `inputs` gets the turn's input as the engine took it
+  // An automatic tick; `inputs` gets the turn's input as the engine took it
   // (upper-cased: see Upper). Returns whether a turn was shown.
   bool Tick() {
     clock.Advance(1000);

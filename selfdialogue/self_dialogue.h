@@ -25,7 +25,7 @@ namespace besedka {
 // Every automatic turn reads its input from here, whatever the path field
 // says: the path field names only where replies go.
 inline constexpr const char* kExchangeReadPath = kExchangeFile;
-// Timer6's interval until the first tick that loads the file.
+// The automatic turns' interval until the first tick that loads the file.
 inline constexpr int kFirstIntervalMs = 3000;
 // An exchange file larger than this is refused ("... too large"): every
 // line of it becomes a key of the abuse test, scanned through the whole of
@@ -35,8 +35,8 @@ inline constexpr size_t kMaxExchangeBytes = 16 * 1024;
 // What the window shows of the mode.
 struct ModeIndicator {
   std::string status;            // the third status panel, Windows-1251
-  bool cpu_user_checked = true;  // the menu item CpuUser1, "Cpu\User"
-  bool cpu_cpu_checked = false;  // the menu item Cpu31, "Cpu\Cpu"
+  bool cpu_user_checked = true;  // the mode item "Cpu\User"
+  bool cpu_cpu_checked = false;  // the mode item "Cpu\Cpu"
 };
 
 class SelfDialogue {
@@ -49,8 +49,8 @@ class SelfDialogue {
   // start) reads the fields' start values. Must outlive this object.
   void set_editor(const EditorFields* editor);
 
-  // The mode commands "Cpu\User" (CpuUser1Click) and "Cpu\Cpu"
-  // (Cpu31Click). Each sets the status text, appends its teal service line
+  // The mode commands "Режим -> Cpu\User" and "Режим -> Cpu\Cpu". Each
+  // sets the status text, appends its teal service line
   // to the view (never to the transcript) and sets the check marks and the
   // conversation's mode. Neither looks at the current mode: choosing the
   // mode that is on appends another service line. Cpu\User adds an empty
@@ -59,7 +59,7 @@ class SelfDialogue {
   void SwitchToCpuCpu();
   const ModeIndicator& indicator() const { return indicator_; }
 
-  // Timer6's interval in milliseconds: 3000 at start, then the interval
+  // The automatic turns' interval in milliseconds: 3000 at start, then the interval
   // field's value as the last tick that loaded the file read it; never set
   // back to 3000. `observer` is told of every change, with the new value.
   int interval() const { return interval_; }
@@ -85,7 +85,7 @@ class SelfDialogue {
   const std::string& exchange_path() const { return exchange_path_; }
   void set_exchange_path(std::string path) { exchange_path_ = std::move(path); }
 
-  // One tick of Timer6 (Timer6Timer), in this order:
+  // One tick of the automatic-turn timer, in this order:
   //  1. Loads "D:\Txt.Dat" into the self-dialogue buffer, every line break
   //     made CR LF and a final one kept: that text, byte for byte, is the
   //     input of a Cpu\Cpu turn, and its lines 1 on are from now on what the
@@ -102,7 +102,7 @@ class SelfDialogue {
   // after the button), nothing when the tick stopped at a failure.
   std::optional<bool> AutomaticTurn(const std::string& input_field);
 
-  // Timer6 has been disabled: the runs of failures end, and the next failure
+  // The automatic turns' timer has stopped: the runs of failures end, and the next failure
   // is reported again.
   void TimerDisabled();
 

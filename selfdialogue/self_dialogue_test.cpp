@@ -1,4 +1,4 @@
-// The dialogue modes and the automatic turn, with Timer6's ticks driven by
+// The dialogue modes and the automatic turn, with the timer's ticks driven by
 // hand on an in-memory disk.
 #include "selfdialogue/self_dialogue.h"
 
@@ -35,7 +35,7 @@ class SelfDialogueTest : public ConversationFixture, public ::testing::Test {
     if (farewell) ++farewells;
     field.clear();
   }
-  // Timer6's tick, as the window runs it.
+  // The automatic turns' timer ticks, as the window runs it.
   void Tick() {
     if (const std::optional<bool> farewell = self_dialogue.AutomaticTurn(field)) Sent(*farewell);
   }
@@ -378,7 +378,7 @@ TEST_F(SelfDialogueTest, AnEmptyFileMakesNoTurnButEmptiesTheBuffer) {
 }
 
 TEST_F(SelfDialogueTest, InTheCpuUserModeATickTakesTheFieldAndWritesNoFile) {
-  // The editor open keeps Timer6 running after a switch back to Cpu\User.
+  // The editor open keeps the automatic turns running after a switch back to Cpu\User.
   disk.Put(kExchangeReadPath, Rows({"привет!"}));
   self_dialogue.SwitchToCpuCpu();
   self_dialogue.SwitchToCpuUser();

@@ -316,13 +316,13 @@ void TForm1::SpeedButton3Click() {
   Edit1->setText(FromCp1251(ConvertLayout(ToCp1251(Edit1->text()))));
   Edit1->setCursorPosition(caret);
 }
-void TForm1::N6Click() { RunColourCommand(ColourCommand::kN6); }
-void TForm1::N21Click() { RunColourCommand(ColourCommand::kN21); }
-void TForm1::N9Click() { RunColourCommand(ColourCommand::kN9); }
-void TForm1::N16Click() { RunColourCommand(ColourCommand::kN16); }
-void TForm1::N17Click() { RunColourCommand(ColourCommand::kN17); }
-void TForm1::User1Click() { RunColourCommand(ColourCommand::kUser1); }
-void TForm1::Cpu1Click() { RunColourCommand(ColourCommand::kCpu1); }
+void TForm1::N6Click() { RunColourCommand(ColourCommand::kMainBackground); }
+void TForm1::N21Click() { RunColourCommand(ColourCommand::kViewBackground); }
+void TForm1::N9Click() { RunColourCommand(ColourCommand::kButtonCaptions); }
+void TForm1::N16Click() { RunColourCommand(ColourCommand::kInputBackground); }
+void TForm1::N17Click() { RunColourCommand(ColourCommand::kInputText); }
+void TForm1::User1Click() { RunColourCommand(ColourCommand::kUserPhrases); }
+void TForm1::Cpu1Click() { RunColourCommand(ColourCommand::kCpuPhrases); }
 void TForm1::N40Click() { SwitchScreenLayout(); }
 
 }  // namespace besedka

@@ -1,7 +1,9 @@
 // The main window Form1: the dialogue view, the input field and its three
 // buttons, the status bar, the menu, and the timers that drive the program.
-// Controls and handlers keep their designer names. The conversation itself
-// (view lines, transcript, turn state, hidden buffers) is the toolkit-free
+// Controls and handlers keep their designer names here, at the window's edge
+// (the glossary below says which is which); the toolkit-free code under it
+// names the same things by what they are. The conversation itself (view
+// lines, transcript, turn state, hidden buffers) is the toolkit-free
 // Conversation; this class only shows it and turns events into its commands.
 #ifndef BESEDKA_WINDOW_MAIN_WINDOW_H_
 #define BESEDKA_WINDOW_MAIN_WINDOW_H_
@@ -65,26 +67,65 @@ class TForm1 : public QMainWindow {
 
   Conversation& conversation() { return conversation_; }
   // The dialogue modes and the automatic turn; the editor dialog's fields
-  // are joined to it from outside (see selfdialogue/editor_wiring.h).
+  // are joined to it from outside (see window/editor_wiring.h).
   SelfDialogue& self_dialogue() { return self_dialogue_; }
   const Appearance& appearance() const { return appearance_; }
 
   // Handlers, named after their control and event. Each reports a failing
   // file step to the error sink and keeps what it did before.
+  //
+  // Glossary: each handler, the control or menu item it belongs to, and the
+  // name the code below the window gives what it does.
+  //   FormCreate         the window's creation: starts loading the knowledge base
+  //   Timer1Timer        Timer1, the state poller (window/poller.h)
+  //   Timer2Timer        Timer2, the idle-remark timer (Conversation::IdleTick)
+  //   Timer3Timer        Timer3, the start-up load; stops itself
+  //   Timer4Timer        Timer4, the farewell sequence: 80 steps, then the exit
+  //                      command (FarewellSequence)
+  //   Timer6Timer        Timer6, the automatic turn of the Cpu\Cpu mode
+  //                      (SelfDialogue::AutomaticTurn)
+  //   Timer7Timer        Timer7, the window shake, a jolt per tick (WindowShake)
+  //   SpeedButton1Click  SpeedButton1 "Сказать": send, one reply turn
+  //                      (LayoutControl::kSendButton)
+  //   SpeedButton2Click  SpeedButton2 "<": undo (kUndoButton)
+  //   SpeedButton3Click  SpeedButton3 "E/R": the keyboard layout converter
+  //                      (kConvertButton)
+  //   N2Click            N2 "Система -> Новый диалог": new dialogue
+  //   N3Click            N3, the separator holding Insert: clicks SpeedButton1
+  //   N4Click            N4 "Система -> Выход": writes the log, then closes
+  //   N15Click           N15, the separator holding Ctrl+Z: clicks SpeedButton2
+  //   N6Click            N6 "Цвет основного фона " (ColourCommand::kMainBackground)
+  //   N21Click           N21 "Цвет фона поля вывода реплик" (kViewBackground)
+  //   N9Click            N9 "Цвет кнопок на понели" (kButtonCaptions)
+  //   N16Click           N16 "Цвет фона поля ввода реплик" (kInputBackground)
+  //   N17Click           N17 "Цвет вводимых реплик" (kInputText)
+  //   User1Click         User1 "Цвет шрифта -> User" (kUserPhrases)
+  //   Cpu1Click          Cpu1 "Цвет шрифта -> Cpu" (kCpuPhrases)
+  //   CpuUser1Click      CpuUser1 "Режим -> Cpu\User" (SelfDialogue::SwitchToCpuUser)
+  //   Cpu31Click         Cpu31 "Режим -> Cpu\Cpu" (SelfDialogue::SwitchToCpuCpu)
+  //   N38Click           N38 "Редактор": opens the editor dialog TForm2
+  //   N40Click           N40 "Full Screen" / "Normal": the layout switch
+  //                      (SwitchLayout)
+  // The other controls: TabControl1 the upper panel (kDialoguePanel),
+  // RichEdit1 the dialogue view (kDialogueView, DialogueView), TabControl2 the
+  // lower panel (kInputPanel), Edit1 the input field (kInputField),
+  // StatusBar1 the status bar. The colour dialogs ColorDialog1, 2 and 3 are
+  // ColourDialog::kGeneral, kUser and kCpu, whose colours are Colours::general,
+  // user and cpu.
   void FormCreate();
-  void Timer1Timer();        // state poller
-  void Timer2Timer();        // idle remarks
-  void Timer3Timer();        // start-up load; stops itself
-  void Timer4Timer();        // farewell sequence: 80 steps, then the exit command
-  void Timer6Timer();        // automatic turn of the Cpu\Cpu mode
-  void Timer7Timer();        // window shake, a jolt per tick; stops itself
-  void SpeedButton1Click();  // send
-  void SpeedButton2Click();  // undo
-  void SpeedButton3Click();  // keyboard layout converter
-  void N2Click();            // new dialogue
-  void N3Click();            // Insert: clicks SpeedButton1
-  void N4Click();            // exit: writes the log, then closes
-  void N15Click();           // Ctrl+Z: clicks SpeedButton2
+  void Timer1Timer();
+  void Timer2Timer();
+  void Timer3Timer();
+  void Timer4Timer();
+  void Timer6Timer();
+  void Timer7Timer();
+  void SpeedButton1Click();
+  void SpeedButton2Click();
+  void SpeedButton3Click();
+  void N2Click();
+  void N3Click();
+  void N4Click();
+  void N15Click();
   void N6Click();
   void N21Click();
   void N9Click();
@@ -94,7 +135,7 @@ class TForm1 : public QMainWindow {
   void Cpu1Click();
   void CpuUser1Click();
   void Cpu31Click();
-  void N38Click();  // opens the editor dialog
+  void N38Click();
   void N40Click();
 
   // Switches the state poller (Timer1) on or off; the editor dialog stops it
@@ -182,6 +223,8 @@ class TForm1 : public QMainWindow {
   void RunColourCommand(ColourCommand command);
   void Repaint(ColourTarget target);
   void SwitchScreenLayout();
+  // Sets the geometries of the controls the layouts move.
+  void PlaceControls(const ControlGeometries& geometries);
   // What the full-screen layout lifts, to be put back by the normal one.
   struct NormalWindow {
     QRect geometry;
@@ -206,7 +249,7 @@ class TForm1 : public QMainWindow {
   FarewellSequence farewell_;
   bool poke_pending_ = false;
   bool framed_ = false;  // has been on screen, in the window manager's frame
-  Appearance appearance_;
+  Appearance appearance_{&conversation_.colours()};
   NormalWindow normal_;
 };
 

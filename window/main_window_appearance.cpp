@@ -1,6 +1,7 @@
 // Form1's "Настройки" menu: the colour commands and the layout switch. What
-// each command changes is decided in aids/appearance.h; this file runs the
-// dialogs and paints the controls.
+// each command changes, and where the controls stand, is decided in
+// appearance/appearance.h; this file runs the dialogs and paints and places
+// the controls.
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -71,7 +72,7 @@ void TForm1::RunColourCommand(ColourCommand command) {
 void TForm1::Repaint(ColourTarget target) {
   const QColor colour = PaintColour(appearance_.paint(target), QApplication::palette());
   switch (target) {
-    case ColourTarget::kFormBackground:
+    case ColourTarget::kMainBackground:
       // The status bar shows the form's background through it, yet it has a
       // colour of its own: keep the one it has.
       if (!StatusBar1->autoFillBackground()) {
@@ -101,13 +102,8 @@ void TForm1::Repaint(ColourTarget target) {
       break;
     case ColourTarget::kUserPhrases:
     case ColourTarget::kCpuPhrases:
-      break;  // lines already shown keep theirs; later ones take the colours below
+      break;  // lines already shown keep theirs; later ones take the new colour
   }
-  // Reply turns and idle remarks read the dialogs' colours from here.
-  Colours& colours = conversation_.colours();
-  colours.general = appearance_.remark_colour();
-  colours.user = appearance_.user_phrase_colour();
-  colours.cpu = appearance_.cpu_phrase_colour();
 }
 
 void TForm1::SwitchScreenLayout() {
@@ -139,14 +135,17 @@ void TForm1::SwitchScreenLayout() {
     setGeometry(normal_.geometry);
   }
 
-  const ControlGeometries& g = to.geometries;
-  SetGeometry(TabControl1, g.tab_control1);
-  SetGeometry(RichEdit1, g.rich_edit1);
-  SetGeometry(TabControl2, g.tab_control2);
-  SetGeometry(SpeedButton1, g.speed_button1);
-  SetGeometry(SpeedButton3, g.speed_button3);
-  SetGeometry(SpeedButton2, g.speed_button2);
-  SetGeometry(Edit1, g.edit1);
+  PlaceControls(to.geometries);
+}
+
+void TForm1::PlaceControls(const ControlGeometries& g) {
+  SetGeometry(TabControl1, g.dialogue_panel);
+  SetGeometry(RichEdit1, g.dialogue_view);
+  SetGeometry(TabControl2, g.input_panel);
+  SetGeometry(SpeedButton1, g.send_button);
+  SetGeometry(SpeedButton3, g.convert_button);
+  SetGeometry(SpeedButton2, g.undo_button);
+  SetGeometry(Edit1, g.input_field);
 }
 
 }  // namespace besedka

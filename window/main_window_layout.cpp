@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "conversation/input_rule.h"
+#include "window/colour_dialog.h"
 #include "window/dialogue_view_model.h"
 #include "window/dialogue_view_widget.h"
 #include "window/input_validator.h"
@@ -19,8 +20,6 @@
 namespace besedka {
 
 namespace {
-
-constexpr QColor kSilver(192, 192, 192);
 
 // "MS Sans Serif" and "MS Serif" are rarely installed on Linux; DejaVu Sans
 // holds Cyrillic and stands in for both. 8 points are 11 pixels.
@@ -44,12 +43,11 @@ void SetBackground(QWidget* widget, const QColor& colour) {
 // A flat button (SpeedButton) with its caption colour; the disabled look
 // keeps the style's grey.
 QToolButton* FlatButton(QWidget* parent, const QString& caption, const QString& hint,
-                        const QRect& geometry, const QColor& caption_colour) {
+                        const QColor& caption_colour) {
   auto* button = new QToolButton(parent);
   button->setText(caption);
   button->setToolTip(hint);
   button->setAutoRaise(true);
-  button->setGeometry(geometry);
   button->setCursor(Qt::PointingHandCursor);
   button->setEnabled(false);
   QPalette p = button->palette();
@@ -60,10 +58,9 @@ QToolButton* FlatButton(QWidget* parent, const QString& caption, const QString& 
 }
 
 // A tab control without tabs: a raised frame.
-QFrame* FramedPanel(QWidget* parent, const QRect& geometry) {
+QFrame* FramedPanel(QWidget* parent) {
   auto* frame = new QFrame(parent);
   frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  frame->setGeometry(geometry);
   SetBackground(frame, ButtonFace());
   return frame;
 }
@@ -83,26 +80,28 @@ QAction* Separator(QObject* parent) {
 }  // namespace
 
 void TForm1::CreateControls() {
+  // The design's colours, as the settings menu's rules give them at start.
+  const auto design = [this](ColourTarget target) {
+    return PaintColour(appearance_.paint(target), QApplication::palette());
+  };
   auto* client = new QWidget(this);
   client->setFixedSize(kClientWidth, kClientHeight);
   client->setFont(DesignFont(QStringLiteral("MS Sans Serif")));
   client->setCursor(Qt::ForbiddenCursor);
-  SetBackground(client, kSilver);
+  SetBackground(client, design(ColourTarget::kMainBackground));
   setCentralWidget(client);
 
-  TabControl1 = FramedPanel(client, QRect(0, 0, 588, 313));
+  TabControl1 = FramedPanel(client);
   TabControl1->setCursor(Qt::ArrowCursor);
   model_ = new DialogueViewModel(&conversation_.view(), this);
   RichEdit1 = new DialogueViewWidget(model_, TabControl1);
-  RichEdit1->setGeometry(3, 5, 581, 305);
-  RichEdit1->SetBackground(kSilver);
+  RichEdit1->SetBackground(design(ColourTarget::kViewBackground));
   RichEdit1->viewport()->setCursor(Qt::ForbiddenCursor);
   RichEdit1->setToolTip(QStringLiteral("Поле для отображения диалога"));
 
-  TabControl2 = FramedPanel(client, QRect(0, 312, 585, 30));
+  TabControl2 = FramedPanel(client);
   TabControl2->setCursor(Qt::ForbiddenCursor);
   Edit1 = new QLineEdit(TabControl2);
-  Edit1->setGeometry(3, 5, 422, 19);
   Edit1->setMaxLength(static_cast<int>(kMaxPhraseLength));
   Edit1->setValidator(new Cp1251Validator(Edit1));
   Edit1->setFont(DesignFont(QStringLiteral("MS Serif"), /*bold=*/true));
@@ -110,19 +109,19 @@ void TForm1::CreateControls() {
   Edit1->setToolTip(QStringLiteral("Поле для ввода фразы пользователя"));
   {
     QPalette p = Edit1->palette();
-    p.setColor(QPalette::Base, ButtonFace());
-    p.setColor(QPalette::Text, Qt::black);
+    p.setColor(QPalette::Base, design(ColourTarget::kInputBackground));
+    p.setColor(QPalette::Text, design(ColourTarget::kInputText));
     Edit1->setPalette(p);
   }
-  const QColor window_text = QApplication::palette().color(QPalette::WindowText);
   SpeedButton2 = FlatButton(TabControl2, QStringLiteral("<"), QStringLiteral("Отмена"),
-                            QRect(426, 5, 27, 22), Qt::black);
+                            design(ColourTarget::kUndoCaption));
   SpeedButton3 = FlatButton(TabControl2, QStringLiteral("E/R"), QStringLiteral("Раскладка"),
-                            QRect(453, 5, 43, 22), window_text);
+                            design(ColourTarget::kConvertCaption));
   SpeedButton1 =
       FlatButton(TabControl2, QStringLiteral("Сказать"),
                  QStringLiteral("Кнопка отправки текста (Альтернатива клавиша: <INSERT>)"),
-                 QRect(496, 5, 86, 22), window_text);
+                 design(ColourTarget::kSendCaption));
+  PlaceControls(StartGeometries());
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
   connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
