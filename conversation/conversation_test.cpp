@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "conversation/conversation_fixture.h"
+#include "testing/conversation_fixture.h"
 
 namespace besedka {
 namespace {

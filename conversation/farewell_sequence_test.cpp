@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "conversation/fake_movable_window.h"
 #include "platform/file_error.h"
+#include "testing/fake_movable_window.h"
 #include "testing/recording_error_sink.h"
 
 namespace besedka {

@@ -4,9 +4,9 @@
 
 #include <set>
 
-#include "conversation/conversation_fixture.h"
 #include "conversation/error_report.h"
 #include "platform/file_error.h"
+#include "testing/conversation_fixture.h"
 #include "testing/fake_clock.h"
 #include "testing/recording_error_sink.h"
 

@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "conversation/fake_movable_window.h"
 #include "testing/fake_clock.h"
+#include "testing/fake_movable_window.h"
 
 namespace besedka {
 namespace {

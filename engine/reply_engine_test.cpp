@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/test_util.h"
-#include "engine/turn_fixture.h"
 #include "platform/file_error.h"
+#include "testing/turn_fixture.h"
 
 namespace besedka {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "conversation/conversation_fixture.h"
+#include "testing/conversation_fixture.h"
 #include "testing/recording_error_sink.h"
 
 namespace besedka {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/data_files.h"
+#include "testing/fake_clock.h"
 #include "testing/memory_disk.h"
+#include "testing/recording_error_sink.h"
 #include "testing/text.h"
 
 namespace besedka {
@@ -25,6 +27,19 @@ inline void PutCertainAnswers(MemoryDisk* disk, const std::vector<std::string_vi
   disk->Put(kRemarkFile, Rows({"Вы здесь?"}));
   disk->Put(kConversationLogFile, Rows(log));
 }
+
+// The folder above with what a front-end needs besides: a clock that stands
+// still and a sink that records errors. Its knowledge base answers
+// "привет"; its log holds one old entry.
+struct CertainAnswersFolder {
+  CertainAnswersFolder() {
+    PutCertainAnswers(&disk, {"База", "ПРИВЕТ^Здравствуйте!;"}, {"старая запись"});
+    clock.Set(40'000'000);  // 11:06:40 UTC
+  }
+  MemoryDisk disk;
+  FakeClock clock;
+  RecordingErrorSink errors;
+};
 
 }  // namespace besedka
 

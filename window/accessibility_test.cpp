@@ -28,12 +28,7 @@
 namespace besedka {
 namespace {
 
-struct Folder {
-  Folder() { PutCertainAnswers(&disk, {"База", "ПРИВЕТ^Здравствуйте!;"}); }
-  MemoryDisk disk;
-  FakeClock clock;
-  RecordingErrorSink errors;
-};
+using Folder = CertainAnswersFolder;
 
 // A widget Qt builds a control of: a spin field's line edit, a view's
 // scroll bars, the menu bar's overflow button.

@@ -29,19 +29,7 @@
 namespace besedka {
 namespace {
 
-class NoErrors : public ErrorSink {
- public:
-  void Report(const std::string& message) override { messages.push_back(message); }
-  std::vector<std::string> messages;
-};
-
-// A data folder in memory whose knowledge base answers "привет".
-struct Folder {
-  Folder() { PutCertainAnswers(&disk, {"База", "ПРИВЕТ^Здравствуйте!;"}); }
-  MemoryDisk disk;
-  FakeClock clock;
-  NoErrors errors;
-};
+using Folder = CertainAnswersFolder;
 
 // Plays the user at the colour dialogs: each dialog that opens gets the next
 // answer, which may look at it and change it and says whether to confirm.

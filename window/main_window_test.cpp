@@ -37,31 +37,10 @@ void Type(QWidget* widget, const QString& text) {
   }
 }
 
-// Records messages and can run something while "the box is open", as the
-// real modal box lets timers tick.
-class Sink : public ErrorSink {
- public:
-  void Report(const std::string& message) override {
-    messages.push_back(message);
-    if (while_open) while_open();
-  }
-  std::vector<std::string> messages;
-  std::function<void()> while_open;
-};
-
 constexpr char kWords[] = "Base\\Words.Dat";
 constexpr char kLog[] = "Base\\Log.Tavrin";
 
-// A data folder in memory whose knowledge base answers "привет".
-struct Folder {
-  Folder() {
-    PutCertainAnswers(&disk, {"База", "ПРИВЕТ^Здравствуйте!;", "КАК ДЕЛА^Хорошо.;"},
-                      {"старая запись"});
-  }
-  MemoryDisk disk;
-  FakeClock clock;
-  Sink sink;
-};
+using Folder = CertainAnswersFolder;
 
 // A disk whose start-up load goes on in the background until Finish, which
 // ends it as the reading thread would.
@@ -89,7 +68,7 @@ class TForm1Test : public QObject {
  private:
   // A window that has finished its start-up load.
   std::unique_ptr<TForm1> Started(Folder& folder) {
-    auto form = std::make_unique<TForm1>(&folder.disk, &folder.clock, &folder.sink);
+    auto form = std::make_unique<TForm1>(&folder.disk, &folder.clock, &folder.errors);
     form->Timer3Timer();
     // The start-up shake locks the field until its last jolt; run it to its
     // end here so that typing never races it.
@@ -135,22 +114,22 @@ class TForm1Test : public QObject {
  private slots:
   void startUpShowsTheTextsAndTheLearnedPhraseCount() {
     Folder folder;
-    TForm1 form(&folder.disk, &folder.clock, &folder.sink);
+    TForm1 form(&folder.disk, &folder.clock, &folder.errors);
     QCOMPARE(form.StatusBar1->PanelText(0), QString());
     QCOMPARE(form.StatusBar1->PanelText(2), QStringLiteral("Режим Cpu\\User"));
     QVERIFY(!form.SpeedButton1->isEnabled());
     QVERIFY(form.Timer3->isActive());
 
     form.Timer3Timer();
-    VerifyLoaded(form, 2);
-    QVERIFY(folder.sink.messages.empty());
+    VerifyLoaded(form, 1);
+    QVERIFY(folder.errors.messages.empty());
   }
 
   // What the window manager is asked for: a title bar with the close button
   // alone, no minimise or maximise, and a size the user cannot change.
   void theTitleBarOffersOnlyTheCloseButtonAtAFixedSize() {
     Folder folder;
-    TForm1 form(&folder.disk, &folder.clock, &folder.sink);
+    TForm1 form(&folder.disk, &folder.clock, &folder.errors);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const Qt::WindowFlags flags = form.windowHandle()->flags();
@@ -170,27 +149,27 @@ class TForm1Test : public QObject {
   void missingKnowledgeBaseIsReportedOnceAndRetriedAtEveryTick() {
     Folder folder;
     folder.disk.Remove(kWords);
-    TForm1 form(&folder.disk, &folder.clock, &folder.sink);
+    TForm1 form(&folder.disk, &folder.clock, &folder.errors);
     // FormCreate's own report; creation goes on.
-    QCOMPARE(folder.sink.messages, std::vector<std::string>{"Cannot open file Base\\Words.Dat"});
+    QCOMPARE(folder.errors.messages, std::vector<std::string>{"Cannot open file Base\\Words.Dat"});
 
     // A tick that falls due while the error box is open fails silently.
-    folder.sink.while_open = [&] { form.Timer3Timer(); };
+    folder.errors.while_open = [&] { form.Timer3Timer(); };
     for (int tick = 0; tick < 3; ++tick) form.Timer3Timer();
-    QCOMPARE(folder.sink.messages.size(), size_t{2});
+    QCOMPARE(folder.errors.messages.size(), size_t{2});
     VerifyLoading(form);
 
     folder.disk.Put(kWords, Rows({"База", "ПРИВЕТ^Здравствуйте!;"}));
     form.Timer3Timer();
     VerifyLoaded(form, 1);
-    QCOMPARE(folder.sink.messages.size(), size_t{2});
+    QCOMPARE(folder.errors.messages.size(), size_t{2});
   }
 
   void ticksWhileTheLoadStillReadsLeaveTheWindowToPaint() {
     Folder folder;
     BackgroundLoadDisk disk;
     disk.Put(kWords, Rows({"База", "ПРИВЕТ^Здравствуйте!;"}));
-    TForm1 form(&disk, &folder.clock, &folder.sink);
+    TForm1 form(&disk, &folder.clock, &folder.errors);
     for (int tick = 0; tick < 3; ++tick) form.Timer3Timer();
     VerifyLoading(form);
     QCOMPARE(form.Timer3->interval(), TForm1::kStartupReadMs);
@@ -200,7 +179,7 @@ class TForm1Test : public QObject {
     QVERIFY(form.StatusBar1->PanelText(1).isEmpty());
     DeliverWakeUps();
     VerifyLoaded(form, 1);
-    QVERIFY(folder.sink.messages.empty());
+    QVERIFY(folder.errors.messages.empty());
     const size_t effects = disk.log().size();
     disk.Finish();
     DeliverWakeUps();
@@ -211,12 +190,12 @@ class TForm1Test : public QObject {
     Folder folder;
     BackgroundLoadDisk disk;
     disk.Put(kWords, Rows({"База"}));
-    auto form = std::make_unique<TForm1>(&disk, &folder.clock, &folder.sink);
+    auto form = std::make_unique<TForm1>(&disk, &folder.clock, &folder.errors);
     form.reset();
     disk.Finish();
     DeliverWakeUps();
     QCOMPARE(disk.log(), std::vector<std::string>{"load Base\\Words.Dat"});
-    QVERIFY(folder.sink.messages.empty());
+    QVERIFY(folder.errors.messages.empty());
   }
 
   void enablingRulesFollowTheFieldTheViewAndTheMode() {
@@ -291,7 +270,7 @@ class TForm1Test : public QObject {
       QCOMPARE(form->conversation().view().Count(), size_t{2});
       QCOMPARE(form->conversation().view().Line(1).text, W("Здравствуйте!"));
     }
-    QVERIFY(folder.sink.messages.empty());
+    QVERIFY(folder.errors.messages.empty());
   }
 
   void ctrlZInTheFieldUndoesAViewLineNeverTheFieldsText() {
@@ -344,7 +323,7 @@ class TForm1Test : public QObject {
       return;
     }
     QCOMPARE(log.Count(), size_t{1 + 7 + 2});
-    QCOMPARE(log[6], W("//Загружено фраз выученных программой: 2"));
+    QCOMPARE(log[6], W("//Загружено фраз выученных программой: 1"));
     QCOMPARE(log[7], W("USER:     Привет."));
     QCOMPARE(log[8], W("CPU:     Здравствуйте!"));
     QCOMPARE(log[9], std::string(53, '='));
@@ -359,7 +338,7 @@ class TForm1Test : public QObject {
     folder.disk.Remove(kLog);
 
     form->N4Click();
-    QCOMPARE(folder.sink.messages, std::vector<std::string>{"Cannot open file Base\\Log.Tavrin"});
+    QCOMPARE(folder.errors.messages, std::vector<std::string>{"Cannot open file Base\\Log.Tavrin"});
     QVERIFY(form->isVisible());
     QCOMPARE(form->conversation().view().Count(), size_t{2});
     QCOMPARE(form->conversation().transcript().Count(), size_t{2});
@@ -408,7 +387,7 @@ class TForm1Test : public QObject {
     QCOMPARE(form->Edit1->text(), kept);
     QTRY_COMPARE(QToolTip::text(), said);
     QVERIFY(QApplication::activeModalWidget() == nullptr);
-    QVERIFY(folder.sink.messages.empty());
+    QVERIFY(folder.errors.messages.empty());
   }
 };
 

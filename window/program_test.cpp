@@ -37,12 +37,7 @@ constexpr char kLog[] = "Base\\Log.Tavrin";
 constexpr int kStillRunning = 99;
 constexpr int kWatchdogMs = 20000;
 
-struct Folder {
-  Folder() { PutCertainAnswers(&disk, {"База", "ПРИВЕТ^Здравствуйте!;"}, {"старая запись"}); }
-  MemoryDisk disk;
-  FakeClock clock;
-  RecordingErrorSink errors;
-};
+using Folder = CertainAnswersFolder;
 
 // Runs the program's event loop; `steps` run in turn, each once the loop has
 // gone round after the one before. Returns what the loop returned.

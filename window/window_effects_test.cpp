@@ -27,16 +27,7 @@ namespace {
 constexpr char kLog[] = "Base\\Log.Tavrin";
 constexpr char kPause[] = "Base\\Pause.Dat";
 
-// A data folder in memory; the clock moves on whenever the idle tick waits.
-struct Folder {
-  Folder() {
-    PutCertainAnswers(&disk, {"База", "ПРИВЕТ^Здравствуйте!;"}, {"старая запись"});
-    clock.Set(40'000'000);
-  }
-  MemoryDisk disk;
-  FakeClock clock;
-  RecordingErrorSink sink;
-};
+using Folder = CertainAnswersFolder;
 
 // Records every position the window system reports for a window.
 class MoveRecorder : public QObject {
@@ -61,7 +52,7 @@ class WindowEffectsTest : public QObject {
   // A window on screen that has finished its start-up load; its shake has
   // not begun.
   static std::unique_ptr<TForm1> Started(Folder& folder) {
-    auto form = std::make_unique<TForm1>(&folder.disk, &folder.clock, &folder.sink);
+    auto form = std::make_unique<TForm1>(&folder.disk, &folder.clock, &folder.errors);
     form->conversation().set_clock_waiter([&folder] { folder.clock.Advance(1); });
     form->Timer3Timer();
     form->Timer7->stop();
@@ -137,7 +128,7 @@ class WindowEffectsTest : public QObject {
   // band. The first jolt waits until the window is on screen.
   void theFirstJoltWaitsUntilTheWindowIsOnScreen() {
     Folder folder;
-    TForm1 form(&folder.disk, &folder.clock, &folder.sink);
+    TForm1 form(&folder.disk, &folder.clock, &folder.errors);
     form.Timer3Timer();
     form.move(400, 300);
     form.show();
@@ -284,7 +275,7 @@ class WindowEffectsTest : public QObject {
     form->Timer4Timer();
     QVERIFY(!form->isVisible());
     QVERIFY(!form->Timer4->isActive());
-    QVERIFY(folder.sink.messages.empty());
+    QVERIFY(folder.errors.messages.empty());
     const LineList log = folder.disk.Get(kLog);
     QCOMPARE(log[log.Count() - 3], W("USER:     Пока."));
     QCOMPARE(log.Count(), size_t{1 + 7 + 4});
@@ -302,7 +293,7 @@ class WindowEffectsTest : public QObject {
     folder.disk.Remove(kLog);
 
     for (int tick = 80; tick < 85; ++tick) form->Timer4Timer();
-    QCOMPARE(folder.sink.messages, std::vector<std::string>{"Cannot open file Base\\Log.Tavrin"});
+    QCOMPARE(folder.errors.messages, std::vector<std::string>{"Cannot open file Base\\Log.Tavrin"});
     QVERIFY(form->isVisible());
     QVERIFY(form->Timer4->isActive());
     QCOMPARE(form->frameGeometry(), before);
@@ -346,7 +337,7 @@ class WindowEffectsTest : public QObject {
       folder.clock.Advance(1000);
       form->Timer2Timer();
     }
-    QCOMPARE(folder.sink.messages, std::vector<std::string>{"Cannot open file Base\\Pause.Dat"});
+    QCOMPARE(folder.errors.messages, std::vector<std::string>{"Cannot open file Base\\Pause.Dat"});
     QCOMPARE(form->conversation().state().idle_counter, 150);
 
     folder.disk.Put(kPause, Rows({"Вы здесь?"}));

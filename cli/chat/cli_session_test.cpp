@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "conversation/conversation_fixture.h"
 #include "conversation/input_rule.h"
+#include "testing/conversation_fixture.h"
 
 namespace besedka {
 namespace {

@@ -1,6 +1,6 @@
 // A reply engine on an in-memory disk with a fake clock, for the turn tests.
-#ifndef BESEDKA_ENGINE_TURN_FIXTURE_H_
-#define BESEDKA_ENGINE_TURN_FIXTURE_H_
+#ifndef BESEDKA_TESTING_TURN_FIXTURE_H_
+#define BESEDKA_TESTING_TURN_FIXTURE_H_
 
 #include <gtest/gtest.h>
 
@@ -63,4 +63,4 @@ class TurnTest : public ::testing::Test {
 
 }  // namespace besedka
 
-#endif  // BESEDKA_ENGINE_TURN_FIXTURE_H_
+#endif  // BESEDKA_TESTING_TURN_FIXTURE_H_

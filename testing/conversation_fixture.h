@@ -1,7 +1,7 @@
 // Helpers shared by the conversation tests and those above them: a conversation on an in-memory
 // disk holding a small data folder.
-#ifndef BESEDKA_CONVERSATION_CONVERSATION_FIXTURE_H_
-#define BESEDKA_CONVERSATION_CONVERSATION_FIXTURE_H_
+#ifndef BESEDKA_TESTING_CONVERSATION_FIXTURE_H_
+#define BESEDKA_TESTING_CONVERSATION_FIXTURE_H_
 
 #include <functional>
 #include <initializer_list>
@@ -77,4 +77,4 @@ class ConversationFixture {
 
 }  // namespace besedka
 
-#endif  // BESEDKA_CONVERSATION_CONVERSATION_FIXTURE_H_
+#endif  // BESEDKA_TESTING_CONVERSATION_FIXTURE_H_

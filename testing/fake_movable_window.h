@@ -1,7 +1,7 @@
 // A window for the effects' tests: keeps its geometry and records every change
 // in order. Like a real window system it refuses sizes below a smallest one.
-#ifndef BESEDKA_CONVERSATION_FAKE_MOVABLE_WINDOW_H_
-#define BESEDKA_CONVERSATION_FAKE_MOVABLE_WINDOW_H_
+#ifndef BESEDKA_TESTING_FAKE_MOVABLE_WINDOW_H_
+#define BESEDKA_TESTING_FAKE_MOVABLE_WINDOW_H_
 
 #include <algorithm>
 #include <ostream>
@@ -48,4 +48,4 @@ class FakeMovableWindow : public MovableWindow {
 
 }  // namespace besedka
 
-#endif  // BESEDKA_CONVERSATION_FAKE_MOVABLE_WINDOW_H_
+#endif  // BESEDKA_TESTING_FAKE_MOVABLE_WINDOW_H_
