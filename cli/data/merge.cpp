@@ -68,7 +68,7 @@ Other FromBackup(const std::string& path, const std::string& bytes) {
 Other LoadOther(const std::string& path) {
   if (IsStandardStream(path)) {
     // A backup or a knowledge base, as text or RTF, from a pipe.
-    const std::string bytes = ReadStandardInput();
+    const std::string bytes = ReadStandardInput(kLongestRowLine);
     if (LooksLikeBackup(bytes)) return FromBackup(Tr("standard input"), bytes);
     Other other;
     if (!DecodeLineList(bytes, &other.knowledge)) {

@@ -45,7 +45,7 @@ int ImportCommand(const Invocation& call) {
   const std::string& text_path = call.args[0];
   const std::string& target = call.args[1];
   const std::string bytes =
-      IsStandardStream(text_path) ? ReadStandardInput() : ReadFileOrFail(text_path);
+      IsStandardStream(text_path) ? ReadStandardInput(kLongestRowLine) : ReadFileOrFail(text_path);
   if (IsRtf(bytes)) {
     // Its RTF source would become rows of the target.
     throw Failure{Fill(Tr("%1 is an RTF document, not text; turn it into text with "

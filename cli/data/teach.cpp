@@ -25,16 +25,13 @@ namespace {
 
 // The input field holds no more.
 constexpr size_t kLongestPhrase = 255;
+// Of a line of standard input, no more is kept: a phrase takes at most 3
+// bytes a character in UTF-8, so a longer line is refused all the same.
+constexpr size_t kKeptLineBytes = 1024;
 
 std::string ReadInput(const std::string& path) {
   std::string bytes;
-  if (path == "-") {
-    char buffer[1 << 16];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) bytes.append(buffer, n);
-    if (std::ferror(stdin)) throw Failure{Tr("Cannot read standard input")};
-    return bytes;
-  }
+  if (path == "-") return ReadStandardInput(kKeptLineBytes);
   if (!IsRegularFile(path)) throw Failure{Fill(Tr("%1 does not exist"), {Shown(path)})};
   ReserveHeapForFile(path);
   if (!ReadWholeFile(path, &bytes)) throw Failure{Fill(Tr("Cannot read %1"), {Shown(path)})};

@@ -1,5 +1,6 @@
 #include "cli/data/text_input.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,39 @@
 #include "platform/cp1251.h"
 
 namespace besedka {
+
+std::string ReadStandardInput(size_t longest_line) {
+  std::string bytes;
+  char buffer[65536];
+  size_t got;
+  size_t line = 1;        // the line being read, from 1, as an editor counts them
+  size_t line_bytes = 0;  // its bytes so far, without line breaks
+  size_t overlong = 0;    // the first line longer than longest_line; 0: none
+  char previous = '\0';
+  while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+    // Past an overlong line the input is refused: the rest is only read.
+    if (overlong != 0) continue;
+    for (size_t i = 0; i < got && overlong == 0; ++i) {
+      const char c = buffer[i];
+      if (c == '\r' || (c == '\n' && previous != '\r')) {
+        ++line;
+        line_bytes = 0;
+      } else if (c != '\n' && ++line_bytes > longest_line) {
+        overlong = line;
+      }
+      previous = c;
+    }
+    if (overlong == 0) bytes.append(buffer, got);
+  }
+  if (std::ferror(stdin)) {
+    throw Failure{Fill(Tr("Cannot read standard input: %1"), {std::strerror(errno)})};
+  }
+  if (overlong != 0) {
+    throw Failure{Fill(Tr("line %1 of standard input is longer than %2 bytes"),
+                       {std::to_string(overlong), std::to_string(longest_line)})};
+  }
+  return bytes;
+}
 
 std::string DescribeCharacters(const std::vector<char32_t>& code_points) {
   std::string out;
