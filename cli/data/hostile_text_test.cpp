@@ -1,6 +1,7 @@
 // Text from outside that enters the knowledge base (teach, merge, import),
 // built to hurt: endless input, broken encodings, control characters.
 #include "cli/data/data_care_fixture.h"
+#include "testing/text.h"
 
 namespace besedka {
 namespace {
@@ -75,6 +76,32 @@ TEST_F(HostileTextTest, APhraseLineIsKeptToOneKilobyte) {
   const Result import = Data({"import", "-", "Base/X.Dat"}, "", long_row + "\n");
   EXPECT_EQ(import.status, 0) << import.err;
   EXPECT_EQ(Rows("Base/X.Dat"), (std::vector<std::string>{long_row}));
+}
+
+// A UTF-8 text with one stray byte (a Latin-1 "é") is refused by every
+// command that takes text in, naming where; Windows-1251 text still loads.
+TEST_F(HostileTextTest, MostlyUtf8WithAStrayByteIsRefusedWhereItIs) {
+  const std::string stray = "Привет!\nКак дела?\nCaf\xE9 au lait\n";
+  const std::string said = "line 3: byte 0xE9 at offset 34 is not UTF-8";
+  const std::vector<std::string> kCommands[] = {
+      {"teach", "in.txt"}, {"merge", "in.txt"}, {"import", "in.txt", "Base/X.Dat"},
+      {"teach", "-"},      {"merge", "-"},      {"import", "-", "Base/X.Dat"},
+  };
+  std::ofstream(dir_ / "in.txt", std::ios::binary) << stray;
+  const auto before = Snapshot(dir_);
+  for (const std::vector<std::string>& args : kCommands) {
+    const Result run = Data(args, "", stray);
+    EXPECT_EQ(run.status, 1) << args[0] << " " << args[1];
+    EXPECT_NE(run.err.find(said), std::string::npos) << args[0] << " " << args[1] << run.err;
+    EXPECT_EQ(Snapshot(dir_), before) << args[0] << " " << args[1];
+  }
+  std::ofstream(dir_ / "in.txt", std::ios::binary) << W("Привет!\nКак дела?\n");
+  for (const std::vector<std::string>& args : kCommands) {
+    if (args[1] == "-") continue;
+    const Result run = Data(args);
+    EXPECT_EQ(run.status, 0) << args[0] << ": " << run.err;
+  }
+  EXPECT_EQ(Rows("Base/X.Dat"), (std::vector<std::string>{"Привет!", "Как дела?"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "cli/data/data_folder.h"
 #include "cli/data/heap.h"
 #include "cli/data/knowledge_rows.h"
+#include "cli/data/text_input.h"
 #include "engine/data_files.h"
 #include "engine/knowledge_base.h"
 #include "engine/text_table.h"
@@ -32,14 +33,14 @@ struct Other {
 std::optional<LineList> LoadIfThere(const std::string& base, std::string_view name) {
   const std::string path = ResolvePath(Utf8ToCp1251(name).text, base);
   if (!IsRegularFile(path)) return std::nullopt;
-  return LoadLineListFile(path).rows;
+  return LoadLineListFile(path, TextOrigin::kOutside).rows;
 }
 
 // `base` is a Base folder.
 Other FromBaseFolder(const std::string& base) {
   Other other;
   const std::string words = ResolvePath(std::string(kKnowledgeBaseName), base);
-  other.knowledge = LoadLineListFile(words).rows;
+  other.knowledge = LoadLineListFile(words, TextOrigin::kOutside).rows;
   for (int i = 0; i < 2; ++i) other.pools[i] = LoadIfThere(base, kPools[i]);
   return other;
 }
@@ -71,8 +72,13 @@ Other LoadOther(const std::string& path) {
     const std::string bytes = ReadStandardInput(kLongestRowLine);
     if (LooksLikeBackup(bytes)) return FromBackup(Tr("standard input"), bytes);
     Other other;
-    if (!DecodeLineList(bytes, &other.knowledge)) {
-      throw Failure{Tr("standard input is neither RTF nor text (it holds a NUL byte)")};
+    Unreadable why;
+    if (!DecodeLineList(bytes, &other.knowledge, &why, TextOrigin::kOutside)) {
+      if (why.cause == Unreadable::Cause::kNulByte) {
+        throw Failure{Tr("standard input is neither RTF nor text (it holds a NUL byte)")};
+      }
+      throw Failure{Fill(Tr("standard input is neither RTF nor text that can be read (%1)"),
+                         {DescribeUnreadable(why)})};
     }
     return other;
   }
@@ -89,7 +95,7 @@ Other LoadOther(const std::string& path) {
   if (!ReadWholeFile(path, &bytes)) throw Failure{Fill(Tr("Cannot read %1"), {Shown(path)})};
   if (LooksLikeBackup(bytes)) return FromBackup(path, bytes);
   Other other;
-  other.knowledge = LoadLineListFile(path).rows;
+  other.knowledge = LoadLineListFile(path, TextOrigin::kOutside).rows;
   return other;
 }
 

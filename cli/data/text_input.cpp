@@ -59,6 +59,12 @@ std::string DescribeCharacters(const std::vector<char32_t>& code_points) {
 std::string DescribeUnreadable(const Unreadable& why) {
   const std::string line = std::to_string(why.line);
   if (why.cause == Unreadable::Cause::kNulByte) return Fill(Tr("line %1: a NUL byte"), {line});
+  if (why.cause == Unreadable::Cause::kBrokenUtf8) {
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(why.character));
+    return Fill(Tr("line %1: byte %2 at offset %3 is not UTF-8, as the text around it is"),
+                {line, byte, std::to_string(why.offset)});
+  }
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(why.character));
   return Fill(Tr("line %1: %2, a character Windows-1251 lacks"), {line, code});
@@ -67,6 +73,10 @@ std::string DescribeUnreadable(const Unreadable& why) {
 std::vector<std::string> TextRows(std::string_view bytes) {
   if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
     throw Failure{Tr("Failed to Load Stream")};
+  }
+  if (Unreadable broken; FindBrokenUtf8(bytes, &broken)) {
+    throw Failure{
+        Fill(Tr("The text cannot be read (%1); nothing was saved"), {DescribeUnreadable(broken)})};
   }
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   std::vector<std::string> rows;

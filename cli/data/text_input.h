@@ -22,7 +22,8 @@ std::string DescribeUnreadable(const Unreadable& why);
 // The rows of a text file in Windows-1251: well-formed UTF-8 is taken as
 // UTF-8 (a byte-order mark dropped), anything else as Windows-1251 bytes;
 // CR LF, CR and LF end a row and a final line break adds none. Throws Failure
-// for a text holding a NUL byte, and for characters Windows-1251 cannot hold,
+// for a text holding a NUL byte, for one mostly UTF-8 but holding a stray
+// byte (FindBrokenUtf8), and for characters Windows-1251 cannot hold,
 // naming the first few lines that hold them (numbered from 1).
 std::vector<std::string> TextRows(std::string_view bytes);
 
