@@ -104,5 +104,41 @@ TEST_F(HostileTextTest, MostlyUtf8WithAStrayByteIsRefusedWhereItIs) {
   EXPECT_EQ(Rows("Base/X.Dat"), (std::vector<std::string>{"Привет!", "Как дела?"}));
 }
 
+// Every way text enters the knowledge base follows the input field's rule:
+// a line holding ESC or BEL is refused with its number. What is shown of the
+// data in a pipe stays byte for byte.
+TEST_F(HostileTextTest, ControlCharactersNeverEnterAndPipesGetTheBytes) {
+  const struct {
+    std::vector<std::string> args;
+    std::string text;  // UTF-8
+    std::string said;
+  } kCases[] = {
+      {{"teach", "in.txt"}, "Привет\nОй\x1B[2J\n", "line 2 holds the control character U+001B"},
+      {{"import", "in.txt", "Base/X.Dat"},
+       "Привет\nЗвон\x07\n",
+       "line 2 holds the control character U+0007"},
+      {{"merge", "in.txt"},
+       "Их база\nВОПРОС?^Ответ\x1B]0;;\n",
+       "row 1 holds the control character U+001B"},
+      {{"merge", "in.txt"},
+       "=== Base/Words.Dat ===\nИх база\n=== Base/W2.Dat ===\nЗвон\x07\n=== end ===\n",
+       "W2.Dat row 0 holds the control character U+0007"},
+  };
+  for (const auto& c : kCases) {
+    std::ofstream(dir_ / "in.txt", std::ios::binary) << c.text;
+    const auto before = Snapshot(dir_);
+    const Result run = Data(c.args);
+    EXPECT_EQ(run.status, 1) << c.said;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(Snapshot(dir_), before) << c.said;
+  }
+  // A row that holds one already (written by an older version) is shown
+  // exactly where the output is no terminal.
+  Put("Base/X.Dat", {"Ой\x1B[2J"}, false);
+  EXPECT_EQ(Data({"show", "Base/X.Dat"}).out, "Ой\x1B[2J\n");
+  Put("Base/W2.Dat", {"Звон\x07"}, false);
+  EXPECT_EQ(Data({"find", "звон"}).out, "W2.Dat row 0: Звон\x07\n1 row found\n");
+}
+
 }  // namespace
 }  // namespace besedka

@@ -8,6 +8,7 @@
 #include "cli/data/heap.h"
 #include "cli/data/knowledge_rows.h"
 #include "cli/data/text_input.h"
+#include "conversation/input_rule.h"
 #include "engine/data_files.h"
 #include "engine/knowledge_base.h"
 #include "engine/text_table.h"
@@ -97,6 +98,24 @@ Other LoadOther(const std::string& path) {
   Other other;
   other.knowledge = LoadLineListFile(path, TextOrigin::kOutside).rows;
   return other;
+}
+
+// Their rows are phrases (or questions and answers) as the input field
+// takes them: one holding a control character refuses the whole merge.
+void RefuseControlCharacters(const Other& other) {
+  const auto refuse = [](const LineList& rows, std::string_view name) {
+    for (size_t i = 0; i < rows.Count(); ++i) {
+      if (const std::optional<char32_t> c = FirstControlCharacter(rows[i])) {
+        throw Failure{Fill(Tr("%1 row %2 holds the control character %3, which no phrase may "
+                              "hold; nothing was changed"),
+                           {std::string(name), std::to_string(i), CodePoint(*c)})};
+      }
+    }
+  };
+  refuse(other.knowledge, kKnowledgeBaseName);
+  for (int i = 0; i < 2; ++i) {
+    if (other.pools[i]) refuse(*other.pools[i], kPools[i]);
+  }
 }
 
 struct Report {
@@ -211,6 +230,7 @@ void MergePool(const LineList& theirs, const std::string& ours_name, LineList* o
 int MergeCommand(const Invocation& call) {
   DataFolder folder = DataFolder::Find(call.dir);
   const Other other = LoadOther(call.args[0]);
+  RefuseControlCharacters(other);
   Report report;
   {
     DataLock lock(folder.disk());

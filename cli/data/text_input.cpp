@@ -1,10 +1,13 @@
 #include "cli/data/text_input.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "cli/data/data_command.h"
+#include "conversation/input_rule.h"
 #include "formats/line_list.h"
 #include "options/messages.h"
 #include "platform/cp1251.h"
@@ -102,6 +105,17 @@ std::vector<std::string> TextRows(std::string_view bytes) {
     throw Failure{Tr("Windows-1251 cannot hold these characters; nothing was saved:") + refused};
   }
   return rows;
+}
+
+std::string CodePoint(char32_t c) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  return code;
+}
+
+std::string ForStandardOutput(std::string_view utf8) {
+  static const bool terminal = isatty(STDOUT_FILENO) != 0;
+  return terminal ? ShowControls(utf8) : std::string(utf8);
 }
 
 }  // namespace besedka
