@@ -68,9 +68,7 @@ std::string DescribeUnreadable(const Unreadable& why) {
     return Fill(Tr("line %1: byte %2 at offset %3 is not UTF-8, as the text around it is"),
                 {line, byte, std::to_string(why.offset)});
   }
-  char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(why.character));
-  return Fill(Tr("line %1: %2, a character Windows-1251 lacks"), {line, code});
+  return Fill(Tr("line %1: %2, a character Windows-1251 lacks"), {line, CodePoint(why.character)});
 }
 
 std::vector<std::string> TextRows(std::string_view bytes) {
