@@ -4,6 +4,7 @@
 #define BESEDKA_CONVERSATION_INPUT_RULE_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,20 @@ struct PhraseCheck {
 // Checks a line of UTF-8 as the field would take it, character by
 // character, then its length.
 PhraseCheck CheckPhrase(std::string_view utf8_line);
+
+// The same rule for a line already in Windows-1251 (a line of a file):
+// verdict kSent, kControl or kTooLong.
+PhraseCheck CheckCp1251Phrase(std::string_view cp1251_line);
+
+// The first character of Windows-1251 text that the field keeps out as a
+// control character, if any.
+std::optional<char32_t> FirstControlCharacter(std::string_view cp1251);
+
+// UTF-8 text for a terminal: each character the field keeps out as a
+// control character shown as `cat -v` shows it (ESC "^[", BEL "^G", DEL
+// "^?", U+0098 "M-^X"), so that text from the data cannot steer the
+// terminal; tabs and everything else stay.
+std::string ShowControls(std::string_view utf8);
 
 }  // namespace besedka
 

@@ -51,5 +51,26 @@ TEST(InputRuleTest, OneRuleForEveryCharacterAndTheLength) {
   }
 }
 
+// What the rule keeps out, shown at a terminal as `cat -v` shows it, so
+// that text from the data can never steer the terminal; the rest stays.
+TEST(InputRuleTest, ControlCharactersShowVisibly) {
+  const struct {
+    std::string utf8;
+    std::string shown;
+  } cases[] = {
+      {"\x1B[2J\x07", "^[[2J^G"},
+      {"a\x7F\x01", "a^?^A"},
+      {"ж\xC2\x98ж", "жM-^Xж"},  // U+0098, the code page's unassigned byte
+      {"а\tб ^ «ё» €", "а\tб ^ «ё» €"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShowControls(c.utf8), c.shown) << c.utf8;
+  // A line of a file, already Windows-1251, by the same rule.
+  EXPECT_EQ(CheckCp1251Phrase(W("а\tб")).phrase, W("а б"));
+  const PhraseCheck escape = CheckCp1251Phrase(W("ой\x1B[31m"));
+  EXPECT_EQ(escape.verdict, Verdict::kControl);
+  EXPECT_EQ(escape.characters, std::vector<char32_t>{0x1B});
+  EXPECT_EQ(CheckCp1251Phrase("\x98").verdict, Verdict::kControl);
+}
+
 }  // namespace
 }  // namespace besedka

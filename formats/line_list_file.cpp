@@ -25,12 +25,28 @@ size_t LineAt(std::string_view bytes, size_t at) {
 std::string Unreadable::Describe() const {
   std::string out = "line " + std::to_string(line) + ": ";
   if (cause == Cause::kNulByte) return out + "a NUL byte";
+  if (cause == Cause::kBrokenUtf8) {
+    char text[64];
+    std::snprintf(text, sizeof text, "byte 0x%02X at offset %zu", static_cast<unsigned>(character),
+                  offset);
+    return out + text + " is not UTF-8, as the text around it is";
+  }
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
   return out + code + ", a character Windows-1251 lacks";
 }
 
-bool DecodeLineList(std::string_view bytes, LineList* rows, Unreadable* why) {
+bool FindBrokenUtf8(std::string_view bytes, Unreadable* why) {
+  const Utf8Survey survey = SurveyUtf8(bytes);
+  if (!survey.BrokenUtf8()) return false;
+  const size_t at = survey.first_stray_at;
+  *why = Unreadable{Unreadable::Cause::kBrokenUtf8, LineAt(bytes, at),
+                    static_cast<unsigned char>(bytes[at])};
+  why->offset = at;
+  return true;
+}
+
+bool DecodeLineList(std::string_view bytes, LineList* rows, Unreadable* why, TextOrigin origin) {
   if (IsRtf(bytes)) {
     ReadRtf(bytes, rows);
     return true;
@@ -54,6 +70,11 @@ bool DecodeLineList(std::string_view bytes, LineList* rows, Unreadable* why) {
     rows->Reserve(0, text.text.size());
     SplitLines(text.text, rows);
   } else {
+    Unreadable broken;
+    if (origin == TextOrigin::kOutside && FindBrokenUtf8(bytes, &broken)) {
+      if (why != nullptr) *why = broken;
+      return false;
+    }
     rows->ClearKeepingRoom();
     rows->Reserve(0, bytes.size());
     SplitLines(bytes, rows);

@@ -349,6 +349,50 @@ TEST(LineListFileTest, Utf8TextThatWindows1251HoldsLoads) {
   }
 }
 
+// Text from outside that is mostly UTF-8 but holds a stray byte (a Latin-1
+// "é" pasted in) is refused, saying where; taken as Windows-1251 whole, every
+// letter of it would become two wrong ones. Windows-1251 Russian text reads
+// as stray bytes nearly throughout, and loads as it always has.
+TEST(LineListFileTest, OutsideTextMostlyUtf8WithAStrayByteIsRefused) {
+  const std::string utf8_text = "Привет!\nКак дела?\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    size_t line;    // 0: loads, as Windows-1251 when not UTF-8
+    size_t offset;  // of the stray byte in the file
+  } cases[] = {
+      {"a Latin-1 letter", utf8_text + "Caf\xE9 au lait\n", 3, 34},
+      {"after a byte-order mark", "\xEF\xBB\xBF\xE9" + utf8_text, 1, 3},
+      {"a sequence cut short at the end", utf8_text + "\xD0", 3, 31},
+      {"as many stray bytes as characters", "\xE9\xE9\xE9\xD0\x9F\xD1\x80\xD0\xB8", 1, 0},
+      {"Windows-1251", W("Привет!\nКак дела?\n"), 0, 0},
+      // Capitals before "…" or "»" happen to pair into UTF-8.
+      {"Windows-1251 shouting", W("ПРИВЕТ… НЕТ», а потом?"), 0, 0},
+      {"more stray bytes than characters", "\xE9\xE9\xE9\xD0\x9F\xD1\x80", 0, 0},
+      {"UTF-8 throughout", utf8_text, 0, 0},
+  };
+  for (const auto& c : cases) {
+    LineList own;
+    EXPECT_TRUE(DecodeLineList(c.bytes, &own)) << c.name;  // the program's files: as ever
+    LineList rows{"kept"};
+    Unreadable why;
+    const bool loaded = DecodeLineList(c.bytes, &rows, &why, TextOrigin::kOutside);
+    EXPECT_EQ(loaded, c.line == 0) << c.name;
+    if (loaded) {
+      EXPECT_EQ(rows, own) << c.name;
+      continue;
+    }
+    EXPECT_EQ(rows, std::vector<std::string>{"kept"}) << c.name;
+    EXPECT_EQ(why.cause, Unreadable::Cause::kBrokenUtf8) << c.name;
+    EXPECT_EQ(why.line, c.line) << c.name;
+    EXPECT_EQ(why.offset, c.offset) << c.name;
+  }
+  Unreadable stray{Unreadable::Cause::kBrokenUtf8, 3, 0xE9};
+  stray.offset = 30;
+  EXPECT_EQ(stray.Describe(),
+            "line 3: byte 0xE9 at offset 30 is not UTF-8, as the text around it is");
+}
+
 TEST(LineListFileTest, PlainTextRoundTrip) {
   const LineList rows{"", "x", "\xff\xc0 ^;", ""};
   std::string bytes;

@@ -194,4 +194,23 @@ bool LooksLikeUtf8(std::string_view bytes) {
   return multibyte;
 }
 
+Utf8Survey SurveyUtf8(std::string_view bytes) {
+  Utf8Survey survey;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t start = i;
+    char32_t cp;
+    if (DecodeUtf8(bytes, &i, &cp)) {
+      ++survey.multibyte;
+    } else if (survey.stray++ == 0) {
+      survey.first_stray_at = start;
+    }
+  }
+  return survey;
+}
+
 }  // namespace besedka

@@ -40,6 +40,19 @@ Utf8Conversion Utf8ToCp1251(std::string_view utf8);
 // bytes as Windows-1251.
 bool LooksLikeUtf8(std::string_view bytes);
 
+// How `bytes` read as UTF-8: its well-formed multi-byte sequences, and the
+// bytes that begin none (stray bytes).
+struct Utf8Survey {
+  size_t multibyte = 0;
+  size_t stray = 0;
+  size_t first_stray_at = 0;  // when there is one
+  // Meant as UTF-8 but broken: multi-byte characters, and stray bytes no
+  // more than them. Windows-1251 Russian text reads as stray bytes nearly
+  // throughout (every lower-case letter is one), so it never counts.
+  bool BrokenUtf8() const { return stray > 0 && stray <= multibyte; }
+};
+Utf8Survey SurveyUtf8(std::string_view bytes);
+
 }  // namespace besedka
 
 #endif  // BESEDKA_PLATFORM_CP1251_H_

@@ -19,6 +19,7 @@
 #include "cli/chat/interrupt.h"
 #include "cli/chat/line_reader.h"
 #include "conversation/conversation.h"
+#include "conversation/input_rule.h"
 #include "options/command_line.h"
 #include "options/data_folder.h"
 #include "options/messages.h"
@@ -38,14 +39,25 @@ void UseUtf8Locale() {
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+// Replies come from the data, which others may have written: at a terminal
+// their control characters are shown, never obeyed; a pipe gets the bytes.
 class ReaderOutput : public CliOutput {
  public:
-  explicit ReaderOutput(LineReader* reader) : reader_(reader) {}
-  void Say(const std::string& utf8_line) override { reader_->Print(utf8_line, false); }
-  void Warn(const std::string& utf8_line) override { reader_->Print(utf8_line, true); }
+  explicit ReaderOutput(LineReader* reader)
+      : reader_(reader),
+        out_terminal_(isatty(STDOUT_FILENO) != 0),
+        err_terminal_(isatty(STDERR_FILENO) != 0) {}
+  void Say(const std::string& utf8_line) override {
+    reader_->Print(out_terminal_ ? ShowControls(utf8_line) : utf8_line, false);
+  }
+  void Warn(const std::string& utf8_line) override {
+    reader_->Print(err_terminal_ ? ShowControls(utf8_line) : utf8_line, true);
+  }
 
  private:
   LineReader* reader_;
+  bool out_terminal_;
+  bool err_terminal_;
 };
 
 struct Options {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,17 +30,6 @@ void Print(std::string_view utf8) {
   if (written != utf8.size() || std::fflush(stdout) != 0) {
     throw Failure{Fill(Tr("Cannot write to standard output: %1"), {std::strerror(errno)})};
   }
-}
-
-std::string ReadStandardInput() {
-  std::string bytes;
-  char buffer[65536];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) bytes.append(buffer, got);
-  if (std::ferror(stdin)) {
-    throw Failure{Fill(Tr("Cannot read standard input: %1"), {std::strerror(errno)})};
-  }
-  return bytes;
 }
 
 namespace {
@@ -203,6 +193,10 @@ int Main(int argc, char** argv) {
       return command.run(call);
     } catch (const Failure& failure) {
       std::fprintf(stderr, "%s: %s\n", kProgram.data(), failure.message.c_str());
+      return kFailed;
+    } catch (const std::bad_alloc&) {
+      // Every command works out its changes in memory before it writes.
+      std::fprintf(stderr, "%s: %s\n", kProgram.data(), Tr("Out of memory; nothing was changed"));
       return kFailed;
     }
   }

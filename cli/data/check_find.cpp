@@ -4,6 +4,7 @@
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
 #include "cli/data/knowledge_rows.h"
+#include "cli/data/text_input.h"
 #include "engine/data_files.h"
 #include "options/messages.h"
 #include "platform/cp1251.h"
@@ -83,7 +84,7 @@ int FindCommand(const Invocation& call) {
   out += found == 0
              ? std::string(Tr("Nothing found")) + "\n"
              : Fill(TrN("%1 row found", "%1 rows found", found), {std::to_string(found)}) + "\n";
-  Print(out);
+  Print(ForStandardOutput(out));
   return kDone;
 }
 

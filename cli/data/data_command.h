@@ -3,6 +3,7 @@
 #ifndef BESEDKA_CLI_DATA_DATA_COMMAND_H_
 #define BESEDKA_CLI_DATA_DATA_COMMAND_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,8 +46,15 @@ void Print(std::string_view utf8);
 // The file name that stands for standard input or output: "-".
 inline bool IsStandardStream(std::string_view path) { return path == "-"; }
 
-// All of standard input; throws Failure when it cannot be read.
-std::string ReadStandardInput();
+// All of standard input; throws Failure when it cannot be read, or when a
+// line holds more than `longest_line` bytes. Such a line is read to the end
+// of the input without being kept, so that endless input (/dev/zero) takes
+// no more memory than a line.
+std::string ReadStandardInput(size_t longest_line);
+
+// Rows of data files grow with every answer learned, and RTF spells each
+// Cyrillic letter in four bytes: no row the program writes comes near this.
+inline constexpr size_t kLongestRowLine = size_t{1} << 20;
 
 // The commands. Each returns the exit status or throws Failure.
 int ShowCommand(const Invocation& call);

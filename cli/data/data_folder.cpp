@@ -69,7 +69,7 @@ std::string Shown(std::string_view path) {
   return std::string(path);
 }
 
-DataFile LoadLineListFile(const std::string& path) {
+DataFile LoadLineListFile(const std::string& path, TextOrigin origin) {
   DataFile file;
   file.path = path;
   file.name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
@@ -84,7 +84,7 @@ DataFile LoadLineListFile(const std::string& path) {
   file.rtf = read == RtfFileRead::kRows;
   file.bytes = file.rtf ? static_cast<uintmax_t>(st.st_size) : bytes.size();
   Unreadable why;
-  if (!file.rtf && !DecodeLineList(bytes, &file.rows, &why)) {
+  if (!file.rtf && !DecodeLineList(bytes, &file.rows, &why, origin)) {
     throw Failure{Fill(Tr("%1 is neither RTF nor text that can be read (%2)"),
                        {Shown(path), DescribeUnreadable(why)})};
   }

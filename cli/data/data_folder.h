@@ -12,6 +12,7 @@
 
 #include "engine/data_files.h"
 #include "formats/line_list.h"
+#include "formats/line_list_file.h"
 #include "store/real_disk.h"
 
 namespace besedka {
@@ -28,9 +29,10 @@ struct DataFile {
 // `path` for a message: without a leading "./".
 std::string Shown(std::string_view path);
 
-// Loads the line-list file at `path` (UTF-8). Throws Failure when it does not
-// exist, cannot be read, or is neither RTF nor text.
-DataFile LoadLineListFile(const std::string& path);
+// Loads the line-list file at `path` (UTF-8), plain text read as `origin`
+// says. Throws Failure when it does not exist, cannot be read, or is neither
+// RTF nor text.
+DataFile LoadLineListFile(const std::string& path, TextOrigin origin = TextOrigin::kDataFile);
 
 // Replaces the file at `file.path` atomically with `file.rows`, as RTF or, when
 // `file.rtf` is false, as plain text in Windows-1251 with CR LF. Throws Failure

@@ -7,6 +7,8 @@
 #include "cli/data/data_folder.h"
 #include "cli/data/heap.h"
 #include "cli/data/knowledge_rows.h"
+#include "cli/data/text_input.h"
+#include "conversation/input_rule.h"
 #include "engine/data_files.h"
 #include "engine/knowledge_base.h"
 #include "engine/text_table.h"
@@ -32,14 +34,14 @@ struct Other {
 std::optional<LineList> LoadIfThere(const std::string& base, std::string_view name) {
   const std::string path = ResolvePath(Utf8ToCp1251(name).text, base);
   if (!IsRegularFile(path)) return std::nullopt;
-  return LoadLineListFile(path).rows;
+  return LoadLineListFile(path, TextOrigin::kOutside).rows;
 }
 
 // `base` is a Base folder.
 Other FromBaseFolder(const std::string& base) {
   Other other;
   const std::string words = ResolvePath(std::string(kKnowledgeBaseName), base);
-  other.knowledge = LoadLineListFile(words).rows;
+  other.knowledge = LoadLineListFile(words, TextOrigin::kOutside).rows;
   for (int i = 0; i < 2; ++i) other.pools[i] = LoadIfThere(base, kPools[i]);
   return other;
 }
@@ -68,11 +70,16 @@ Other FromBackup(const std::string& path, const std::string& bytes) {
 Other LoadOther(const std::string& path) {
   if (IsStandardStream(path)) {
     // A backup or a knowledge base, as text or RTF, from a pipe.
-    const std::string bytes = ReadStandardInput();
+    const std::string bytes = ReadStandardInput(kLongestRowLine);
     if (LooksLikeBackup(bytes)) return FromBackup(Tr("standard input"), bytes);
     Other other;
-    if (!DecodeLineList(bytes, &other.knowledge)) {
-      throw Failure{Tr("standard input is neither RTF nor text (it holds a NUL byte)")};
+    Unreadable why;
+    if (!DecodeLineList(bytes, &other.knowledge, &why, TextOrigin::kOutside)) {
+      if (why.cause == Unreadable::Cause::kNulByte) {
+        throw Failure{Tr("standard input is neither RTF nor text (it holds a NUL byte)")};
+      }
+      throw Failure{Fill(Tr("standard input is neither RTF nor text that can be read (%1)"),
+                         {DescribeUnreadable(why)})};
     }
     return other;
   }
@@ -89,8 +96,26 @@ Other LoadOther(const std::string& path) {
   if (!ReadWholeFile(path, &bytes)) throw Failure{Fill(Tr("Cannot read %1"), {Shown(path)})};
   if (LooksLikeBackup(bytes)) return FromBackup(path, bytes);
   Other other;
-  other.knowledge = LoadLineListFile(path).rows;
+  other.knowledge = LoadLineListFile(path, TextOrigin::kOutside).rows;
   return other;
+}
+
+// Their rows are phrases (or questions and answers) as the input field
+// takes them: one holding a control character refuses the whole merge.
+void RefuseControlCharacters(const Other& other) {
+  const auto refuse = [](const LineList& rows, std::string_view name) {
+    for (size_t i = 0; i < rows.Count(); ++i) {
+      if (const std::optional<char32_t> c = FirstControlCharacter(rows[i])) {
+        throw Failure{Fill(Tr("%1 row %2 holds the control character %3, which no phrase may "
+                              "hold; nothing was changed"),
+                           {std::string(name), std::to_string(i), CodePoint(*c)})};
+      }
+    }
+  };
+  refuse(other.knowledge, kKnowledgeBaseName);
+  for (int i = 0; i < 2; ++i) {
+    if (other.pools[i]) refuse(*other.pools[i], kPools[i]);
+  }
 }
 
 struct Report {
@@ -205,6 +230,7 @@ void MergePool(const LineList& theirs, const std::string& ours_name, LineList* o
 int MergeCommand(const Invocation& call) {
   DataFolder folder = DataFolder::Find(call.dir);
   const Other other = LoadOther(call.args[0]);
+  RefuseControlCharacters(other);
   Report report;
   {
     DataLock lock(folder.disk());

@@ -1,4 +1,5 @@
 // show and import: a line-list file for ordinary text tools, and back.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,7 @@
 #include "cli/data/data_folder.h"
 #include "cli/data/heap.h"
 #include "cli/data/text_input.h"
+#include "conversation/input_rule.h"
 #include "formats/line_list_file.h"
 #include "formats/rtf.h"
 #include "options/messages.h"
@@ -37,7 +39,7 @@ int ShowCommand(const Invocation& call) {
     out += Cp1251ToUtf8(row);
     out += '\n';
   }
-  Print(out);
+  Print(ForStandardOutput(out));
   return kDone;
 }
 
@@ -45,7 +47,7 @@ int ImportCommand(const Invocation& call) {
   const std::string& text_path = call.args[0];
   const std::string& target = call.args[1];
   const std::string bytes =
-      IsStandardStream(text_path) ? ReadStandardInput() : ReadFileOrFail(text_path);
+      IsStandardStream(text_path) ? ReadStandardInput(kLongestRowLine) : ReadFileOrFail(text_path);
   if (IsRtf(bytes)) {
     // Its RTF source would become rows of the target.
     throw Failure{Fill(Tr("%1 is an RTF document, not text; turn it into text with "
@@ -53,6 +55,13 @@ int ImportCommand(const Invocation& call) {
                        {text_path})};
   }
   const std::vector<std::string> rows = TextRows(bytes);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (const std::optional<char32_t> c = FirstControlCharacter(rows[i])) {
+      throw Failure{Fill(Tr("line %1 holds the control character %2, which no phrase may hold; "
+                            "nothing was saved"),
+                         {std::to_string(i + 1), CodePoint(*c)})};
+    }
+  }
   std::string rtf;
   WriteRtf(LineList(rows), &rtf);
   // The folder's lock, which a running Besedka takes around each turn: a turn

@@ -2,9 +2,11 @@
 // typed, each line after the one before it.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "cli/data/heap.h"
 #include "cli/data/progress.h"
 #include "cli/data/text_input.h"
+#include "conversation/input_rule.h"
 #include "engine/data_files.h"
 #include "engine/teaching.h"
 #include "formats/rtf.h"
@@ -25,16 +28,13 @@ namespace {
 
 // The input field holds no more.
 constexpr size_t kLongestPhrase = 255;
+// Of a line of standard input, no more is kept: a phrase takes at most 3
+// bytes a character in UTF-8, so a longer line is refused all the same.
+constexpr size_t kKeptLineBytes = 1024;
 
 std::string ReadInput(const std::string& path) {
   std::string bytes;
-  if (path == "-") {
-    char buffer[1 << 16];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) bytes.append(buffer, n);
-    if (std::ferror(stdin)) throw Failure{Tr("Cannot read standard input")};
-    return bytes;
-  }
+  if (path == "-") return ReadStandardInput(kKeptLineBytes);
   if (!IsRegularFile(path)) throw Failure{Fill(Tr("%1 does not exist"), {Shown(path)})};
   ReserveHeapForFile(path);
   if (!ReadWholeFile(path, &bytes)) throw Failure{Fill(Tr("Cannot read %1"), {Shown(path)})};
@@ -49,10 +49,18 @@ std::string ReadInput(const std::string& path) {
 // A line of nothing but spaces and tabs separates conversations too.
 bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == line.npos; }
 
-// Refuses the whole text for its first line that no phrase could be.
-void CheckLines(const std::vector<std::string>& lines) {
+// Refuses the whole text for its first line that no phrase could be; tabs
+// become blanks, as in the input field.
+void CheckLines(std::vector<std::string>* all_lines) {
+  std::vector<std::string>& lines = *all_lines;
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string line = std::to_string(i + 1);
+    if (const std::optional<char32_t> c = FirstControlCharacter(lines[i])) {
+      throw Failure{Fill(Tr("line %1 holds the control character %2, which no phrase may hold. "
+                            "Nothing was taught"),
+                         {line, CodePoint(*c)})};
+    }
+    std::replace(lines[i].begin(), lines[i].end(), '\t', ' ');
     if (lines[i].size() > kLongestPhrase) {
       throw Failure{Fill(Tr("line %1 is %2 characters long; a phrase holds at most %3. Nothing "
                             "was taught"),
@@ -84,7 +92,7 @@ int TeachCommand(const Invocation& call) {
     failure.message += std::string("\n") + Tr("Nothing was taught");
     throw;
   }
-  CheckLines(lines);
+  CheckLines(&lines);
   DataFolder folder = DataFolder::Find(call.dir);
   TeachingCounts counts;
   {

@@ -1,14 +1,51 @@
 #include "cli/data/text_input.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "cli/data/data_command.h"
+#include "conversation/input_rule.h"
 #include "formats/line_list.h"
 #include "options/messages.h"
 #include "platform/cp1251.h"
 
 namespace besedka {
+
+std::string ReadStandardInput(size_t longest_line) {
+  std::string bytes;
+  char buffer[65536];
+  size_t got;
+  size_t line = 1;        // the line being read, from 1, as an editor counts them
+  size_t line_bytes = 0;  // its bytes so far, without line breaks
+  size_t overlong = 0;    // the first line longer than longest_line; 0: none
+  char previous = '\0';
+  while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+    // Past an overlong line the input is refused: the rest is only read.
+    if (overlong != 0) continue;
+    for (size_t i = 0; i < got && overlong == 0; ++i) {
+      const char c = buffer[i];
+      if (c == '\r' || (c == '\n' && previous != '\r')) {
+        ++line;
+        line_bytes = 0;
+      } else if (c != '\n' && ++line_bytes > longest_line) {
+        overlong = line;
+      }
+      previous = c;
+    }
+    if (overlong == 0) bytes.append(buffer, got);
+  }
+  if (std::ferror(stdin)) {
+    throw Failure{Fill(Tr("Cannot read standard input: %1"), {std::strerror(errno)})};
+  }
+  if (overlong != 0) {
+    throw Failure{Fill(Tr("line %1 of standard input is longer than %2 bytes"),
+                       {std::to_string(overlong), std::to_string(longest_line)})};
+  }
+  return bytes;
+}
 
 std::string DescribeCharacters(const std::vector<char32_t>& code_points) {
   std::string out;
@@ -25,14 +62,22 @@ std::string DescribeCharacters(const std::vector<char32_t>& code_points) {
 std::string DescribeUnreadable(const Unreadable& why) {
   const std::string line = std::to_string(why.line);
   if (why.cause == Unreadable::Cause::kNulByte) return Fill(Tr("line %1: a NUL byte"), {line});
-  char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(why.character));
-  return Fill(Tr("line %1: %2, a character Windows-1251 lacks"), {line, code});
+  if (why.cause == Unreadable::Cause::kBrokenUtf8) {
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(why.character));
+    return Fill(Tr("line %1: byte %2 at offset %3 is not UTF-8, as the text around it is"),
+                {line, byte, std::to_string(why.offset)});
+  }
+  return Fill(Tr("line %1: %2, a character Windows-1251 lacks"), {line, CodePoint(why.character)});
 }
 
 std::vector<std::string> TextRows(std::string_view bytes) {
   if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
     throw Failure{Tr("Failed to Load Stream")};
+  }
+  if (Unreadable broken; FindBrokenUtf8(bytes, &broken)) {
+    throw Failure{
+        Fill(Tr("The text cannot be read (%1); nothing was saved"), {DescribeUnreadable(broken)})};
   }
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   std::vector<std::string> rows;
@@ -58,6 +103,17 @@ std::vector<std::string> TextRows(std::string_view bytes) {
     throw Failure{Tr("Windows-1251 cannot hold these characters; nothing was saved:") + refused};
   }
   return rows;
+}
+
+std::string CodePoint(char32_t c) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  return code;
+}
+
+std::string ForStandardOutput(std::string_view utf8) {
+  static const bool terminal = isatty(STDOUT_FILENO) != 0;
+  return terminal ? ShowControls(utf8) : std::string(utf8);
 }
 
 }  // namespace besedka

@@ -22,9 +22,18 @@ std::string DescribeUnreadable(const Unreadable& why);
 // The rows of a text file in Windows-1251: well-formed UTF-8 is taken as
 // UTF-8 (a byte-order mark dropped), anything else as Windows-1251 bytes;
 // CR LF, CR and LF end a row and a final line break adds none. Throws Failure
-// for a text holding a NUL byte, and for characters Windows-1251 cannot hold,
+// for a text holding a NUL byte, for one mostly UTF-8 but holding a stray
+// byte (FindBrokenUtf8), and for characters Windows-1251 cannot hold,
 // naming the first few lines that hold them (numbered from 1).
 std::vector<std::string> TextRows(std::string_view bytes);
+
+// "U+001B": a character named by its code point alone, as a control
+// character must be, never printed.
+std::string CodePoint(char32_t c);
+
+// `utf8` for standard output: control characters shown visibly
+// (ShowControls) when it is a terminal, byte for byte into a pipe or file.
+std::string ForStandardOutput(std::string_view utf8);
 
 }  // namespace besedka
 
