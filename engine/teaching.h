@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/text_table.h"
@@ -33,7 +35,7 @@ class QuestionIndex {
     const size_t chain = ChainOf(question);
     if (chain == kNone) return false;
     for (size_t slot = chains_[chain].head; slot != kNone; slot = next_[slot]) {
-      if (holds(slots_[slot])) return true;
+      if (holds(Row(slot))) return true;
     }
     return false;
   }
@@ -44,13 +46,23 @@ class QuestionIndex {
   // which asks the same question and is no view of these rows); the other
   // rows keep their order.
   void MoveFirstToEnd(std::string_view question, std::string_view row);
+  // Moves the first row asking `question` to the end with `answer` appended
+  // as AppendAnswer appends it. A long row is kept outside the list from
+  // then on, so that a row given many answers is not copied at each one.
+  void AppendToFirst(std::string_view question, std::string_view answer);
+
+  // A number for `question`'s rows, kept while they move, or kNone when no
+  // row asks it. Numbers run from 0 up, in the order questions appear.
+  size_t QuestionNumber(std::string_view question) const { return ChainOf(question); }
+  static constexpr size_t kNone = TextTable::kNone;
+  // Bytes of rows copied by the moves so far: the work a test may count.
+  size_t bytes_copied() const { return bytes_copied_; }
 
   size_t Count() const { return live_; }
   // The rows in file order; the index is spent afterwards.
   LineList TakeRows();
 
  private:
-  static constexpr size_t kNone = TextTable::kNone;
   // The rows asking one question, in file order, as a list through next_.
   struct Chain {
     size_t head;
@@ -58,6 +70,9 @@ class QuestionIndex {
   };
   size_t ChainOf(std::string_view question) const;
   void Link(size_t slot);
+  std::string_view Row(size_t slot) const;
+  // Moves the head of `chain` to a new last slot; the caller fills it.
+  size_t MoveHeadToEnd(size_t chain);
 
   // Slots in file order; a moved row leaves a dead, emptied slot behind, so
   // that a move costs no shift of the rows after it.
@@ -68,6 +83,10 @@ class QuestionIndex {
   // The number of each question's chain, by the question of its head row.
   TextTable chain_of_;
   size_t live_ = 0;
+  // Long rows that were given answers, by slot: each lives here, its slot
+  // left empty, until TakeRows puts it back.
+  std::unordered_map<size_t, std::string> long_rows_;
+  size_t bytes_copied_ = 0;
 };
 
 // What a teaching added.
@@ -100,6 +119,9 @@ class Teacher {
   void Teach(std::string_view line);
 
   const TeachingCounts& counts() const { return counts_; }
+  // Bytes of rows read or copied to check and add answers: the work a test
+  // counts to see it grow with the lines taught, not with their square.
+  size_t bytes_worked() const { return bytes_read_ + knowledge_.bytes_copied(); }
   // The rows of the knowledge base so far (header included).
   size_t KnowledgeRows() const { return knowledge_.Count(); }
 
@@ -112,6 +134,13 @@ class Teacher {
   Result Finish();
 
  private:
+  // Whether a row asking the question before holds `phrase` as an answer.
+  bool Held(std::string_view phrase);
+  // Adds the closed answers of `row`, whose "^" is at `caret`, to those
+  // known of question `number`.
+  void KnowAnswers(size_t number, std::string_view row, size_t caret);
+  void KnowAnswer(size_t number, std::string_view answer);
+
   struct Pool {
     LineList rows;
     TextTable held;  // every row's number, by its text
@@ -122,6 +151,15 @@ class Teacher {
   std::string previous_;        // the formatted line before, empty at a start
   std::string previous_asked_;  // it upper-cased: the question it asks
   TeachingCounts counts_;
+  // The answers the rows of a question hold, closed by ";", gathered when
+  // the question is first answered and kept up to date: a check costs the
+  // length of the answer, not of the row. Keys are a question's number (4
+  // bytes) and an answer, kept in known_keys_.
+  std::vector<bool> answers_known_;  // by question number
+  TextTable known_answers_;
+  std::string known_keys_;
+  std::vector<std::pair<size_t, size_t>> known_spans_;  // into known_keys_
+  size_t bytes_read_ = 0;
 };
 
 }  // namespace besedka

@@ -295,6 +295,33 @@ TEST(TeacherTest, AgreesWithTheRuleAppliedLineByLine) {
   }
 }
 
+// One question answered again and again, by one row or by many rows asking
+// it: each answer must cost about what the one before cost, not the length
+// of all the answers before it.
+TEST(TeacherTest, ManyAnswersToOneQuestionCostLinearWork) {
+  struct Case {
+    const char* name;
+    bool many_rows;  // the knowledge base holds a row asking it per answer
+  };
+  for (const Case& c : {Case{"one row", false}, Case{"many rows", true}}) {
+    const auto work = [&c](int answers) {
+      std::vector<std::string> knowledge = {"header"};
+      if (c.many_rows) knowledge.resize(1 + answers, W("ПРИВЕТ.^Здравствуй.;"));
+      Teacher teacher{LineList(knowledge), LineList(), LineList()};
+      for (int i = 0; i < answers; ++i) {
+        teacher.Teach(W("Привет"));
+        teacher.Teach(W("Ответ номер ") + std::to_string(i));
+        teacher.EndConversation();
+      }
+      EXPECT_EQ(teacher.counts().answers, static_cast<size_t>(answers)) << c.name;
+      return teacher.bytes_worked();
+    };
+    const size_t small = work(2000);
+    const size_t large = work(4000);
+    EXPECT_LT(large, small * 5 / 2) << c.name << ": " << small << " then " << large;
+  }
+}
+
 // The index must answer as FindQuestionRow does on the same rows, whatever
 // mix of adds and moves came before.
 TEST(QuestionIndexTest, AgreesWithFindQuestionRow) {

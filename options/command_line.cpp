@@ -48,7 +48,8 @@ std::optional<int> ReadCommandLine(const CommandLineRules& rules, int argc, char
   std::string letters = ":d:hV";
   for (size_t i = 0; i < rules.own.size(); ++i) {
     const ProgramOption& own = rules.own[i];
-    long_options.push_back({own.name, no_argument, nullptr, kFirstOwn + static_cast<int>(i)});
+    long_options.push_back({own.name, own.set_value ? required_argument : no_argument, nullptr,
+                            kFirstOwn + static_cast<int>(i)});
     if (own.letter != 0) letters += own.letter;
   }
   long_options.push_back({nullptr, 0, nullptr, 0});
@@ -68,7 +69,13 @@ std::optional<int> ReadCommandLine(const CommandLineRules& rules, int argc, char
       PrintVersion(rules.program);
       return 0;
     } else if (c >= kFirstOwn) {
-      rules.own[static_cast<size_t>(c - kFirstOwn)].set();
+      const ProgramOption& own = rules.own[static_cast<size_t>(c - kFirstOwn)];
+      if (!own.set_value) {
+        own.set();
+      } else if (!own.set_value(optarg)) {
+        return UsageFailure(rules.program,
+                            Fill(Tr("invalid value '%1' for --%2"), {optarg, own.name}));
+      }
     } else if (c != '?' && c != ':') {
       for (const ProgramOption& own : rules.own) {
         if (own.letter == c) own.set();

@@ -21,12 +21,15 @@ struct ProgramOption {
   const char* name;  // the long name, without "--"
   char letter;       // the short letter, or 0 for none
   std::function<void()> set;
+  // For an option with a value (long name only), instead of `set`: takes the
+  // value, false when it makes no sense.
+  std::function<bool(const std::string& value)> set_value = nullptr;
 };
 
 // How a program reads its command line.
 struct CommandLineRules {
   const char* program;               // its name, for messages
-  std::vector<ProgramOption> own;    // its own options, all without a value
+  std::vector<ProgramOption> own;    // its own options
   std::function<void()> print_help;  // prints --help's text to standard output
   bool takes_arguments = false;      // else a word after the options is refused
 };

@@ -11,6 +11,7 @@
 
 #include "reliability/cli_program.h"
 #include "reliability/data_check.h"
+#include "testing/child_process.h"
 #include "testing/temp_data_folder.h"
 #include "testing/text.h"
 
@@ -47,7 +48,10 @@ TEST(TwoProgramsTest, NeitherLosesWhatTheOtherLearned) {
     const int status = programs[p]->Wait(std::chrono::seconds(120));
     EXPECT_FALSE(programs[p]->hung());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(programs[p]->err(), "");
+    // A turn that waited a second for the other's says so; nothing else.
+    for (const std::string& line : LinesOf(programs[p]->err())) {
+      EXPECT_NE(line.find("waiting for the data folder"), std::string::npos) << line;
+    }
   }
 
   FileRows words, questions_pool, statements_pool, log;

@@ -165,6 +165,21 @@ std::optional<std::string> ChildProcess::ReadLine(std::chrono::milliseconds time
   }
 }
 
+bool ChildProcess::WaitForError(std::string_view text, std::chrono::milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (err_.find(text) == std::string::npos) {
+    if ((out_fd_ < 0 && err_fd_ < 0) || Clock::now() >= deadline) return false;
+    Pump(MillisecondsLeft(deadline));
+  }
+  return true;
+}
+
+bool ChildProcess::Signal(int signal) {
+  if (reaped_) return false;
+  kill(pid_, signal);
+  return true;
+}
+
 bool ChildProcess::Kill() {
   if (reaped_) return false;
   // Not yet reaped, so the pid is still ours even if the child has ended;

@@ -55,6 +55,11 @@ class ChildProcess {
   // `timeout`; nothing at its end or on timeout.
   std::optional<std::string> ReadLine(std::chrono::milliseconds timeout);
 
+  // Waits until its standard error holds `text`, at most `timeout`; false
+  // when it does not by then (or has closed its output).
+  bool WaitForError(std::string_view text, std::chrono::milliseconds timeout);
+  // Sends `signal`; false when the child was reaped already.
+  bool Signal(int signal);
   // Sends SIGKILL. True when the child was still running then (it has not
   // been reaped), so the signal is what ends it.
   bool Kill();

@@ -24,6 +24,7 @@
 #include "options/data_folder.h"
 #include "options/messages.h"
 #include "platform/clock.h"
+#include "platform/folder_lock.h"
 #include "platform/process_memory.h"
 #include "platform/random.h"
 #include "store/real_disk.h"
@@ -108,6 +109,18 @@ int Run(const Options& options) {
   }
   UseUtf8Locale();
   CatchInterrupt();
+  // A turn waits for the data folder's lock: say who holds it, and let
+  // Ctrl+C (or SIGTERM, SIGHUP) end the wait, the turn then changing nothing.
+  SetLockWait({.still_waiting =
+                   [](const std::string& holder) {
+                     const std::string who = holder.empty() ? Tr("another program") : holder;
+                     std::fprintf(stderr, "%s: %s\n", kProgram,
+                                  Fill(Tr("waiting for the data folder, locked by %1 "
+                                          "(Ctrl+C stops, nothing changed)"),
+                                       {who})
+                                      .c_str());
+                   },
+               .stop = [] { return Interrupted(); }});
   const bool interactive = isatty(STDIN_FILENO) != 0;
   std::unique_ptr<LineReader> reader =
       interactive ? NewTerminalReader("USER: ") : NewPipeReader(STDIN_FILENO);
@@ -127,6 +140,7 @@ int Run(const Options& options) {
 
   session.StartUp();
   for (;;) {
+    if (Interrupted()) return kInterruptedStatus;
     std::optional<std::string> line = reader->ReadLine(&ticker, [&] { session.Tick(); });
     if (Interrupted()) return kInterruptedStatus;
     if (!line) return session.EndOfInput();

@@ -9,6 +9,7 @@
 // changed nothing.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -19,6 +20,7 @@
 #include "options/command_line.h"
 #include "options/data_folder.h"
 #include "options/messages.h"
+#include "platform/folder_lock.h"
 #include "platform/process_memory.h"
 
 namespace besedka {
@@ -141,6 +143,8 @@ void PrintUsage(std::FILE* to) {
          "  -f, --force     let backup replace its file and restore replace data\n"
          "  -q, --quiet, -n, --dry-run, --no-header, --growth:\n"
          "                  see teach, tidy, merge, stats\n"
+         "  --wait SECONDS  give up after SECONDS when another program holds the\n"
+         "                  data folder's lock (default: wait for it)\n"
          "  -h, --help      show this help and exit\n"
          "  -V, --version   show the version and exit\n"
          "  --              what follows is not an option (a TEXT starting with \"-\")\n"
@@ -161,6 +165,7 @@ int UsageOf(const Command& command) {
 
 int Main(int argc, char** argv) {
   Invocation call;
+  long long wait_ms = -1;
   CommandLine line;
   const CommandLineRules rules = {
       .program = kProgram.data(),
@@ -168,12 +173,34 @@ int Main(int argc, char** argv) {
               {"quiet", 'q', [&] { call.quiet = true; }},
               {"dry-run", 'n', [&] { call.dry_run = true; }},
               {"no-header", 0, [&] { call.no_header = true; }},
-              {"growth", 0, [&] { call.growth = true; }}},
+              {"growth", 0, [&] { call.growth = true; }},
+              {"wait", 0, nullptr,
+               [&](const std::string& value) {
+                 char* end = nullptr;
+                 const double seconds = std::strtod(value.c_str(), &end);
+                 if (value.empty() || *end != '\0' || !(seconds >= 0 && seconds <= 1e9)) {
+                   return false;
+                 }
+                 wait_ms = static_cast<long long>(seconds * 1000);
+                 return true;
+               }}},
       .print_help = [] { PrintUsage(stdout); },
       .takes_arguments = true,
   };
   if (const std::optional<int> status = ReadCommandLine(rules, argc, argv, &line)) return *status;
   call.dir = line.dir;
+  // A program that holds the lock and never lets go (stopped with Ctrl+Z)
+  // must not hold us silently: say who it is, and give up when told to.
+  SetLockWait({.still_waiting =
+                   [](const std::string& holder) {
+                     const std::string who = holder.empty() ? Tr("another program") : holder;
+                     std::fprintf(stderr, "%s: %s\n", kProgram.data(),
+                                  Fill(Tr("waiting for the data folder, locked by %1 "
+                                          "(Ctrl+C stops, nothing changed)"),
+                                       {who})
+                                      .c_str());
+                   },
+               .limit_ms = wait_ms});
   if (line.arguments.empty()) {
     PrintUsage(stderr);
     return kUsageStatus;

@@ -19,6 +19,7 @@
 #include "options/messages.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
+#include "platform/folder_lock.h"
 #include "platform/path.h"
 #include "store/file_set.h"
 
@@ -162,6 +163,11 @@ bool DataFolder::Has(std::string_view name) const { return IsRegularFile(PathOf(
 DataFile DataFolder::Load(std::string_view name) const { return LoadLineListFile(PathOf(name)); }
 
 void DataFolder::RequireLock() const {
+  if (!disk_->DataLocked() && LastLockWaitEnd() == LockWaitEnd::kTimedOut) {
+    throw Failure{Fill(Tr("Gave up waiting: another program still holds the lock of %1; "
+                          "nothing was changed"),
+                       {Shown(base_)})};
+  }
   if (!disk_->DataLocked()) {
     throw Failure{Fill(Tr("Cannot lock %1 against a running Besedka (a folder that cannot be "
                           "listed, or a file system without locks); nothing was changed"),

@@ -1,6 +1,7 @@
 // besedka-data on a folder where besedka-cli is talking at the same time:
 // each sees what the other wrote, and the folder lock keeps either from
 // writing an old copy of a file over what the other saved.
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -54,6 +55,46 @@ class LockTest : public DataCareTest {
     return count;
   }
 };
+
+// A holder that never lets go (stopped, as by Ctrl+Z): a waiter says who
+// holds the lock, a signal ends it at once, --wait gives up; nothing changes.
+TEST_F(LockTest, AWaiterForAStoppedHolderSaysWhoAndCanBeEnded) {
+  Put("lesson.txt", {"Как дела?", "Хорошо."}, false);
+  ChildProcess holder({"flock", "Base", "sh", "-c", "echo held; exec sleep 600"}, dir_.string());
+  ASSERT_EQ(holder.ReadLine(std::chrono::seconds(60)), "held");
+  holder.Signal(SIGSTOP);
+  const auto before = Snapshot(dir_ / "Base");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int signal;  // sent once it waits; 0: none
+  };
+  const std::string data = BESEDKA_DATA, cli = BESEDKA_CLI;
+  for (const Case& c :
+       {Case{"teach, SIGTERM", {data, "teach", "--quiet", "lesson.txt"}, SIGTERM},
+        Case{"besedka-cli, SIGINT", {cli}, SIGINT}, Case{"besedka-cli, SIGHUP", {cli}, SIGHUP},
+        Case{"teach --wait 1", {data, "--wait", "1", "teach", "lesson.txt"}, 0}}) {
+    ChildProcess waiter(c.args, dir_.string());
+    if (c.args[0] == cli) {
+      ASSERT_TRUE(waiter.Write("Привет\n")) << c.name;
+    }
+    ASSERT_TRUE(waiter.WaitForError("locked by PID", std::chrono::seconds(60))) << c.name;
+    EXPECT_NE(waiter.err().find("(flock)"), std::string::npos) << c.name << waiter.err();
+    if (c.signal != 0) waiter.Signal(c.signal);
+    const int status = waiter.Wait(std::chrono::seconds(60));
+    EXPECT_FALSE(waiter.hung()) << c.name;
+    // Killed by the signal, or ended by it with a failure status.
+    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)) << c.name;
+    if (c.signal == 0) {
+      ASSERT_TRUE(WIFEXITED(status)) << c.name;
+      EXPECT_EQ(WEXITSTATUS(status), 1) << c.name;
+      EXPECT_NE(waiter.err().find("Gave up waiting"), std::string::npos) << waiter.err();
+    }
+    EXPECT_EQ(Snapshot(dir_ / "Base"), before) << c.name;
+  }
+  holder.Signal(SIGCONT);
+  holder.Kill();
+}
 
 TEST_F(LockTest, ACommandBetweenTurnsIsSeenAndKept) {
   Put("other.txt",

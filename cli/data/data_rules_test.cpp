@@ -90,6 +90,35 @@ void ExpectSame(const std::vector<BackupSection>& a, const std::vector<BackupSec
   }
 }
 
+// Many answers to one row: each must cost about what the one before cost,
+// and the rows come out as appending them one by one gives.
+TEST(AnswerAdderTest, ManyAnswersCostLinearWorkAndGiveTheSameRows) {
+  const auto merge = [](int answers, LineList* expected) {
+    LineList rows{"header", W("ПРИВЕТ.^Да"), W("ПОКА.^")};
+    *expected = rows;
+    AnswerAdder adder(&rows);
+    for (int i = 0; i < answers; ++i) {
+      for (const std::string& answer : {W("Да"), W("Ответ ") + std::to_string(i % (answers / 2))}) {
+        const size_t row = 1 + static_cast<size_t>(i % 3 == 0);
+        std::string target((*expected)[row]);
+        const RowParts parts = PartsOf(target);
+        bool known = false;
+        for (const AnswerSpan& span : parts.answers) known |= AnswerText(target, span) == answer;
+        EXPECT_EQ(adder.Add(row, answer), !known) << i;
+        if (!known) AppendAnswer(&target, answer);
+        expected->Set(row, target);
+      }
+    }
+    adder.WriteBack();
+    EXPECT_EQ(rows, *expected);
+    return adder.bytes_worked();
+  };
+  LineList expected;
+  const size_t small = merge(1000, &expected);
+  const size_t large = merge(2000, &expected);
+  EXPECT_LT(large, small * 5 / 2) << small << " then " << large;
+}
+
 TEST(BackupTextTest, ReadsBackWhatItWrote) {
   const std::string text = WriteBackupText(Sample(), "Made for a test.");
   EXPECT_TRUE(text.starts_with("# Besedka data backup"));

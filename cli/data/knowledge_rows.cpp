@@ -25,6 +25,39 @@ RowParts PartsOf(std::string_view row) {
   return parts;
 }
 
+bool AnswerAdder::Add(size_t row, std::string_view answer) {
+  // A short row is read and written in the list, as cheap as keeping it.
+  constexpr size_t kLongRow = 4096;
+  if ((*rows_)[row].size() < kLongRow && !grown_.contains(row)) {
+    std::string target((*rows_)[row]);
+    bytes_worked_ += target.size();
+    for (const AnswerSpan& span : PartsOf(target).answers) {
+      if (AnswerText(target, span) == answer) return false;
+    }
+    AppendAnswer(&target, answer);
+    rows_->Set(row, target);
+    return true;
+  }
+  auto [at, first] = grown_.try_emplace(row);
+  Grown& grown = at->second;
+  if (first) {
+    grown.row = (*rows_)[row];
+    bytes_worked_ += grown.row.size();
+    for (const AnswerSpan& span : PartsOf(grown.row).answers) {
+      grown.answers.emplace(AnswerText(grown.row, span));
+    }
+  }
+  bytes_worked_ += answer.size();
+  if (!grown.answers.emplace(answer).second) return false;
+  AppendAnswer(&grown.row, answer);
+  return true;
+}
+
+void AnswerAdder::WriteBack() {
+  for (auto& [row, grown] : grown_) rows_->Set(row, grown.row);
+  grown_.clear();
+}
+
 std::string_view Describe(RowProblem problem) {
   switch (problem) {
     case RowProblem::kEmptyRow:

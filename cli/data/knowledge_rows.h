@@ -7,8 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "formats/hash_key.h"
 #include "formats/line_list.h"
 
 namespace besedka {
@@ -43,6 +46,32 @@ std::string_view Describe(RowProblem problem);
 
 // What is wrong with a question row; empty for a well-formed one.
 std::vector<RowProblem> ProblemsOf(std::string_view row);
+
+// Adds answers to the rows of a knowledge base while a command runs. A long
+// row is taken apart on its first answer and then kept here, grown, until
+// WriteBack: each answer costs its own length, however many the row holds.
+class AnswerAdder {
+ public:
+  // `rows` must outlive the adder; a long row reads as before until
+  // WriteBack, but its question stays.
+  explicit AnswerAdder(LineList* rows) : rows_(rows) {}
+  // Appends `answer` to row `row` as AppendAnswer does, unless one of the
+  // row's answers (as PartsOf finds them) is `answer`. True when added.
+  bool Add(size_t row, std::string_view answer);
+  // Puts the grown rows into the list.
+  void WriteBack();
+  // Bytes of rows read and answers compared: the work a test may count.
+  size_t bytes_worked() const { return bytes_worked_; }
+
+ private:
+  struct Grown {
+    std::string row;
+    std::unordered_set<std::string, KeyedTextHash> answers;
+  };
+  LineList* rows_;
+  std::unordered_map<size_t, Grown> grown_;  // by row number
+  size_t bytes_worked_ = 0;
+};
 
 // Case folding for searches: Latin and Cyrillic small letters become capitals
 // (ё too, and the other Cyrillic letters of the code page); every other byte

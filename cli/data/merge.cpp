@@ -161,6 +161,7 @@ bool MergeKnowledge(const LineList& theirs, bool theirs_header, const std::strin
       first_row_of.Insert(hash, i);
     }
   }
+  AnswerAdder answers(ours);
   for (size_t i = theirs_header ? 1 : 0; i < theirs.Count(); ++i) {
     const std::string_view row = theirs[i];
     if (!ProblemsOf(row).empty()) {
@@ -185,13 +186,7 @@ bool MergeKnowledge(const LineList& theirs, bool theirs_header, const std::strin
     }
     for (const AnswerSpan& answer : parts.answers) {
       const std::string_view text = AnswerText(row, answer);
-      std::string target((*ours)[here]);
-      const RowParts present = PartsOf(target);
-      bool known = false;
-      for (const AnswerSpan& mine : present.answers) known |= AnswerText(target, mine) == text;
-      if (known) continue;
-      AppendAnswer(&target, text);
-      ours->Set(here, target);
+      if (!answers.Add(here, text)) continue;
       changed = true;
       ++report->answers;
       report->text += Fill(Tr("%1 row %2 (%3) answer added: %4"),
@@ -200,6 +195,7 @@ bool MergeKnowledge(const LineList& theirs, bool theirs_header, const std::strin
                       "\n";
     }
   }
+  answers.WriteBack();
   return changed;
 }
 
