@@ -23,6 +23,7 @@
 #include "options/data_folder.h"
 #include "options/messages.h"
 #include "platform/clock.h"
+#include "platform/cp1251.h"
 #include "platform/process_memory.h"
 #include "platform/random.h"
 #include "store/real_disk.h"
@@ -113,12 +114,32 @@ int Run(const Options& options) {
                      options.remarks);
   Ticker ticker(std::chrono::milliseconds(1000));
 
+  // A save whose file is in place but not confirmed by the disk is no
+  // failed turn: the turn goes on, and the user is told, and the exit
+  // status says it, so that nobody takes the run for a clean one.
+  bool unconfirmed = false;
+  const auto tell_unconfirmed = [&] {
+    for (const std::string& path : disk.TakeUnconfirmedSaves()) {
+      output.Warn(Fill(Tr("%1 is saved, but the disk did not confirm it, so a power cut may "
+                          "still undo it"),
+                       {UnixPaths(Cp1251ToUtf8(path))}));
+      unconfirmed = true;
+    }
+  };
+  const auto finish = [&](int status) {
+    tell_unconfirmed();
+    return status == 0 && unconfirmed ? 1 : status;
+  };
   session.StartUp();
   for (;;) {
-    std::optional<std::string> line = reader->ReadLine(&ticker, [&] { session.Tick(); });
-    if (Interrupted()) return kInterruptedStatus;
-    if (!line) return session.EndOfInput();
-    if (session.HandleLine(*line) == CliSession::Next::kEnd) return 0;
+    std::optional<std::string> line = reader->ReadLine(&ticker, [&] {
+      session.Tick();
+      tell_unconfirmed();
+    });
+    if (Interrupted()) return finish(kInterruptedStatus);
+    if (!line) return finish(session.EndOfInput());
+    if (session.HandleLine(*line) == CliSession::Next::kEnd) return finish(0);
+    tell_unconfirmed();
   }
 }
 

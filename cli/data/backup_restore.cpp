@@ -56,7 +56,7 @@ std::string ReadOrFail(const std::string& path) {
 }
 
 void WriteOrFail(const std::string& path, std::string_view bytes, std::string_view done) {
-  if (!WriteFileAtomically(path, bytes)) {
+  if (WriteFileAtomically(path, bytes) != WriteResult::kDone) {
     throw Failure{Fill(Tr("Cannot write %1"), {Shown(path)}) + std::string(done)};
   }
 }
@@ -141,9 +141,9 @@ int BackupCommand(const Invocation& call) {
     return kDone;
   }
   // Private: it holds everything the user ever said.
-  if (!WritePrivateFileAtomically(target, text)) {
-    throw Failure{Fill(Tr("Cannot write %1"), {Shown(target)})};
-  }
+  const WriteResult written = WritePrivateFileAtomically(target, text);
+  if (written == WriteResult::kFailed) throw Failure{Fill(Tr("Cannot write %1"), {Shown(target)})};
+  if (written == WriteResult::kUnconfirmed) NoteUnconfirmedSave(target);
   Print(Fill(Tr("Saved %1 files (%2 rows) to %3"),
              {std::to_string(sections.size()), std::to_string(rows), target}) +
         "\n");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/data/data_command.h"
+#include "cli/data/data_folder.h"
 #include "options/command_line.h"
 #include "options/data_folder.h"
 #include "options/messages.h"
@@ -199,12 +200,22 @@ int Main(int argc, char** argv) {
     if (call.args.size() < command.min_args || call.args.size() > command.max_args) {
       return UsageOf(command);
     }
+    int status = kFailed;
     try {
-      return command.run(call);
+      status = command.run(call);
     } catch (const Failure& failure) {
       std::fprintf(stderr, "%s: %s\n", kProgram.data(), failure.message.c_str());
-      return kFailed;
     }
+    // Said after the command's own report, which tells what was changed.
+    for (const std::string& path : TakeUnconfirmedSaves()) {
+      std::fprintf(stderr, "%s: %s\n", kProgram.data(),
+                   Fill(Tr("%1 is saved, but the disk did not confirm it, so a power cut may "
+                           "still undo it; the change is made: do not run the command again"),
+                        {Shown(path)})
+                       .c_str());
+      status = kFailed;
+    }
+    return status;
   }
   return UsageFailure(kProgram.data(), Fill(Tr("unknown command '%1'"), {name}));
 }

@@ -103,12 +103,27 @@ std::string BytesOf(const DataFile& file) {
   return bytes;
 }
 
+std::vector<std::string>& UnconfirmedSaves() {
+  static std::vector<std::string> paths;
+  return paths;
+}
+
 }  // namespace
 
+std::vector<std::string> TakeUnconfirmedSaves() {
+  std::vector<std::string> paths;
+  paths.swap(UnconfirmedSaves());
+  return paths;
+}
+
+void NoteUnconfirmedSave(const std::string& path) { UnconfirmedSaves().push_back(path); }
+
 void SaveLineListFile(const DataFile& file) {
-  if (!WriteFileAtomically(file.path, BytesOf(file))) {
+  const WriteResult result = WriteFileAtomically(file.path, BytesOf(file));
+  if (result == WriteResult::kFailed) {
     throw Failure{Fill(Tr("Cannot write %1; it is as it was"), {Shown(file.path)})};
   }
+  if (result == WriteResult::kUnconfirmed) NoteUnconfirmedSave(file.path);
 }
 
 void SaveLineListFiles(const std::string& folder, const std::vector<const DataFile*>& files) {

@@ -34,8 +34,18 @@ DataFile LoadLineListFile(const std::string& path);
 
 // Replaces the file at `file.path` atomically with `file.rows`, as RTF or, when
 // `file.rtf` is false, as plain text in Windows-1251 with CR LF. Throws Failure
-// when it cannot; the old file is then as it was.
+// when it cannot; the old file is then as it was. A file put in place whose
+// folder flush failed is saved, noted for TakeUnconfirmedSaves.
 void SaveLineListFile(const DataFile& file);
+
+// The files (file-system paths) that the saves of this process put in place
+// since the last call without the disk confirming them: the flush of their
+// folder failed, so a power cut may still bring the old version back. Each
+// is named once. The command's change is made: the program says so and
+// exits with 1, never inviting a run that would make the change again.
+std::vector<std::string> TakeUnconfirmedSaves();
+// Adds `path` to what TakeUnconfirmedSaves gives, for a save of its own.
+void NoteUnconfirmedSave(const std::string& path);
 
 // Replaces the files at the paths of `files` as one set (file_set.h), the
 // switch kept in `folder`, whose lock the caller holds. Throws Failure when
