@@ -6,6 +6,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -42,11 +43,18 @@ void UseUtf8Locale() {
 class ReaderOutput : public CliOutput {
  public:
   explicit ReaderOutput(LineReader* reader) : reader_(reader) {}
-  void Say(const std::string& utf8_line) override { reader_->Print(utf8_line, false); }
+  void Say(const std::string& utf8_line) override {
+    reader_->Print(utf8_line, false);
+    // Each line is flushed as it is printed: a failure shows here.
+    if (std::ferror(stdout) && write_error_ == 0) write_error_ = errno != 0 ? errno : EIO;
+  }
   void Warn(const std::string& utf8_line) override { reader_->Print(utf8_line, true); }
+  // The errno of the first line that could not be written; 0 while none.
+  int write_error() const { return write_error_; }
 
  private:
   LineReader* reader_;
+  int write_error_ = 0;
 };
 
 struct Options {
@@ -89,6 +97,9 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   return options;
 }
 
+// The errno of a reply that could not be written, for CloseStandardOutput.
+int output_error = 0;
+
 int Run(const Options& options) {
   const std::string folder = ChooseDataFolder(options.dir).dir;
   if (!HoldsBase(folder)) {
@@ -128,6 +139,7 @@ int Run(const Options& options) {
   };
   const auto finish = [&](int status) {
     tell_unconfirmed();
+    output_error = output.write_error();
     return status == 0 && unconfirmed ? 1 : status;
   };
   session.StartUp();
@@ -140,6 +152,9 @@ int Run(const Options& options) {
     if (!line) return finish(session.EndOfInput());
     if (session.HandleLine(*line) == CliSession::Next::kEnd) return finish(0);
     tell_unconfirmed();
+    // Nobody gets the replies: talking on would learn from lines whose
+    // answers are lost. The conversation ends as at the end of input.
+    if (output.write_error() != 0) return finish(session.EndOfInput());
   }
 }
 
@@ -150,6 +165,7 @@ int main(int argc, char** argv) {
   besedka::InitMessages();
   besedka::ReturnLargeBlocksToTheSystem();
   const auto parsed = besedka::ParseOptions(argc, argv);
-  if (const int* status = std::get_if<int>(&parsed)) return *status;
-  return besedka::Run(std::get<besedka::Options>(parsed));
+  const int* usage = std::get_if<int>(&parsed);
+  const int status = usage != nullptr ? *usage : besedka::Run(std::get<besedka::Options>(parsed));
+  return besedka::CloseStandardOutput("besedka-cli", status, besedka::output_error);
 }

@@ -226,17 +226,7 @@ int Main(int argc, char** argv) {
 int main(int argc, char** argv) {
   besedka::InitMessages();
   besedka::ReturnLargeBlocksToTheSystem();
-  const int status = besedka::Main(argc, argv);
   // What reached standard output must have reached its file: a shell's
   // "show > copy" is only as good as this.
-  const bool written = !std::ferror(stdout);
-  const bool closed = std::fclose(stdout) == 0;
-  if (status != besedka::kFailed && !(written && closed)) {
-    std::fprintf(
-        stderr, "besedka-data: %s\n",
-        besedka::Fill(besedka::Tr("cannot write to standard output: %1"), {std::strerror(errno)})
-            .c_str());
-    return besedka::kFailed;
-  }
-  return status;
+  return besedka::CloseStandardOutput("besedka-data", besedka::Main(argc, argv));
 }
