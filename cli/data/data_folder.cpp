@@ -172,7 +172,16 @@ std::string DataFolder::PathOf(std::string_view name) const {
   return ResolvePath(Utf8ToCp1251(name).text, base_);
 }
 
-bool DataFolder::Has(std::string_view name) const { return IsRegularFile(PathOf(name)); }
+bool DataFolder::Has(std::string_view name) const {
+  const std::string path = PathOf(name);
+  if (IsRegularFile(path)) return true;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return false;
+  throw Failure{Fill(Tr("%1 is not a file that can be read (%2)"),
+                     {Shown(path), S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0
+                                       ? Tr("a link to nothing")
+                                       : Tr("not a regular file")})};
+}
 
 DataFile DataFolder::Load(std::string_view name) const { return LoadLineListFile(PathOf(name)); }
 

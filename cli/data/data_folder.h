@@ -68,6 +68,9 @@ class DataFolder {
   // The path of the file of Base/ that the program names `name`, matched
   // without regard to letter case ("Words.Dat" finds "WORDS.DAT").
   std::string PathOf(std::string_view name) const;
+  // True for a regular file (or a link to one), false when nothing bears
+  // the name. Throws Failure saying what is there instead (a folder, a named
+  // pipe, a link to nothing): such a file is neither read nor taken for missing.
   bool Has(std::string_view name) const;
 
   // LoadLineListFile(PathOf(name)).
