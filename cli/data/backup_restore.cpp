@@ -140,6 +140,13 @@ int BackupCommand(const Invocation& call) {
                      .c_str());
     return kDone;
   }
+  // A backup killed while writing left its temporary file beside the
+  // target, a copy of everything: it goes now (a link is written through,
+  // so its temporary file lies beside the file it names).
+  std::string file = target;
+  struct stat st;
+  if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ResolveOwnLink(target, &file);
+  RemoveUnfinishedWrites(FolderOfPath(file), 0, file.substr(file.rfind('/') + 1));
   // Private: it holds everything the user ever said.
   const WriteResult written = WritePrivateFileAtomically(target, text);
   if (written == WriteResult::kFailed) throw Failure{Fill(Tr("Cannot write %1"), {Shown(target)})};
