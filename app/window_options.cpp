@@ -44,7 +44,7 @@ std::optional<int> HandleWindowOptions(int argc, char** argv) {
   CommandLine line;
   if (const std::optional<int> status = ReadCommandLine(
           {.program = kProgram, .own = {}, .print_help = PrintHelp}, argc, argv, &line)) {
-    return status;
+    return CloseStandardOutput(kProgram, *status);
   }
   // Qt would abort for want of a display; a platform named outside (such
   // as offscreen) needs none.

@@ -46,7 +46,7 @@ class Floor {
         const auto rows = rows_.find(step.path);
         if (rows == rows_.end()) return false;
         WriteRtf(rows->second, &buffer_);
-        return WriteFileAtomically(step.path, buffer_);
+        return WriteFileAtomically(step.path, buffer_) == WriteResult::kDone;
       }
       case 'w': {
         auto bytes = raw_.find(step.path);
@@ -54,10 +54,11 @@ class Floor {
           bytes = raw_.emplace(step.path, std::string()).first;
           if (!ReadWholeFile(step.path, &bytes->second)) return false;
         }
-        return WriteFileAtomically(step.path, bytes->second);
+        return WriteFileAtomically(step.path, bytes->second) == WriteResult::kDone;
       }
       case 'c':
-        return ReadWholeFile(step.path, &buffer_) && WriteFileAtomically(step.path, buffer_);
+        return ReadWholeFile(step.path, &buffer_) &&
+               WriteFileAtomically(step.path, buffer_) == WriteResult::kDone;
     }
     return false;
   }

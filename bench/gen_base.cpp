@@ -22,7 +22,7 @@ namespace {
 bool SaveRows(const std::string& path, const std::vector<std::string>& rows) {
   std::string doc;
   WriteRtf(LineList(rows), &doc);
-  return WriteFileAtomically(path, doc);
+  return WriteFileAtomically(path, doc) == WriteResult::kDone;
 }
 
 std::vector<std::string> Rows(std::initializer_list<const char*> utf8_rows) {
@@ -34,7 +34,7 @@ std::vector<std::string> Rows(std::initializer_list<const char*> utf8_rows) {
 bool SaveInputs(const std::string& path, const std::vector<std::string>& inputs) {
   std::string text;
   for (const auto& input : inputs) text += Cp1251ToUtf8(input) + "\n";
-  return WriteFileAtomically(path, text);
+  return WriteFileAtomically(path, text) == WriteResult::kDone;
 }
 
 int Run(int argc, char** argv) {

@@ -42,7 +42,7 @@ class Floor {
     const size_t brace = buffer_.rfind('}');
     if (brace == std::string::npos) return false;
     buffer_.insert(brace, kNewRow);
-    return WriteFileAtomically(dir_ + "/Base/" + name, buffer_);
+    return WriteFileAtomically(dir_ + "/Base/" + name, buffer_) == WriteResult::kDone;
   }
 
   bool LearningTurn() {

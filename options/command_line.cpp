@@ -2,7 +2,9 @@
 
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "options/messages.h"
 
@@ -27,6 +29,16 @@ std::string OptionError(int getopt_result, int option, const char* word) {
 }
 
 }  // namespace
+
+int CloseStandardOutput(const char* program, int status, int write_error) {
+  if (write_error == 0 && std::ferror(stdout)) write_error = errno;
+  if (std::fclose(stdout) != 0 && write_error == 0) write_error = errno;
+  if (write_error == 0) return status;
+  std::fprintf(
+      stderr, "%s: %s\n", program,
+      Fill(Tr("cannot write to standard output: %1"), {std::strerror(write_error)}).c_str());
+  return 1;
+}
 
 int UsageFailure(const char* program, const std::string& utf8_message) {
   std::fprintf(stderr, "%s: %s\n", program, utf8_message.c_str());

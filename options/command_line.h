@@ -49,6 +49,14 @@ struct CommandLine {
 std::optional<int> ReadCommandLine(const CommandLineRules& rules, int argc, char** argv,
                                    CommandLine* line);
 
+// Ends the program's standard output: checks that no write to it failed and
+// that its final flush and close succeed, so that output lost on the way
+// (a full disk, /dev/full) never passes for a success. Returns `status`, or,
+// when the output was lost, 1 after saying "PROGRAM: cannot write to
+// standard output: REASON" on standard error. `write_error`: the errno of a
+// write the caller saw fail, 0 when none did.
+int CloseStandardOutput(const char* program, int status, int write_error = 0);
+
 // Prints "PROGRAM: MESSAGE" and "Try 'PROGRAM --help' for more
 // information." to standard error; returns kUsageStatus.
 int UsageFailure(const char* program, const std::string& utf8_message);

@@ -175,11 +175,12 @@ std::function<bool(FilePart*)> OnePart(std::string_view data) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view data, struct stat* written) {
+WriteResult WriteFileAtomically(const std::string& path, std::string_view data,
+                                struct stat* written) {
   return WriteFileAtomicallyInParts(path, OnePart(data), written);
 }
 
-bool WritePrivateFileAtomically(const std::string& path, std::string_view data) {
+WriteResult WritePrivateFileAtomically(const std::string& path, std::string_view data) {
   return WriteFileAtomicallyInParts(path, OnePart(data), nullptr, 0600);
 }
 
@@ -266,14 +267,17 @@ bool WriteDurableTemp(const std::string& path, const std::function<bool(FilePart
   return WriteTemp(path, next_part, &temp, mode) && FlushTemp(&temp, made, written);
 }
 
-bool PutInPlace(const DurableTemp& made) {
+WriteResult PutInPlace(const DurableTemp& made) {
   if (Injected(WriteStep::kRename) ||
       CurrentFileOps().Rename(made.temp.c_str(), made.target.c_str()) != 0) {
     CurrentFileOps().Unlink(made.temp.c_str());
-    return false;
+    return WriteResult::kFailed;
   }
   // Make the rename itself durable; until then a power cut may undo it.
-  return !Injected(WriteStep::kFlushFolder) && SyncFolder(FolderOf(made.target));
+  if (Injected(WriteStep::kFlushFolder) || !SyncFolder(FolderOf(made.target))) {
+    return WriteResult::kUnconfirmed;
+  }
+  return WriteResult::kDone;
 }
 
 bool SyncFolder(const std::string& folder) {
@@ -286,11 +290,12 @@ bool MakeFolder(const std::string& path, int mode) {
 
 std::string FolderOfPath(const std::string& path) { return FolderOf(path); }
 
-bool WriteFileAtomicallyInParts(const std::string& path,
-                                const std::function<bool(FilePart*)>& next_part,
-                                struct stat* written, int mode) {
+WriteResult WriteFileAtomicallyInParts(const std::string& path,
+                                       const std::function<bool(FilePart*)>& next_part,
+                                       struct stat* written, int mode) {
   DurableTemp made;
-  return WriteDurableTemp(path, next_part, &made, written, mode) && PutInPlace(made);
+  if (!WriteDurableTemp(path, next_part, &made, written, mode)) return WriteResult::kFailed;
+  return PutInPlace(made);
 }
 
 bool ResolveOwnLink(const std::string& link, std::string* target) {

@@ -47,18 +47,26 @@ class FileReader {
   uint64_t read_ = 0;  // bytes read so far
 };
 
+// What an atomic write achieved. A caller must tell kFailed from
+// kUnconfirmed: after kUnconfirmed the change is made, and doing it again
+// would do it twice.
+enum class WriteResult {
+  kFailed,       // nothing changed: the old file as it was, no temporary file left
+  kDone,         // the new file in place and durable
+  kUnconfirmed,  // the new file in place, but the flush of its folder failed:
+                 // a power cut may still bring the old one back
+};
+
 // Replaces the file at `path` with `data` atomically: a temporary file in the
 // same folder, written in one go, flushed to disk, renamed over the old one.
-// Returns false on any failure, leaving the old file as it was and no
-// temporary file behind. `*written`, when given, receives the new file's
-// status after the flush, before the rename (which keeps its inode, size and
-// modification time).
-bool WriteFileAtomically(const std::string& path, std::string_view data,
-                         struct stat* written = nullptr);
+// `*written`, when given, receives the new file's status after the flush,
+// before the rename (which keeps its inode, size and modification time).
+WriteResult WriteFileAtomically(const std::string& path, std::string_view data,
+                                struct stat* written = nullptr);
 
 // As WriteFileAtomically, the file then private to its owner (mode 0600)
 // whether it existed or not: for a copy of everything the user ever said.
-bool WritePrivateFileAtomically(const std::string& path, std::string_view data);
+WriteResult WritePrivateFileAtomically(const std::string& path, std::string_view data);
 
 // A part of a file being written: `bytes`, or, when `from` is an open
 // file, `length` bytes of that file from `offset` on (copied within the
@@ -77,11 +85,11 @@ struct FilePart {
 // The file keeps the permission bits of the file it replaces (0644 for a
 // new one, or `mode` when given) and, for a program running as root, its
 // owner and group. A link is written through only where it and the file it
-// names have one owner. A failing flush of the folder after the rename fails the
-// write too: the new file is then in place but not known to be durable.
-bool WriteFileAtomicallyInParts(const std::string& path,
-                                const std::function<bool(FilePart*)>& next_part,
-                                struct stat* written = nullptr, int mode = -1);
+// names have one owner. A failing flush of the folder after the rename gives
+// kUnconfirmed.
+WriteResult WriteFileAtomicallyInParts(const std::string& path,
+                                       const std::function<bool(FilePart*)>& next_part,
+                                       struct stat* written = nullptr, int mode = -1);
 
 // A file written whole and flushed to disk as a temporary file beside the
 // file it is to replace, not yet in its place.
@@ -123,10 +131,9 @@ bool FlushTemp(WrittenTemp* written, DurableTemp* made, struct stat* status = nu
 void DiscardTemp(WrittenTemp* written);
 
 // The second half of WriteFileAtomicallyInParts: renames `made.temp` over
-// its target, then flushes the folder. False on failure: a failed rename
-// removes the temporary file; after a failed flush of the folder the new
-// file is in place but not known to be durable.
-bool PutInPlace(const DurableTemp& made);
+// its target, then flushes the folder. kFailed when the rename fails (the
+// temporary file is then removed), kUnconfirmed when the flush does.
+WriteResult PutInPlace(const DurableTemp& made);
 
 // Flushes the names in `folder` (renames, new and removed files) to disk.
 bool SyncFolder(const std::string& folder);

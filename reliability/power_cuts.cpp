@@ -110,6 +110,9 @@ void Turns(const std::string& root, bool exchange, Outcome* outcome) {
       } else {
         conversation.Send(Phrase(j));
       }
+      // Here a flush can fail only because the power went: the reply that
+      // follows is shown to nobody.
+      if (!disk.TakeUnconfirmedSaves().empty()) return;
       outcome->shown.push_back(j);
     }
     conversation.Exit();

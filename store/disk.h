@@ -138,6 +138,14 @@ class Disk {
     *text = std::move(joined);
   }
 
+  // The paths (as given to the saves) of the files saved since the last call
+  // whose new version is in place but not known to be on the disk: the
+  // flush of their folder failed, so a power cut may still bring the old
+  // version back. Such a save throws nothing (the change is made, and a
+  // caller that took it for failed would make it twice); whoever drives
+  // the saves asks here and tells the user. Each file is named once.
+  virtual std::vector<std::string> TakeUnconfirmedSaves() { return {}; }
+
   // True when the program paths `a` and `b` name the same file, so that a
   // write can be kept off a file it must not replace. This default compares
   // the spellings; the real disk compares the files they resolve to.

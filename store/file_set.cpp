@@ -180,8 +180,10 @@ bool FileSet::Commit(bool* begun) {
     journal += NameOf(files_[i].temp) + "\t" + names_[i] + "\n";
   }
   journal += kJournalEnd;
-  // Atomic and durable: once it is there, the set counts as switched.
-  if (!WriteFileAtomically(JournalPath(folder_), journal)) return false;
+  // Atomic and durable: once it is there, the set counts as switched. One
+  // in place whose folder flush failed is there all the same; the flushes
+  // of the switch below make it durable or fail.
+  if (WriteFileAtomically(JournalPath(folder_), journal) == WriteResult::kFailed) return false;
   committed_ = true;
   if (begun != nullptr) *begun = true;
   return Switch(files_) && RemoveJournal(folder_);

@@ -120,6 +120,37 @@ TEST_F(FileSetTest, StoppedAtAnyStepTheNextLockFindsTheOldSetOrTheNew) {
   EXPECT_GT(steps, 15);  // every write, flush, rename and removal was a stopping point
 }
 
+// The journal in place counts, though the flush of its folder failed: the
+// switch goes on, and its own flushes make the journal durable too. Told
+// "not begun", a caller would say nothing changed while the next program
+// switches the set.
+TEST_F(FileSetTest, AJournalWhoseFolderFlushFailedStillSwitchesTheSet) {
+  class JournalFlushFails : public FileOps {
+   public:
+    // The temporary files' folder is flushed first, then the journal's.
+    int SyncFolder(const char* f) override {
+      if (++flushes_ != 2) return FileOps::SyncFolder(f);
+      errno = EIO;
+      return -1;
+    }
+
+   private:
+    int flushes_ = 0;
+  } ops;
+  SetFileOpsForTesting(&ops);
+  bool begun = false;
+  {
+    FileSet set(base_);
+    ASSERT_TRUE(set.Add(base_ + "/Words.Dat", "new words"));
+    ASSERT_TRUE(set.Add(base_ + "/W1.Dat", "new questions"));
+    ASSERT_TRUE(set.Add(base_ + "/W2.Dat", "new statements"));
+    EXPECT_TRUE(set.Commit(&begun));
+  }
+  SetFileOpsForTesting(nullptr);
+  EXPECT_TRUE(begun);
+  EXPECT_EQ(folder_.Snapshot(), new_set_);
+}
+
 TEST_F(FileSetTest, AFinishedSwitchIsNotDoneAgain) {
   ASSERT_TRUE(WriteNewSet());
   folder_.Write("Base/Words.Dat", "changed after the switch");

@@ -138,8 +138,12 @@ void RealDisk::SaveRtfTogether(const std::vector<RtfSave>& saves, size_t* saved)
     ++flushed;
   }
   for (size_t i = flushed; i < ready; ++i) DiscardTemp(&temps[i]);
-  while (*saved < flushed && PutInPlace(durable[*saved])) {
+  while (*saved < flushed) {
     const size_t i = *saved;
+    const WriteResult put = PutInPlace(durable[i]);
+    if (put == WriteResult::kFailed) break;
+    // In place all the same: saved, only not confirmed.
+    if (put == WriteResult::kUnconfirmed) unconfirmed_.push_back(saves[i].path);
     if (const LineList* lines = lines_of(i); saves[i].lines != nullptr || saves[i].file->rows()) {
       Saved(files[i], written[i], *lines, exact[i] != 0);
     } else {
@@ -245,11 +249,19 @@ void RealDisk::SaveText(const std::string& path, const LineList& lines) {
   EncodePlainText(lines, &buffer_);
   const std::string file = ResolvePath(path, working_dir_);
   struct stat written;
-  if (!WriteFileAtomically(file, buffer_, &written)) throw FileError::CannotCreate(path);
+  const WriteResult result = WriteFileAtomically(file, buffer_, &written);
+  if (result == WriteResult::kFailed) throw FileError::CannotCreate(path);
+  if (result == WriteResult::kUnconfirmed) unconfirmed_.push_back(path);
   // Not remembered: plain text may load back otherwise (a text that reads
   // as UTF-8 is decoded).
   images_.erase(file);
   Saved(file, written, lines, false);
+}
+
+std::vector<std::string> RealDisk::TakeUnconfirmedSaves() {
+  std::vector<std::string> paths;
+  paths.swap(unconfirmed_);
+  return paths;
 }
 
 bool RealDisk::SameFile(const std::string& a, const std::string& b) {

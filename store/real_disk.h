@@ -56,6 +56,7 @@ class RealDisk : public Disk {
   void SaveRtf(const std::string& path, const LineList& lines) override;
   void SaveRtfTogether(const std::vector<RtfSave>& saves, size_t* saved) override;
   void SaveText(const std::string& path, const LineList& lines) override;
+  std::vector<std::string> TakeUnconfirmedSaves() override;
   // Reads the file afresh every time (never from the rows kept of it).
   void LoadText(const std::string& path, size_t max_bytes, std::string* text) override;
   // Same device and inode where both exist (another spelling, an absolute
@@ -156,6 +157,7 @@ class RealDisk : public Disk {
   std::map<std::string, SavedRtf> images_;  // of large files saved, by file-system path
   std::map<std::string, std::shared_ptr<RowHashes>> row_hashes_;  // by file-system path
   size_t files_read_ = 0;
+  std::vector<std::string> unconfirmed_;  // see TakeUnconfirmedSaves
   std::unique_ptr<BackgroundLoad> preload_;
   std::unique_ptr<FolderLock> lock_;
   bool locks_base_ = false;  // lock_ is on the folder Base

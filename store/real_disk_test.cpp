@@ -204,12 +204,34 @@ TEST_F(RealDiskTest, WithoutTheLockNothingIsChanged) {
   EXPECT_NE(Read("Base/Words.Dat"), old_bytes);
 }
 
-TEST_F(RealDiskTest, AFailingFlushOfTheFolderFailsTheSave) {
+// After the rename the new file is there: a failing flush of the folder must
+// not be reported as a save that changed nothing, or a caller would do the
+// change again. The save goes on, and the disk names the file as unconfirmed.
+TEST_F(RealDiskTest, AFailingFlushOfTheFolderLeavesTheSaveMadeButUnconfirmed) {
   RealDisk disk(dir_);
+  disk.SaveRtf("Base\\Words.Dat", LineList{"old"});
+  EXPECT_TRUE(disk.TakeUnconfirmedSaves().empty());
   InjectWriteFailureForTesting(WriteStep::kFlushFolder);
-  EXPECT_EQ(ErrorOf([&] { disk.SaveRtf("Base\\Words.Dat", LineList{"new"}); }),
-            "Cannot create file Base\\Words.Dat");
+  const LineList pool{"pool"};
+  size_t saved = 0;
+  EXPECT_EQ(ErrorOf([&] {
+              disk.SaveRtf("Base\\Words.Dat", LineList{"new"});
+              disk.SaveText("Base\\X.Dat", LineList{"text"});
+              disk.SaveRtfTogether({{"Base\\W1.Dat", &pool}, {"Base\\W2.Dat", &pool}}, &saved);
+            }),
+            "");
   InjectWriteFailureForTesting(WriteStep::kNone);
+  EXPECT_EQ(saved, 2u);
+  EXPECT_EQ(
+      disk.TakeUnconfirmedSaves(),
+      (std::vector<std::string>{"Base\\Words.Dat", "Base\\X.Dat", "Base\\W1.Dat", "Base\\W2.Dat"}));
+  EXPECT_TRUE(disk.TakeUnconfirmedSaves().empty());  // each is told once
+  LineList rows;
+  disk.Load("Base\\Words.Dat", &rows);
+  EXPECT_EQ(rows, LineList{"new"});
+  RealDisk fresh(dir_);
+  fresh.Load("Base\\W2.Dat", &rows);
+  EXPECT_EQ(rows, pool);
 }
 
 TEST_F(RealDiskTest, ASaveKeepsTheFilesModeAndOwnerAndAPrivateOneStaysPrivate) {
@@ -233,7 +255,7 @@ TEST_F(RealDiskTest, ASaveKeepsTheFilesModeAndOwnerAndAPrivateOneStaysPrivate) {
   for (bool existed : {false, true}) {
     const std::string copy = dir_ + "/copy.txt";
     if (existed) chmod(copy.c_str(), 0644);
-    ASSERT_TRUE(WritePrivateFileAtomically(copy, "all I said"));
+    ASSERT_EQ(WritePrivateFileAtomically(copy, "all I said"), WriteResult::kDone);
     ASSERT_EQ(stat(copy.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u) << existed;
   }
@@ -439,8 +461,9 @@ TEST_F(SaveTogetherTest, BothAreWrittenBeforeEitherIsWaitedForThenPutInPlaceInOr
 
 // Whatever step fails, the files end as saving them one after the other
 // would leave them: the files before the failing one saved, it and those
-// after as they were (a failing flush of the folder leaves the new file in
-// place, unconfirmed, as a single save does), and no temporary file.
+// after as they were, and no temporary file. A failing flush of the folder
+// leaves the new file in place, unconfirmed, as a single save does, and the
+// save goes on.
 TEST_F(SaveTogetherTest, AFailingStepLeavesWhatSavingOneByOneWould) {
   const struct {
     const char* step;
@@ -453,12 +476,12 @@ TEST_F(SaveTogetherTest, AFailingStepLeavesWhatSavingOneByOneWould) {
       {"write", "W1.Dat", "Cannot create file Base\\W1.Dat", false, false},
       {"sync", "W1.Dat", "Cannot create file Base\\W1.Dat", false, false},
       {"rename", "W1.Dat", "Cannot create file Base\\W1.Dat", false, false},
-      {"flush-folder", "W1.Dat", "Cannot create file Base\\W1.Dat", true, false},
+      {"flush-folder", "W1.Dat", "", true, true},
       {"create", "Words.Dat", "Cannot create file Base\\Words.Dat", true, false},
       {"write", "Words.Dat", "Cannot create file Base\\Words.Dat", true, false},
       {"sync", "Words.Dat", "Cannot create file Base\\Words.Dat", true, false},
       {"rename", "Words.Dat", "Cannot create file Base\\Words.Dat", true, false},
-      {"flush-folder", "Words.Dat", "Cannot create file Base\\Words.Dat", true, true},
+      {"flush-folder", "Words.Dat", "", true, true},
   };
   for (const auto& c : kCases) {
     const std::string what = std::string(c.step) + " " + c.name;
@@ -470,7 +493,15 @@ TEST_F(SaveTogetherTest, AFailingStepLeavesWhatSavingOneByOneWould) {
     size_t saved = 9;
     EXPECT_EQ(SaveBoth(&disk, &saved), c.error) << what;
     SetFileOpsForTesting(nullptr);
-    EXPECT_EQ(saved, c.pool_new && std::string(c.name) != "W1.Dat" ? 1u : 0u) << what;
+    EXPECT_EQ(saved, c.words_new                                     ? 2u
+                     : c.pool_new && std::string(c.name) != "W1.Dat" ? 1u
+                                                                     : 0u)
+        << what;
+    const bool unconfirmed = std::string(c.step) == "flush-folder";
+    EXPECT_EQ(disk.TakeUnconfirmedSaves(),
+              unconfirmed ? std::vector<std::string>{"Base\\" + std::string(c.name)}
+                          : std::vector<std::string>{})
+        << what;
     EXPECT_EQ(Read("Base/W1.Dat") != old_pool_, c.pool_new) << what;
     EXPECT_EQ(Read("Base/Words.Dat") != old_words_, c.words_new) << what;
     EXPECT_EQ(FilesInBase(), 2) << what << ": a temporary file was left behind";

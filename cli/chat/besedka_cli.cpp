@@ -6,6 +6,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "options/data_folder.h"
 #include "options/messages.h"
 #include "platform/clock.h"
+#include "platform/cp1251.h"
 #include "platform/folder_lock.h"
 #include "platform/process_memory.h"
 #include "platform/random.h"
@@ -50,15 +52,20 @@ class ReaderOutput : public CliOutput {
         err_terminal_(isatty(STDERR_FILENO) != 0) {}
   void Say(const std::string& utf8_line) override {
     reader_->Print(out_terminal_ ? ShowControls(utf8_line) : utf8_line, false);
+    // Each line is flushed as it is printed: a failure shows here.
+    if (std::ferror(stdout) && write_error_ == 0) write_error_ = errno != 0 ? errno : EIO;
   }
   void Warn(const std::string& utf8_line) override {
     reader_->Print(err_terminal_ ? ShowControls(utf8_line) : utf8_line, true);
   }
+  // The errno of the first line that could not be written; 0 while none.
+  int write_error() const { return write_error_; }
 
  private:
   LineReader* reader_;
   bool out_terminal_;
   bool err_terminal_;
+  int write_error_ = 0;
 };
 
 struct Options {
@@ -101,6 +108,9 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   return options;
 }
 
+// The errno of a reply that could not be written, for CloseStandardOutput.
+int output_error = 0;
+
 int Run(const Options& options) {
   const std::string folder = ChooseDataFolder(options.dir).dir;
   if (!HoldsBase(folder)) {
@@ -138,13 +148,37 @@ int Run(const Options& options) {
                      options.remarks);
   Ticker ticker(std::chrono::milliseconds(1000));
 
+  // A save whose file is in place but not confirmed by the disk is no
+  // failed turn: the turn goes on, and the user is told, and the exit
+  // status says it, so that nobody takes the run for a clean one.
+  bool unconfirmed = false;
+  const auto tell_unconfirmed = [&] {
+    for (const std::string& path : disk.TakeUnconfirmedSaves()) {
+      output.Warn(Fill(Tr("%1 is saved, but the disk did not confirm it, so a power cut may "
+                          "still undo it"),
+                       {UnixPaths(Cp1251ToUtf8(path))}));
+      unconfirmed = true;
+    }
+  };
+  const auto finish = [&](int status) {
+    tell_unconfirmed();
+    output_error = output.write_error();
+    return status == 0 && unconfirmed ? 1 : status;
+  };
   session.StartUp();
   for (;;) {
-    if (Interrupted()) return kInterruptedStatus;
-    std::optional<std::string> line = reader->ReadLine(&ticker, [&] { session.Tick(); });
-    if (Interrupted()) return kInterruptedStatus;
-    if (!line) return session.EndOfInput();
-    if (session.HandleLine(*line) == CliSession::Next::kEnd) return 0;
+    if (Interrupted()) return finish(kInterruptedStatus);
+    std::optional<std::string> line = reader->ReadLine(&ticker, [&] {
+      session.Tick();
+      tell_unconfirmed();
+    });
+    if (Interrupted()) return finish(kInterruptedStatus);
+    if (!line) return finish(session.EndOfInput());
+    if (session.HandleLine(*line) == CliSession::Next::kEnd) return finish(0);
+    tell_unconfirmed();
+    // Nobody gets the replies: talking on would learn from lines whose
+    // answers are lost. The conversation ends as at the end of input.
+    if (output.write_error() != 0) return finish(session.EndOfInput());
   }
 }
 
@@ -155,6 +189,7 @@ int main(int argc, char** argv) {
   besedka::InitMessages();
   besedka::ReturnLargeBlocksToTheSystem();
   const auto parsed = besedka::ParseOptions(argc, argv);
-  if (const int* status = std::get_if<int>(&parsed)) return *status;
-  return besedka::Run(std::get<besedka::Options>(parsed));
+  const int* usage = std::get_if<int>(&parsed);
+  const int status = usage != nullptr ? *usage : besedka::Run(std::get<besedka::Options>(parsed));
+  return besedka::CloseStandardOutput("besedka-cli", status, besedka::output_error);
 }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "conversation/input_rule.h"
+#include "platform/file_io.h"
+#include "store/real_disk.h"
 #include "testing/conversation_fixture.h"
+#include "testing/temp_data_folder.h"
 
 namespace besedka {
 namespace {
@@ -146,6 +149,31 @@ TEST_F(CliSessionTest, EndOfInputExitsWithTheStatusOfTheLog) {
   disk.FailSaves("Base\\Log.Tavrin");
   EXPECT_EQ(piped.EndOfInput(), 1);
   EXPECT_EQ(out.warned, Lines{"Cannot create file Base/Log.Tavrin."});
+}
+
+// A save whose file went in place, though the disk did not confirm the flush
+// of its folder, is no failed turn: "Cannot create file" would be untrue,
+// and the turn's reply is given. The program asks the disk and tells the user.
+TEST(CliSessionOnDiskTest, AnUnconfirmedSaveIsNoFailedTurn) {
+  TempDataFolder folder;
+  folder.Fill(20);
+  const std::string old_words = folder.Read("Base/Words.Dat");
+  RealDisk disk(folder.path());
+  FakeClock clock;
+  Random random;
+  Conversation conversation(&disk, &clock, &random);
+  RecordingOutput out;
+  CliSession session(&conversation, &out, CliSession::Protocol::kText, false);
+  session.StartUp();
+  InjectWriteFailureForTesting(WriteStep::kFlushFolder);
+  session.HandleLine("совсем новая фраза");
+  session.HandleLine("ещё одна новая фраза");
+  InjectWriteFailureForTesting(WriteStep::kNone);
+  EXPECT_EQ(out.warned, Lines{});
+  ASSERT_EQ(out.said.size(), 2u);
+  EXPECT_NE(out.said[1], "");
+  EXPECT_NE(folder.Read("Base/Words.Dat"), old_words);
+  EXPECT_FALSE(disk.TakeUnconfirmedSaves().empty());
 }
 
 TEST_F(CliSessionTest, IdleRemarkIsPrintedLikeAReply) {

@@ -97,6 +97,32 @@ TEST_F(ProgramTest, WindowWithoutADisplaySaysSoAndPointsToTheTerminal) {
 }
 #endif
 
+// Output that cannot be written is a failure, never a quiet success: the
+// replies, the help or the version would be lost without a word.
+TEST_F(ProgramTest, OutputThatCannotBeWrittenFailsTheProgram) {
+  std::vector<std::vector<std::string>> commands = {
+      {BESEDKA_CLI},
+      {BESEDKA_CLI, "--help"},
+      {BESEDKA_CLI, "--version"},
+      {BESEDKA_DATA, "--help"},
+      {BESEDKA_DATA, "--version"},
+#ifdef BESEDKA_WINDOW
+      {BESEDKA_WINDOW, "--help"},
+      {BESEDKA_WINDOW, "--version"},
+#endif
+  };
+  for (const std::vector<std::string>& command : commands) {
+    std::string line = "exec";
+    for (const std::string& word : command) line += " '" + word + "'";
+    const ProgramRun run = Run({"sh", "-c", line + " > /dev/full"});
+    const std::string name = fs::path(command[0]).filename().string();
+    EXPECT_EQ(run.status, 1) << line;
+    EXPECT_NE(run.err.find(name + ": cannot write to standard output: No space left on device"),
+              std::string::npos)
+        << line << ": " << run.err;
+  }
+}
+
 TEST_F(ProgramTest, OutsideADataFolderTheTerminalProgramSaysWhereItLooked) {
   const std::string nowhere = folder_.PathOf("nowhere");
   fs::create_directory(nowhere);

@@ -56,7 +56,7 @@ std::string ReadOrFail(const std::string& path) {
 }
 
 void WriteOrFail(const std::string& path, std::string_view bytes, std::string_view done) {
-  if (!WriteFileAtomically(path, bytes)) {
+  if (WriteFileAtomically(path, bytes) != WriteResult::kDone) {
     throw Failure{Fill(Tr("Cannot write %1"), {Shown(path)}) + std::string(done)};
   }
 }
@@ -140,10 +140,17 @@ int BackupCommand(const Invocation& call) {
                      .c_str());
     return kDone;
   }
+  // A backup killed while writing left its temporary file beside the
+  // target, a copy of everything: it goes now (a link is written through,
+  // so its temporary file lies beside the file it names).
+  std::string file = target;
+  struct stat st;
+  if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ResolveOwnLink(target, &file);
+  RemoveUnfinishedWrites(FolderOfPath(file), 0, file.substr(file.rfind('/') + 1));
   // Private: it holds everything the user ever said.
-  if (!WritePrivateFileAtomically(target, text)) {
-    throw Failure{Fill(Tr("Cannot write %1"), {Shown(target)})};
-  }
+  const WriteResult written = WritePrivateFileAtomically(target, text);
+  if (written == WriteResult::kFailed) throw Failure{Fill(Tr("Cannot write %1"), {Shown(target)})};
+  if (written == WriteResult::kUnconfirmed) NoteUnconfirmedSave(target);
   Print(Fill(Tr("Saved %1 files (%2 rows) to %3"),
              {std::to_string(sections.size()), std::to_string(rows), target}) +
         "\n");

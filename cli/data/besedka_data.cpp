@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli/data/data_command.h"
+#include "cli/data/data_folder.h"
 #include "options/command_line.h"
 #include "options/data_folder.h"
 #include "options/messages.h"
@@ -216,16 +217,25 @@ int Main(int argc, char** argv) {
     if (call.args.size() < command.min_args || call.args.size() > command.max_args) {
       return UsageOf(command);
     }
+    int status = kFailed;
     try {
-      return command.run(call);
+      status = command.run(call);
     } catch (const Failure& failure) {
       std::fprintf(stderr, "%s: %s\n", kProgram.data(), failure.message.c_str());
-      return kFailed;
     } catch (const std::bad_alloc&) {
       // Every command works out its changes in memory before it writes.
       std::fprintf(stderr, "%s: %s\n", kProgram.data(), Tr("Out of memory; nothing was changed"));
-      return kFailed;
     }
+    // Said after the command's own report, which tells what was changed.
+    for (const std::string& path : TakeUnconfirmedSaves()) {
+      std::fprintf(stderr, "%s: %s\n", kProgram.data(),
+                   Fill(Tr("%1 is saved, but the disk did not confirm it, so a power cut may "
+                           "still undo it; the change is made: do not run the command again"),
+                        {Shown(path)})
+                       .c_str());
+      status = kFailed;
+    }
+    return status;
   }
   return UsageFailure(kProgram.data(), Fill(Tr("unknown command '%1'"), {name}));
 }
@@ -236,17 +246,7 @@ int Main(int argc, char** argv) {
 int main(int argc, char** argv) {
   besedka::InitMessages();
   besedka::ReturnLargeBlocksToTheSystem();
-  const int status = besedka::Main(argc, argv);
   // What reached standard output must have reached its file: a shell's
   // "show > copy" is only as good as this.
-  const bool written = !std::ferror(stdout);
-  const bool closed = std::fclose(stdout) == 0;
-  if (status != besedka::kFailed && !(written && closed)) {
-    std::fprintf(
-        stderr, "besedka-data: %s\n",
-        besedka::Fill(besedka::Tr("cannot write to standard output: %1"), {std::strerror(errno)})
-            .c_str());
-    return besedka::kFailed;
-  }
-  return status;
+  return besedka::CloseStandardOutput("besedka-data", besedka::Main(argc, argv));
 }

@@ -1,5 +1,7 @@
 // stats, check, find, forget-answer and forget-row, run as a user runs them,
 // and the refusals every command shares.
+#include <sys/stat.h>
+
 #include <clocale>
 
 #include "cli/data/data_care_fixture.h"
@@ -260,6 +262,27 @@ TEST_F(CareTest, EveryCommandRefusesAFolderOrFileItCannotUse) {
   fs::create_directory(dir_ / "Base/Words.Dat");
   const Result folder = Data({"forget-row", "1"});
   EXPECT_EQ(folder.err, "besedka-data: Base/Words.Dat is a folder, not a file\n");
+}
+
+// A pool that is there but no file (a named pipe, a folder) is neither
+// missing nor to be passed over: stats and find say what it is and fail.
+TEST_F(CareTest, APoolThatIsNoRegularFileIsNamedNotSkipped) {
+  for (const bool pipe : {true, false}) {
+    fs::remove_all(dir_ / "Base/W2.Dat");
+    if (pipe) {
+      ASSERT_EQ(mkfifo((dir_ / "Base/W2.Dat").c_str(), 0644), 0);
+    } else {
+      fs::create_directory(dir_ / "Base/W2.Dat");
+    }
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"stats"}, std::vector<std::string>{"find", "привет"}}) {
+      const Result run = Data(command);
+      EXPECT_EQ(run.status, 1) << command[0] << pipe;
+      EXPECT_EQ(run.err,
+                "besedka-data: Base/W2.Dat is not a file that can be read (not a regular file)\n")
+          << command[0] << pipe;
+    }
+  }
 }
 
 TEST_F(CareTest, WithoutDirUsesTheFolderTheInstalledProgramUses) {

@@ -104,12 +104,27 @@ std::string BytesOf(const DataFile& file) {
   return bytes;
 }
 
+std::vector<std::string>& UnconfirmedSaves() {
+  static std::vector<std::string> paths;
+  return paths;
+}
+
 }  // namespace
 
+std::vector<std::string> TakeUnconfirmedSaves() {
+  std::vector<std::string> paths;
+  paths.swap(UnconfirmedSaves());
+  return paths;
+}
+
+void NoteUnconfirmedSave(const std::string& path) { UnconfirmedSaves().push_back(path); }
+
 void SaveLineListFile(const DataFile& file) {
-  if (!WriteFileAtomically(file.path, BytesOf(file))) {
+  const WriteResult result = WriteFileAtomically(file.path, BytesOf(file));
+  if (result == WriteResult::kFailed) {
     throw Failure{Fill(Tr("Cannot write %1; it is as it was"), {Shown(file.path)})};
   }
+  if (result == WriteResult::kUnconfirmed) NoteUnconfirmedSave(file.path);
 }
 
 void SaveLineListFiles(const std::string& folder, const std::vector<const DataFile*>& files) {
@@ -158,7 +173,16 @@ std::string DataFolder::PathOf(std::string_view name) const {
   return ResolvePath(Utf8ToCp1251(name).text, base_);
 }
 
-bool DataFolder::Has(std::string_view name) const { return IsRegularFile(PathOf(name)); }
+bool DataFolder::Has(std::string_view name) const {
+  const std::string path = PathOf(name);
+  if (IsRegularFile(path)) return true;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return false;
+  throw Failure{Fill(Tr("%1 is not a file that can be read (%2)"),
+                     {Shown(path), S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0
+                                       ? Tr("a link to nothing")
+                                       : Tr("not a regular file")})};
+}
 
 DataFile DataFolder::Load(std::string_view name) const { return LoadLineListFile(PathOf(name)); }
 

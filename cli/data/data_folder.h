@@ -36,8 +36,18 @@ DataFile LoadLineListFile(const std::string& path, TextOrigin origin = TextOrigi
 
 // Replaces the file at `file.path` atomically with `file.rows`, as RTF or, when
 // `file.rtf` is false, as plain text in Windows-1251 with CR LF. Throws Failure
-// when it cannot; the old file is then as it was.
+// when it cannot; the old file is then as it was. A file put in place whose
+// folder flush failed is saved, noted for TakeUnconfirmedSaves.
 void SaveLineListFile(const DataFile& file);
+
+// The files (file-system paths) that the saves of this process put in place
+// since the last call without the disk confirming them: the flush of their
+// folder failed, so a power cut may still bring the old version back. Each
+// is named once. The command's change is made: the program says so and
+// exits with 1, never inviting a run that would make the change again.
+std::vector<std::string> TakeUnconfirmedSaves();
+// Adds `path` to what TakeUnconfirmedSaves gives, for a save of its own.
+void NoteUnconfirmedSave(const std::string& path);
 
 // Replaces the files at the paths of `files` as one set (file_set.h), the
 // switch kept in `folder`, whose lock the caller holds. Throws Failure when
@@ -60,6 +70,9 @@ class DataFolder {
   // The path of the file of Base/ that the program names `name`, matched
   // without regard to letter case ("Words.Dat" finds "WORDS.DAT").
   std::string PathOf(std::string_view name) const;
+  // True for a regular file (or a link to one), false when nothing bears
+  // the name. Throws Failure saying what is there instead (a folder, a named
+  // pipe, a link to nothing): such a file is neither read nor taken for missing.
   bool Has(std::string_view name) const;
 
   // LoadLineListFile(PathOf(name)).

@@ -3,10 +3,14 @@
 
 #include "cli/data/backup_text.h"
 #include "cli/data/data_command.h"
+#include "cli/data/data_folder.h"
 #include "cli/data/knowledge_rows.h"
 #include "conversation/log_block.h"
 #include "engine/knowledge_base.h"
+#include "formats/line_list_file.h"
 #include "platform/cp1251.h"
+#include "platform/file_io.h"
+#include "testing/temp_data_folder.h"
 #include "testing/text.h"
 
 namespace besedka {
@@ -117,6 +121,27 @@ TEST(AnswerAdderTest, ManyAnswersCostLinearWorkAndGiveTheSameRows) {
   const size_t small = merge(1000, &expected);
   const size_t large = merge(2000, &expected);
   EXPECT_LT(large, small * 5 / 2) << small << " then " << large;
+}
+
+// forget-row and the other commands that change one file save through here.
+// Once the new file is in place, a failing flush of its folder must not read
+// "it is as it was": run again, forget-row would remove a second row.
+TEST(SaveLineListFileTest, AFailingFolderFlushLeavesTheSaveMadeButUnconfirmed) {
+  TempDataFolder folder;
+  folder.Write("Base/W2.Dat", "old\r\n");
+  const DataFile file{"W2.Dat", folder.PathOf("Base/W2.Dat"), false, 0, LineList{"new"}};
+  InjectWriteFailureForTesting(WriteStep::kFlushFolder);
+  std::string error;
+  try {
+    SaveLineListFile(file);
+  } catch (const Failure& failure) {
+    error = failure.message;
+  }
+  InjectWriteFailureForTesting(WriteStep::kNone);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(folder.Read("Base/W2.Dat"), "new\r\n");
+  EXPECT_EQ(TakeUnconfirmedSaves(), std::vector<std::string>{file.path});
+  EXPECT_TRUE(TakeUnconfirmedSaves().empty());
 }
 
 TEST(BackupTextTest, ReadsBackWhatItWrote) {

@@ -192,6 +192,17 @@ TEST_F(BackupTest, RestoresEveryFileAsItWas) {
             fs::perms::owner_read | fs::perms::owner_write);
 }
 
+// A killed backup leaves its temporary file, all the user's rows in it; the
+// next backup beside it removes those of its own name, and no others.
+TEST_F(BackupTest, ABackupRemovesTheLeftoversOfAKilledOne) {
+  Put("b.txt.tmp-Ab3xY9", {"all I ever said"}, false);
+  Put("c.txt.tmp-Ab3xY9", {"another file's"}, false);
+  const Result backup = Data({"backup", "b.txt"});
+  ASSERT_EQ(backup.status, 0) << backup.err;
+  EXPECT_FALSE(fs::exists(dir_ / "b.txt.tmp-Ab3xY9"));
+  EXPECT_TRUE(fs::exists(dir_ / "c.txt.tmp-Ab3xY9"));
+}
+
 TEST_F(BackupTest, ADataFileThatCannotBeReadFailsTheBackup) {
   const struct {
     const char* name;

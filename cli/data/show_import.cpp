@@ -73,9 +73,9 @@ int ImportCommand(const Invocation& call) {
   if (!lock.Lock() && IsFolder(folder)) {
     throw Failure{Fill(Tr("Cannot lock the folder of %1; nothing was changed"), {target})};
   }
-  if (!WriteFileAtomically(target, rtf)) {
-    throw Failure{Fill(Tr("Cannot create file %1"), {target})};
-  }
+  const WriteResult written = WriteFileAtomically(target, rtf);
+  if (written == WriteResult::kFailed) throw Failure{Fill(Tr("Cannot create file %1"), {target})};
+  if (written == WriteResult::kUnconfirmed) NoteUnconfirmedSave(target);
   Print(Fill(TrN("%1 row saved to %2", "%1 rows saved to %2", rows.size()),
              {std::to_string(rows.size()), target}) +
         "\n");
