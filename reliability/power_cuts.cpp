@@ -462,6 +462,7 @@ int RunPowerCuts(int cuts, uint64_t seed) {
     }
   }
   Tally tally;
+  std::vector<int> cuts_of(scenarios.size());
   int damaged_blocks = 0;
   for (int i = 0; i < cuts; ++i) {
     const size_t which = std::uniform_int_distribution<size_t>(0, scenarios.size() - 1)(random);
@@ -469,6 +470,7 @@ int RunPowerCuts(int cuts, uint64_t seed) {
     const auto damage = std::bernoulli_distribution(0.5)(random) ? PowerCutOps::Damage::kBlocks
                                                                  : PowerCutOps::Damage::kPrefix;
     damaged_blocks += damage == PowerCutOps::Damage::kBlocks;
+    ++cuts_of[which];
     Restore(root, fixture.start);
     PowerCutOps ops(root, step);
     SetFileOpsForTesting(&ops);
@@ -479,6 +481,11 @@ int RunPowerCuts(int cuts, uint64_t seed) {
     ++tally.cuts;
     CheckAfterCut(scenarios[which], step, root, &ops, outcome, finished[which], &tally);
   }
+  std::string spread;
+  for (size_t i = 0; i < scenarios.size(); ++i) {
+    spread += (i == 0 ? "" : ", ") + std::to_string(cuts_of[i]) + " " + scenarios[i].name;
+  }
+  std::printf("cuts: %s\n", spread.c_str());
   std::printf("bytes not flushed: a prefix kept in %d cuts, blocks damaged in %d\n",
               tally.cuts - damaged_blocks, damaged_blocks);
   std::printf("%d power cuts: %d torn files, %d lost turns\n", tally.cuts,
