@@ -92,6 +92,7 @@ ssize_t PowerCutOps::Write(int fd, const void* data, size_t size) {
 ssize_t PowerCutOps::CopyRange(int from, off_t* offset, int to, size_t size) {
   if (!Step()) return -1;
   copy_asked_ += size;
+  if (*offset > 0) copy_asked_within_ += size;
   const off_t start = *offset;
   const ssize_t n = FileOps::CopyRange(from, offset, to, size);
   const auto file = open_.find(to);

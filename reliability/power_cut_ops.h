@@ -50,9 +50,11 @@ class PowerCutOps : public FileOps {
   // Steps taken (before the cut, when there was one).
   int64_t steps() const { return steps_; }
   bool cut() const { return cut_; }
-  // Bytes asked of CopyRange, and of those the bytes the kernel copied (the
-  // rest went through Write).
+  // Bytes asked of CopyRange; of those, the bytes asked from past the start
+  // of their file (the blocks after a changed row), and the bytes the kernel
+  // copied (the rest went through Write).
   uint64_t copy_asked() const { return copy_asked_; }
+  uint64_t copy_asked_within() const { return copy_asked_within_; }
   uint64_t copied_in_kernel() const { return copied_in_kernel_; }
 
   // How the bytes not flushed are lost: see above.
@@ -92,6 +94,7 @@ class PowerCutOps : public FileOps {
   int64_t steps_ = 0;
   bool cut_ = false;
   uint64_t copy_asked_ = 0;
+  uint64_t copy_asked_within_ = 0;
   uint64_t copied_in_kernel_ = 0;
   std::vector<File> files_;
   std::map<int, int> open_;           // fd -> file id

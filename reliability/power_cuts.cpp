@@ -91,8 +91,10 @@ struct Scenario {
   // Its learning turns must leave the pools and the knowledge base as some
   // of their steps, from the first on, would.
   bool learns_in_order = false;
-  // Its later saves copy the unchanged blocks of the file saved before.
-  bool reuses_blocks = false;
+  // Its later saves copy the unchanged blocks of the file saved before: at
+  // least those at its start, or also those after a row that changed.
+  enum class Copies { kNothing, kFromTheStart, kAroundARow };
+  Copies copies = Copies::kNothing;
   // Files outside Base/ and D/ (relative to the root) it writes: each must be
   // absent or a whole version of itself.
   std::vector<std::string> outputs = {};
@@ -104,7 +106,8 @@ struct Scenario {
 constexpr std::string_view kEcho = "Эхо.";
 constexpr std::string_view kEchoRow = "ЭХО.^Строка 05000.;";
 
-// Learning turns; with `echo`, the second phrase is kEcho.
+// Learning turns; with `echo`, the third phrase is kEcho, after a turn whose
+// save has made the image of the knowledge base.
 void Turns(const std::string& root, bool exchange, bool echo, Outcome* outcome) {
   RealDisk disk(root);
   FakeClock clock;
@@ -119,7 +122,7 @@ void Turns(const std::string& root, bool exchange, bool echo, Outcome* outcome) 
       self.set_exchange_path("D:\\Txt.Dat");
     }
     for (int j = 0; j < kTurns; ++j) {
-      const std::string phrase = echo && j == 1 ? W(kEcho) : Phrase(j);
+      const std::string phrase = echo && j == 2 ? W(kEcho) : Phrase(j);
       if (exchange) {
         conversation.SetSelfDialogueText(phrase);
         self.Send("");
@@ -186,13 +189,13 @@ std::vector<Scenario> Scenarios(const Fixture& f) {
       {.name = "turns",
        .run = [](const std::string& root, Outcome* o) { Turns(root, false, false, o); },
        .learns_in_order = true,
-       .reuses_blocks = true},
+       .copies = Scenario::Copies::kFromTheStart},
       {.name = "exchange",
        .run = [](const std::string& root, Outcome* o) { Turns(root, true, false, o); },
-       .reuses_blocks = true},
+       .copies = Scenario::Copies::kFromTheStart},
       {.name = "turns moving a row",
        .run = [](const std::string& root, Outcome* o) { Turns(root, false, true, o); },
-       .reuses_blocks = true},
+       .copies = Scenario::Copies::kAroundARow},
       {.name = "merge",
        .run = [&f](const std::string& root,
                    Outcome*) { DataCommand(MergeCommand, {f.other.path()}, root); },
@@ -456,7 +459,10 @@ int RunPowerCuts(int cuts, uint64_t seed) {
       std::printf("%s changed nothing\n", scenario.name);
       ++idle;
     }
-    if (scenario.reuses_blocks && ops.copy_asked() == 0) {
+    const bool copied = scenario.copies == Scenario::Copies::kAroundARow
+                            ? ops.copy_asked_within() > 0
+                            : ops.copy_asked() > 0;
+    if (scenario.copies != Scenario::Copies::kNothing && !copied) {
       std::printf("%s copied no block of a file saved before\n", scenario.name);
       ++idle;
     }
