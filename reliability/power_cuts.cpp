@@ -156,7 +156,7 @@ struct Fixture {
 
 void MakeFixture(Fixture* f) {
   f->folder.Fill(kRows);
-  // Rows asking a question asked before, for tidy to fold.
+  // Rows asking a question asked before, for tidy to fold, and the echo.
   f->folder.Write("Base/Words.Dat",
                   f->folder.Read("Base/Words.Dat") + W("СТРОКА 00003.^Ещё ответ.;") + "\r\n" +
                       W("СТРОКА 00004.^Ответ 4.;Другой.;") + "\r\n" + W(kEchoRow) + "\r\n");
