@@ -1,8 +1,11 @@
 #include "reliability/power_cut_ops.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -86,9 +89,25 @@ ssize_t PowerCutOps::Write(int fd, const void* data, size_t size) {
   return n;
 }
 
-ssize_t PowerCutOps::CopyRange(int, off_t*, int, size_t) {
-  errno = ENOSYS;
-  return -1;
+ssize_t PowerCutOps::CopyRange(int from, off_t* offset, int to, size_t size) {
+  if (!Step()) return -1;
+  copy_asked_ += size;
+  if (*offset > 0) copy_asked_within_ += size;
+  const off_t start = *offset;
+  const ssize_t n = FileOps::CopyRange(from, offset, to, size);
+  const auto file = open_.find(to);
+  if (n <= 0 || file == open_.end()) return n;
+  copied_in_kernel_ += static_cast<uint64_t>(n);
+  std::string& data = files_[file->second].data;
+  const size_t end = data.size();
+  data.resize(end + static_cast<size_t>(n));
+  for (ssize_t done = 0; done < n;) {
+    const ssize_t got = pread(from, data.data() + end + done, static_cast<size_t>(n - done),
+                              start + static_cast<off_t>(done));
+    if (got <= 0) std::abort();  // the copy's source is gone: the record would lie
+    done += got;
+  }
+  return n;
 }
 
 int PowerCutOps::Sync(int fd) {
@@ -176,7 +195,34 @@ int PowerCutOps::MakeFolder(const char* path, mode_t mode) {
   return result;
 }
 
-void PowerCutOps::LeaveAsAfterCut(std::mt19937_64* random) {
+std::string PowerCutOps::Surviving(const File& file, Damage damage, std::mt19937_64* random) {
+  std::uniform_int_distribution<size_t> kept(file.durable, file.data.size());
+  std::string bytes = file.data.substr(0, kept(*random));
+  if (damage == Damage::kPrefix) return bytes;
+  // Blocks as the file system lays them out, from the file's start: the
+  // first one not flushed may hold flushed bytes, which stay.
+  std::uniform_int_distribution<int> fate(0, 2);
+  std::uniform_int_distribution<int> garbage(0, 255);
+  for (size_t block = file.durable / kBlockBytes * kBlockBytes; block < bytes.size();
+       block += kBlockBytes) {
+    const size_t from = std::max(block, file.durable);
+    const size_t to = std::min(block + kBlockBytes, bytes.size());
+    switch (fate(*random)) {
+      case 0:  // as written
+        break;
+      case 1:
+        std::fill(bytes.begin() + static_cast<ptrdiff_t>(from),
+                  bytes.begin() + static_cast<ptrdiff_t>(to), '\0');
+        break;
+      default:
+        for (size_t i = from; i < to; ++i) bytes[i] = static_cast<char>(garbage(*random));
+        break;
+    }
+  }
+  return bytes;
+}
+
+void PowerCutOps::LeaveAsAfterCut(std::mt19937_64* random, Damage damage) {
   std::map<std::string, int> names = durable_names_;
   std::set<std::string> folders = folders_;
   std::bernoulli_distribution done(0.5);
@@ -214,10 +260,9 @@ void PowerCutOps::LeaveAsAfterCut(std::mt19937_64* random) {
   }
   for (const auto& [name, id] : names) {
     if (!stands(FolderOf(name))) continue;
-    const File& file = files_[static_cast<size_t>(id)];
-    std::uniform_int_distribution<size_t> kept(file.durable, file.data.size());
+    const std::string bytes = Surviving(files_[static_cast<size_t>(id)], damage, random);
     std::ofstream out(root_ + "/" + name, std::ios::binary);
-    out.write(file.data.data(), static_cast<std::streamsize>(kept(*random)));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
 }
 

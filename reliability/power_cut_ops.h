@@ -4,11 +4,15 @@
 // the disk could have been left in at that moment.
 //
 // What may be lost in a cut, as on a journalling Linux file system without
-// promises beyond POSIX: the bytes of a file written since its last fsync
-// (any prefix of them may survive), and each creation, rename, removal of a
-// name and new folder made since the last fsync of its folder (each one done
-// or not, independently, in order; a rename of a name that is not there is
-// not done). What was flushed survives.
+// promises beyond POSIX: the bytes of a file written since its last fsync,
+// and each creation, rename, removal of a name and new folder made since the
+// last fsync of its folder (each one done or not, independently, in order; a
+// rename of a name that is not there is not done). What was flushed
+// survives. The bytes not flushed are lost in one of two ways, chosen per
+// cut: any prefix of them survives (a file system that orders its writes),
+// or the file keeps any length up to what was written and each 4 KB block
+// not flushed holds what was written, zeroes or garbage (one that does not,
+// as the fault-injecting test environments of databases model it).
 #ifndef BESEDKA_RELIABILITY_POWER_CUT_OPS_H_
 #define BESEDKA_RELIABILITY_POWER_CUT_OPS_H_
 
@@ -33,7 +37,8 @@ class PowerCutOps : public FileOps {
 
   int CreateTemp(char* path_template) override;
   ssize_t Write(int fd, const void* data, size_t size) override;
-  // Refused, so that every byte goes through Write and is recorded.
+  // The real in-kernel copy; the bytes it copied are read back from `from`
+  // and recorded as if written.
   ssize_t CopyRange(int from, off_t* offset, int to, size_t size) override;
   int Sync(int fd) override;
   int Close(int fd) override;
@@ -45,10 +50,20 @@ class PowerCutOps : public FileOps {
   // Steps taken (before the cut, when there was one).
   int64_t steps() const { return steps_; }
   bool cut() const { return cut_; }
+  // Bytes asked of CopyRange; of those, the bytes asked from past the start
+  // of their file (the blocks after a changed row), and the bytes the kernel
+  // copied (the rest went through Write).
+  uint64_t copy_asked() const { return copy_asked_; }
+  uint64_t copy_asked_within() const { return copy_asked_within_; }
+  uint64_t copied_in_kernel() const { return copied_in_kernel_; }
+
+  // How the bytes not flushed are lost: see above.
+  enum class Damage { kPrefix, kBlocks };
+  static constexpr size_t kBlockBytes = 4096;
 
   // Rewrites the folder as the disk may have been left at the cut (or now,
   // with no cut), drawing what survived from `random`.
-  void LeaveAsAfterCut(std::mt19937_64* random);
+  void LeaveAsAfterCut(std::mt19937_64* random, Damage damage = Damage::kPrefix);
 
   // Every whole content the file at `path` (relative to the root) has had:
   // as it was at the start and each version put in its place by a rename.
@@ -71,11 +86,16 @@ class PowerCutOps : public FileOps {
   // is off (this step being the one that cut it, or later).
   bool Step();
   std::string Relative(const std::string& path) const;
+  // What survives of `file` under `damage`.
+  static std::string Surviving(const File& file, Damage damage, std::mt19937_64* random);
 
   std::string root_;
   int64_t cut_at_;
   int64_t steps_ = 0;
   bool cut_ = false;
+  uint64_t copy_asked_ = 0;
+  uint64_t copy_asked_within_ = 0;
+  uint64_t copied_in_kernel_ = 0;
   std::vector<File> files_;
   std::map<int, int> open_;           // fd -> file id
   std::map<std::string, int> names_;  // as now: path -> file id

@@ -1,6 +1,8 @@
 #include "reliability/power_cut_ops.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <random>
 #include <set>
@@ -16,7 +18,9 @@ class PowerCutOpsTest : public ::testing::Test {
  protected:
   // The files of Base/ after a save of "new" over "old" cut at `step`, for
   // each of `draws` ways the disk could have been left.
-  std::set<std::map<std::string, std::string>> Outcomes(int64_t step, int draws) {
+  std::set<std::map<std::string, std::string>> Outcomes(
+      int64_t step, int draws, const std::string& written = "new",
+      PowerCutOps::Damage damage = PowerCutOps::Damage::kPrefix) {
     std::set<std::map<std::string, std::string>> outcomes;
     std::mt19937_64 random(1);
     for (int i = 0; i < draws; ++i) {
@@ -24,10 +28,10 @@ class PowerCutOpsTest : public ::testing::Test {
       folder.Write("Base/Words.Dat", "old");
       PowerCutOps ops(folder.path(), step);
       SetFileOpsForTesting(&ops);
-      WriteFileAtomically(folder.PathOf("Base/Words.Dat"), "new");
+      WriteFileAtomically(folder.PathOf("Base/Words.Dat"), written);
       SetFileOpsForTesting(nullptr);
       steps_ = ops.steps();
-      ops.LeaveAsAfterCut(&random);
+      ops.LeaveAsAfterCut(&random, damage);
       outcomes.insert(folder.Snapshot());
     }
     return outcomes;
@@ -72,6 +76,62 @@ TEST_F(PowerCutOpsTest, BytesNotFlushedSurviveAsAnyPrefixOrNotAtAll) {
   for (const std::string& bytes : temp_contents)
     EXPECT_EQ(std::string("new").substr(0, bytes.size()), bytes);
   EXPECT_GE(temp_contents.size(), 2u);
+}
+
+TEST_F(PowerCutOpsTest, BlocksNotFlushedHoldWhatWasWrittenZeroesOrGarbage) {
+  // Cut at the fsync of three blocks and a bit: each block of the temporary
+  // file, as far as it reaches, is one of the three.
+  const std::string written(3 * PowerCutOps::kBlockBytes + 10, 'n');
+  std::set<std::string> fates;
+  for (const Files& files : Outcomes(2, 40, written, PowerCutOps::Damage::kBlocks)) {
+    EXPECT_EQ(files.at("Words.Dat"), "old");
+    for (const auto& [name, bytes] : files) {
+      if (name == "Words.Dat") continue;
+      ASSERT_LE(bytes.size(), written.size());
+      for (size_t at = 0; at < bytes.size(); at += PowerCutOps::kBlockBytes) {
+        const std::string block = bytes.substr(at, PowerCutOps::kBlockBytes);
+        const std::string as_written = written.substr(at, block.size());
+        if (block == as_written) {
+          fates.insert("written");
+        } else if (block == std::string(block.size(), '\0')) {
+          fates.insert("zeroes");
+        } else {
+          fates.insert("garbage");
+        }
+      }
+    }
+  }
+  EXPECT_EQ(fates, (std::set<std::string>{"written", "zeroes", "garbage"}));
+}
+
+TEST_F(PowerCutOpsTest, BytesCopiedInTheKernelAreRecordedAsWritten) {
+  TempDataFolder folder;
+  folder.Write("Base/Words.Dat", "old words");
+  folder.Write("source", "..copied..");
+  const int source = open(folder.PathOf("source").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(source, 0);
+  PowerCutOps ops(folder.path(), -1);
+  SetFileOpsForTesting(&ops);
+  bool given = false;
+  const bool saved = WriteFileAtomicallyInParts(
+      folder.PathOf("Base/Words.Dat"),
+      [&](FilePart* part) {
+        if (given) return false;
+        given = true;
+        part->from = source;
+        part->offset = 2;
+        part->length = 6;
+        return true;
+      },
+      nullptr);
+  SetFileOpsForTesting(nullptr);
+  close(source);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(ops.copy_asked(), 6u);
+  EXPECT_EQ(ops.VersionsOf("Base/Words.Dat").back(), "copied");
+  std::mt19937_64 random(1);
+  ops.LeaveAsAfterCut(&random);
+  EXPECT_EQ(folder.Read("Base/Words.Dat"), "copied");
 }
 
 }  // namespace

@@ -42,7 +42,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kRows = 300;
+// Enough rows that the knowledge base, saved as RTF, is larger than a save's
+// part (512 KB): RealDisk keeps its image, and the later saves of a run
+// copy its unchanged blocks.
+constexpr int kRows = 10000;
 constexpr int kTurns = 4;
 
 // A whole folder's files, path relative to it -> bytes.
@@ -77,20 +80,35 @@ struct Outcome {
 
 struct Scenario {
   const char* name;
+  // Runs the writer in `root`; fills what it showed.
+  std::function<void(const std::string& root, Outcome* outcome)> run;
+  // Files (relative to the root) to be all old or all new together.
+  std::vector<std::string> set = {};
   // Run again after the cut, it must leave what one whole run leaves.
   bool again = false;
   // Replacing the set, it keeps the old files in a folder Base.bak-*.
   bool keeps_old = false;
-  // Runs the writer in `root`; fills what it showed.
-  std::function<void(const std::string& root, Outcome* outcome)> run;
-  // Files (relative to the root) to be all old or all new together.
-  std::vector<std::string> set;
   // Its learning turns must leave the pools and the knowledge base as some
   // of their steps, from the first on, would.
   bool learns_in_order = false;
+  // Its later saves copy the unchanged blocks of the file saved before: at
+  // least those at its start, or also those after a row that changed.
+  enum class Copies { kNothing, kFromTheStart, kAroundARow };
+  Copies copies = Copies::kNothing;
+  // Files outside Base/ and D/ (relative to the root) it writes: each must be
+  // absent or a whole version of itself.
+  std::vector<std::string> outputs = {};
 };
 
-void Turns(const std::string& root, bool exchange, Outcome* outcome) {
+// A question whose one answer is the question of a row in the middle of the
+// knowledge base: the turn after it adds an answer to that row, which moves
+// to the end, and the save copies the blocks before and after it.
+constexpr std::string_view kEcho = "Эхо.";
+constexpr std::string_view kEchoRow = "ЭХО.^Строка 05000.;";
+
+// Learning turns; with `echo`, the third phrase is kEcho, after a turn whose
+// save has made the image of the knowledge base.
+void Turns(const std::string& root, bool exchange, bool echo, Outcome* outcome) {
   RealDisk disk(root);
   FakeClock clock;
   Random random(7);
@@ -104,11 +122,12 @@ void Turns(const std::string& root, bool exchange, Outcome* outcome) {
       self.set_exchange_path("D:\\Txt.Dat");
     }
     for (int j = 0; j < kTurns; ++j) {
+      const std::string phrase = echo && j == 2 ? W(kEcho) : Phrase(j);
       if (exchange) {
-        conversation.SetSelfDialogueText(Phrase(j));
+        conversation.SetSelfDialogueText(phrase);
         self.Send("");
       } else {
-        conversation.Send(Phrase(j));
+        conversation.Send(phrase);
       }
       // Here a flush can fail only because the power went: the reply that
       // follows is shown to nobody.
@@ -134,11 +153,16 @@ struct Fixture {
   TempDataFolder other;   // another installation, for merge and restore
   std::string backup;     // a backup of `other`
   std::string text;       // a text file to import
+  std::string lessons;    // conversations to teach
   Files start;
 };
 
 void MakeFixture(Fixture* f) {
   f->folder.Fill(kRows);
+  // Rows asking a question asked before, for tidy to fold, and the echo.
+  f->folder.Write("Base/Words.Dat",
+                  f->folder.Read("Base/Words.Dat") + W("СТРОКА 00003.^Ещё ответ.;") + "\r\n" +
+                      W("СТРОКА 00004.^Ответ 4.;Другой.;") + "\r\n" + W(kEchoRow) + "\r\n");
   fs::create_directories(f->folder.PathOf("D"));
   f->folder.Write("D/Txt.Dat", W("Привет.") + "\r\n");
   f->start = SnapshotOf(f->folder.path());
@@ -154,6 +178,8 @@ void MakeFixture(Fixture* f) {
   DataCommand(BackupCommand, {f->backup}, f->other.path());
   f->text = f->other.PathOf("import.txt");
   f->other.Write("import.txt", "one\ntwo\nthree\n");
+  f->lessons = f->other.PathOf("lessons.txt");
+  f->other.Write("lessons.txt", "Как дела?\nХорошо.\nА у тебя?\n\nЧто нового?\nНичего.\n");
 }
 
 std::vector<Scenario> Scenarios(const Fixture& f) {
@@ -161,42 +187,53 @@ std::vector<Scenario> Scenarios(const Fixture& f) {
   for (const auto& [name, bytes] : SnapshotOf(f.other.PathOf("Base"))) {
     restored.push_back("Base/" + name);
   }
+  const std::vector<std::string> learned = {"Base/Words.Dat", "Base/W1.Dat", "Base/W2.Dat"};
   return {
-      {"turns",
-       false,
-       false,
-       [](const std::string& root, Outcome* o) { Turns(root, false, o); },
-       {},
-       true},
-      {"exchange",
-       false,
-       false,
-       [](const std::string& root, Outcome* o) { Turns(root, true, o); },
-       {}},
-      {"merge",
-       true,
-       false,
-       [&f](const std::string& root, Outcome*) {
-         DataCommand(MergeCommand, {f.other.path()}, root);
-       },
-       {"Base/Words.Dat", "Base/W1.Dat", "Base/W2.Dat"}},
-      {"restore", false, true,
-       [&f](const std::string& root, Outcome*) {
-         DataCommand(RestoreCommand, {f.backup}, root, true);
-       },
-       restored},
-      {"forget-row",
-       false,
-       false,
-       [](const std::string& root, Outcome*) { DataCommand(ForgetRowCommand, {"5"}, root); },
-       {}},
-      {"import",
-       false,
-       false,
-       [&f](const std::string& root, Outcome*) {
-         DataCommand(ImportCommand, {f.text, root + "/Base/Pause.Dat"}, root);
-       },
-       {}},
+      {.name = "turns",
+       .run = [](const std::string& root, Outcome* o) { Turns(root, false, false, o); },
+       .learns_in_order = true,
+       .copies = Scenario::Copies::kFromTheStart},
+      {.name = "exchange",
+       .run = [](const std::string& root, Outcome* o) { Turns(root, true, false, o); },
+       .copies = Scenario::Copies::kFromTheStart},
+      {.name = "turns moving a row",
+       .run = [](const std::string& root, Outcome* o) { Turns(root, false, true, o); },
+       .copies = Scenario::Copies::kAroundARow},
+      {.name = "merge",
+       .run = [&f](const std::string& root,
+                   Outcome*) { DataCommand(MergeCommand, {f.other.path()}, root); },
+       .set = learned,
+       .again = true},
+      {.name = "restore",
+       .run = [&f](const std::string& root,
+                   Outcome*) { DataCommand(RestoreCommand, {f.backup}, root, true); },
+       .set = restored,
+       .keeps_old = true},
+      {.name = "forget-row",
+       .run = [](const std::string& root,
+                 Outcome*) { DataCommand(ForgetRowCommand, {"5"}, root); }},
+      {.name = "forget-answer",
+       .run =
+           [](const std::string& root, Outcome*) {
+             DataCommand(ForgetAnswerCommand, {"5", "Ответ 4."}, root);
+           }},
+      {.name = "import",
+       .run =
+           [&f](const std::string& root, Outcome*) {
+             DataCommand(ImportCommand, {f.text, root + "/Base/Pause.Dat"}, root);
+           }},
+      {.name = "teach",
+       .run = [&f](const std::string& root,
+                   Outcome*) { DataCommand(TeachCommand, {f.lessons}, root); },
+       .set = learned},
+      {.name = "tidy",
+       .run = [](const std::string& root, Outcome*) { DataCommand(TidyCommand, {}, root); },
+       .set = {"Base/Words.Dat"},
+       .keeps_old = true},
+      {.name = "backup",
+       .run = [](const std::string& root,
+                 Outcome*) { DataCommand(BackupCommand, {root + "/backup.txt"}, root); },
+       .outputs = {"backup.txt"}},
   };
 }
 
@@ -277,6 +314,18 @@ void CheckEveryFileWhole(const Cut& cut, RealDisk* disk) {
       disk->Load(in_base ? "Base\\" + name.substr(5) : "D:\\Txt.Dat", &rows);
     } catch (const FileError& e) {
       cut.Fail(&Tally::torn, name + ": " + e.what());
+    }
+  }
+}
+
+// Each file the scenario writes outside the data is absent or whole.
+void CheckOutputsWhole(const Cut& cut, const Files& now) {
+  for (const std::string& name : cut.scenario.outputs) {
+    const auto found = now.find(name);
+    if (found == now.end()) continue;
+    const std::vector<std::string>& versions = cut.ops->VersionsOf(name);
+    if (std::find(versions.begin(), versions.end(), found->second) == versions.end()) {
+      cut.Fail(&Tally::torn, name + " is no whole version of itself");
     }
   }
 }
@@ -374,6 +423,7 @@ void CheckAfterCut(const Scenario& scenario, int64_t step, const std::string& ro
   RealDisk disk(root);
   CheckEveryFileWhole(cut, &disk);
   const Files now = SnapshotOf(root);
+  CheckOutputsWhole(cut, now);
   if (scenario.learns_in_order) CheckLearnedInOrder(cut, now);
   const bool new_set = !scenario.set.empty() && CheckSetWhole(cut, now);
   if (scenario.keeps_old && new_set) CheckOldFilesKept(cut);
@@ -389,9 +439,12 @@ int RunPowerCuts(int cuts, uint64_t seed) {
   MakeFixture(&fixture);
   const std::string root = fixture.folder.path();
   const std::vector<Scenario> scenarios = Scenarios(fixture);
-  // Each scenario once without a cut: its steps, and what it leaves.
+  // Each scenario once without a cut: its steps, and what it leaves. One
+  // that writes nothing, or does not reach the copy it is there for, would
+  // prove nothing.
   std::vector<int64_t> steps;
   std::vector<Files> finished;
+  int idle = 0;
   for (const Scenario& scenario : scenarios) {
     Restore(root, fixture.start);
     PowerCutOps ops(root, -1);
@@ -401,26 +454,52 @@ int RunPowerCuts(int cuts, uint64_t seed) {
     SetFileOpsForTesting(nullptr);
     steps.push_back(ops.steps());
     finished.push_back(SnapshotOf(root));
-    std::printf("%s: %lld steps, %zu turns shown\n", scenario.name,
-                static_cast<long long>(ops.steps()), outcome.shown.size());
+    std::printf("%s: %lld steps, %zu turns shown, %llu KB copied (%llu KB in the kernel)\n",
+                scenario.name, static_cast<long long>(ops.steps()), outcome.shown.size(),
+                static_cast<unsigned long long>(ops.copy_asked() >> 10),
+                static_cast<unsigned long long>(ops.copied_in_kernel() >> 10));
+    if (finished.back() == fixture.start) {
+      std::printf("%s changed nothing\n", scenario.name);
+      ++idle;
+    }
+    const bool copied = scenario.copies == Scenario::Copies::kAroundARow
+                            ? ops.copy_asked_within() > 0
+                            : ops.copy_asked() > 0;
+    if (scenario.copies != Scenario::Copies::kNothing && !copied) {
+      std::printf("%s copied no block of a file saved before\n", scenario.name);
+      ++idle;
+    }
   }
   Tally tally;
+  std::vector<int> cuts_of(scenarios.size());
+  int damaged_blocks = 0;
   for (int i = 0; i < cuts; ++i) {
     const size_t which = std::uniform_int_distribution<size_t>(0, scenarios.size() - 1)(random);
     const int64_t step = std::uniform_int_distribution<int64_t>(0, steps[which])(random);
+    const auto damage = std::bernoulli_distribution(0.5)(random) ? PowerCutOps::Damage::kBlocks
+                                                                 : PowerCutOps::Damage::kPrefix;
+    damaged_blocks += damage == PowerCutOps::Damage::kBlocks;
+    ++cuts_of[which];
     Restore(root, fixture.start);
     PowerCutOps ops(root, step);
     SetFileOpsForTesting(&ops);
     Outcome outcome;
     scenarios[which].run(root, &outcome);
     SetFileOpsForTesting(nullptr);
-    ops.LeaveAsAfterCut(&random);
+    ops.LeaveAsAfterCut(&random, damage);
     ++tally.cuts;
     CheckAfterCut(scenarios[which], step, root, &ops, outcome, finished[which], &tally);
   }
+  std::string spread;
+  for (size_t i = 0; i < scenarios.size(); ++i) {
+    spread += (i == 0 ? "" : ", ") + std::to_string(cuts_of[i]) + " " + scenarios[i].name;
+  }
+  std::printf("cuts: %s\n", spread.c_str());
+  std::printf("bytes not flushed: a prefix kept in %d cuts, blocks damaged in %d\n",
+              tally.cuts - damaged_blocks, damaged_blocks);
   std::printf("%d power cuts: %d torn files, %d lost turns\n", tally.cuts,
               tally.torn + tally.mixed + tally.failed_start, tally.lost);
-  return tally.torn + tally.mixed + tally.failed_start + tally.lost == 0 ? 0 : 1;
+  return idle + tally.torn + tally.mixed + tally.failed_start + tally.lost == 0 ? 0 : 1;
 }
 
 }  // namespace besedka

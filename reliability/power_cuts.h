@@ -1,8 +1,10 @@
 // Simulated power cuts over every writer of the data: learning turns and
-// the exit (through Conversation on a RealDisk), the self-dialogue exchange
-// write, and the besedka-data commands that write (merge, restore,
-// forget-row, import), each in-process on a real folder whose file
-// operations go through PowerCutOps.
+// the exit (through Conversation on a RealDisk, on a knowledge base large
+// enough that later saves copy the blocks of earlier ones in the kernel),
+// the self-dialogue exchange write, and the besedka-data commands that write
+// (merge, restore, forget-row, forget-answer, import, teach, tidy, backup),
+// each in-process on a real folder whose file operations go through
+// PowerCutOps. Each cut loses the bytes not flushed in one of its two ways.
 #ifndef BESEDKA_RELIABILITY_POWER_CUTS_H_
 #define BESEDKA_RELIABILITY_POWER_CUTS_H_
 
