@@ -113,7 +113,7 @@ TEST_F(PowerCutOpsTest, BytesCopiedInTheKernelAreRecordedAsWritten) {
   PowerCutOps ops(folder.path(), -1);
   SetFileOpsForTesting(&ops);
   bool given = false;
-  const bool saved = WriteFileAtomicallyInParts(
+  const WriteResult saved = WriteFileAtomicallyInParts(
       folder.PathOf("Base/Words.Dat"),
       [&](FilePart* part) {
         if (given) return false;
@@ -126,7 +126,7 @@ TEST_F(PowerCutOpsTest, BytesCopiedInTheKernelAreRecordedAsWritten) {
       nullptr);
   SetFileOpsForTesting(nullptr);
   close(source);
-  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved, WriteResult::kDone);
   EXPECT_EQ(ops.copy_asked(), 6u);
   EXPECT_EQ(ops.VersionsOf("Base/Words.Dat").back(), "copied");
   std::mt19937_64 random(1);
