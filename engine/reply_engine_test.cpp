@@ -25,12 +25,12 @@ class WorkedExampleTest : public TurnTest {
 
 TEST_F(WorkedExampleTest, LearnsTheQuestionAndTheAnswer) {
   EXPECT_EQ(engine_.Answer(W("нормально"), "", abuse_list_, &state_), W("Нормально."));
-  EXPECT_EQ(state_.current_reply, W("Ясно."));
+  EXPECT_EQ(state_.current_reply, W("Понимаю."));
   EXPECT_EQ(state_.current_input, W("НОРМАЛЬНО"));
   EXPECT_EQ(File(kKnowledgeBaseFile),
             Rows({"Заголовок", "НОРМАЛЬНО.^", "КАК ДЕЛА?^Хорошо.;Нормально.;"}));
-  EXPECT_EQ(File(kQuestionPoolFile), Rows({"Что-что?", "Нормально."}));
-  EXPECT_EQ(File(kStatementPoolFile), Rows({"Ясно."}));
+  EXPECT_EQ(File(kQuestionPoolFile), Rows({"Что вы имеете в виду?", "Нормально."}));
+  EXPECT_EQ(File(kStatementPoolFile), Rows({"Понимаю."}));
   EXPECT_TRUE(disk_.SavedAsRtf(kKnowledgeBaseFile));
   EXPECT_TRUE(disk_.SavedAsRtf(kQuestionPoolFile));
   EXPECT_EQ(disk_.log(), (std::vector<std::string>{
@@ -121,12 +121,13 @@ TEST_F(WorkedExampleTest, AFileErrorEndsTheTurnWhereItHappens) {
     } catch (const FileError& error) {
       EXPECT_STREQ(error.what(), c.message) << c.name;
     }
-    EXPECT_EQ(state.current_reply, c.reply_drawn ? W("Ясно.") : W("Старый.")) << c.name;
+    EXPECT_EQ(state.current_reply, c.reply_drawn ? W("Понимаю.") : W("Старый.")) << c.name;
     EXPECT_EQ(state.previous_reply_raw, W("Как дела?"));
     EXPECT_EQ(state.previous_reply_upper, W("КАК ДЕЛА?"));
     EXPECT_EQ(state.current_input, W("НОРМАЛЬНО"));
-    EXPECT_EQ(memory.Get(kQuestionPoolFile),
-              c.pool_learned ? Rows({"Что-что?", "Нормально."}) : Rows({"Что-что?"}))
+    EXPECT_EQ(memory.Get(kQuestionPoolFile), c.pool_learned
+                                                 ? Rows({"Что вы имеете в виду?", "Нормально."})
+                                                 : Rows({"Что вы имеете в виду?"}))
         << c.name;
     EXPECT_EQ(memory.Get(kKnowledgeBaseFile), c.words) << c.name;
   }
@@ -148,22 +149,22 @@ TEST_F(TurnTest, BranchesInTheirOrder) {
     std::string reply;
     bool learns;
   } kCases[] = {
-      {"repeat", "привет", "Привет.", 1, "Ты повторяешься.", false},
-      {"not a repeat in another case", "ПРИВЕТ", "Привет.", 1, "Ясно.", true},
-      {"repeat before abuse", "ты гад!", "Ты гад!", 1, "Ты повторяешься.", false},
-      {"abuse", "ты гад!", "", 1, "Не груби.", false},
-      {"abuse before topic", "я сотру тебя", "", 1, "Не груби.", false},
+      {"repeat", "привет", "Привет.", 1, "Вы это уже говорили.", false},
+      {"not a repeat in another case", "ПРИВЕТ", "Привет.", 1, "Понимаю.", true},
+      {"repeat before abuse", "ты гад!", "Ты гад!", 1, "Вы это уже говорили.", false},
+      {"abuse", "ты гад!", "", 1, "Давайте без грубостей.", false},
+      {"abuse before topic", "я сотру тебя", "", 1, "Давайте без грубостей.", false},
       {"topic hold", "сотру всё", "", 1, kOld, false},
       {"topic with a known question", "сотру всё?", "", 1, "Не надо.", false},
       {"known question", "ну, всё?", "", 1, "Не надо.", false},
       {"long phrase, draw 1", kLong110, "", 1, "Слишком длинно.", false},
-      {"long phrase, draw 2", kLong110, "", 2, "Ясно.", true},
+      {"long phrase, draw 2", kLong110, "", 2, "Понимаю.", true},
       {"long phrase, draw 3", kLong110, "", 3, "Слишком длинно.", false},
       {"long phrase, draw 4", kLong110, "", 4, "Слишком длинно.", false},
       {"long phrase, draw 5", kLong110, "", 5, "Слишком длинно.", false},
-      {"long phrase, draw 6", kLong110, "", 6, "Ясно.", true},
-      {"109 bytes are not long", kLong109, "", 1, "Ясно.", true},
-      {"pools", "хорошо", "", 1, "Ясно.", true},
+      {"long phrase, draw 6", kLong110, "", 6, "Понимаю.", true},
+      {"109 bytes are not long", kLong109, "", 1, "Понимаю.", true},
+      {"pools", "хорошо", "", 1, "Понимаю.", true},
   };
   const MemoryDisk initial = disk_;
   for (const auto& c : kCases) {
@@ -261,11 +262,11 @@ TEST_F(TurnTest, ABareLineBreakIsAnsweredAndTeachesNothing) {
   SetPreviousReply("Было.");
   for (const char* input : {"\r\n", "\r\n\r\n"}) {
     EXPECT_EQ(engine_.Answer(input, "", abuse_list_, &state_), std::string(input) + ".");
-    EXPECT_EQ(state_.current_reply, W("Ясно."));
+    EXPECT_EQ(state_.current_reply, W("Понимаю."));
   }
   EXPECT_EQ(File(kKnowledgeBaseFile), Rows({"Заголовок"}));
-  EXPECT_EQ(File(kStatementPoolFile), Rows({"Ясно."}));
-  EXPECT_EQ(File(kQuestionPoolFile), Rows({"Что-что?"}));
+  EXPECT_EQ(File(kStatementPoolFile), Rows({"Понимаю."}));
+  EXPECT_EQ(File(kQuestionPoolFile), Rows({"Что вы имеете в виду?"}));
 }
 
 // The echo file holds the reply and CR LF, so the phrase ends with the line
@@ -286,31 +287,31 @@ TEST_F(TurnTest, TheSelfDialogueEchoDecidesOnItsLineBreakAndIsStoredOnOneLine) {
        "привет!\r\n",
        "Привет!\r\n.",
        {"Заголовок"},
-       {"Что-что?"},
-       {"Ясно."},
+       {"Что вы имеете в виду?"},
+       {"Понимаю."},
        {"Заголовок", "ПРИВЕТ!^"},
-       {"Что-что?"},
-       {"Ясно.", "Привет!"}},
+       {"Что вы имеете в виду?"},
+       {"Понимаю.", "Привет!"}},
       {"the same statement again: held by no row, known as no question",
-       "Ясно.",
+       "Понимаю.",
        "привет!\r\n",
        "Привет!\r\n.",
        {"Заголовок", "ПРИВЕТ!^"},
-       {"Что-что?"},
-       {"Ясно.", "Привет!"},
+       {"Что вы имеете в виду?"},
+       {"Понимаю.", "Привет!"},
        {"Заголовок", "ПРИВЕТ!^", "ПРИВЕТ!^"},
-       {"Что-что?"},
-       {"Ясно.", "Привет!", "Привет!"}},
+       {"Что вы имеете в виду?"},
+       {"Понимаю.", "Привет!", "Привет!"}},
       {"a question: drawn from the statements, learned and answering the previous reply",
        "Ну?",
        "Что?\r\n",
        "Что?\r\n.",
        {"Заголовок", "ЧТО?^", "НУ?^"},
-       {"Что-что?"},
-       {"Ясно."},
+       {"Что вы имеете в виду?"},
+       {"Понимаю."},
        {"Заголовок", "ЧТО?^", "ЧТО?^", "НУ?^Что?;"},
-       {"Что-что?", "Что?"},
-       {"Ясно."}},
+       {"Что вы имеете в виду?", "Что?"},
+       {"Понимаю."}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -332,7 +333,7 @@ TEST_F(TurnTest, TheSelfDialogueEchoDecidesOnItsLineBreakAndIsStoredOnOneLine) {
 TEST_F(TurnTest, FirstTurnOfARun) {
   // No repeat, no previous reply: the pool answers, nothing is learned.
   EXPECT_EQ(Send("привет"), W("Привет."));
-  EXPECT_EQ(state_.current_reply, W("Ясно."));
+  EXPECT_EQ(state_.current_reply, W("Понимаю."));
   EXPECT_FALSE(AnySave());
   // A topic hold on the first turn says nothing.
   TurnState fresh;
@@ -343,7 +344,7 @@ TEST_F(TurnTest, FirstTurnOfARun) {
 // What a user says after the computer's phrase X is what the computer may
 // say the next time someone says X.
 TEST_F(TurnTest, WhatFollowsAPhraseAnswersIt) {
-  SetPreviousReply("Ясно.");
+  SetPreviousReply("Понимаю.");
   Send("что нового?");  // a question the knowledge base does not know yet
   SetPreviousReply("Что нового?");
   Send("ничего особенного");

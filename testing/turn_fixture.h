@@ -11,6 +11,7 @@
 #include "engine/data_files.h"
 #include "engine/reply_engine.h"
 #include "engine/word_lists.h"
+#include "testing/certain_answers.h"
 #include "testing/fake_clock.h"
 #include "testing/memory_disk.h"
 #include "testing/text.h"
@@ -19,14 +20,7 @@ namespace besedka {
 
 class TurnTest : public ::testing::Test {
  protected:
-  TurnTest() : engine_(&disk_, &clock_, &random_) {
-    disk_.Put(kKnowledgeBaseFile, Rows({"Заголовок"}));
-    disk_.Put(kQuestionPoolFile, Rows({"Что-что?"}));
-    disk_.Put(kStatementPoolFile, Rows({"Ясно."}));
-    disk_.Put(kRepeatRepliesFile, Rows({"Ты повторяешься."}));
-    disk_.Put(kAbuseRepliesFile, Rows({"Не груби."}));
-    disk_.Put(kLongPhraseRepliesFile, Rows({"Слишком длинно."}));
-  }
+  TurnTest() : engine_(&disk_, &clock_, &random_) { PutCertainAnswers(&disk_, {"Заголовок"}); }
 
   // One turn as the conversation runs it: the engine's part, then both
   // copies of the previous reply take the reply. UTF-8 in, Windows-1251 out.
