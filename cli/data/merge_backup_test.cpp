@@ -208,6 +208,22 @@ TEST_F(BackupTest, ABackupRemovesTheLeftoversOfAKilledOne) {
   EXPECT_TRUE(fs::exists(dir_ / "c.txt.tmp-Ab3xY9"));
 }
 
+// A restore killed while it kept the old files left a half-made copy: the
+// next one removes it and keeps its own, whole.
+TEST_F(BackupTest, AHalfMadeKeptCopyOfAKilledRestoreGoes) {
+  ASSERT_EQ(Data({"backup", "b.txt"}).status, 0);
+  Put("Base.bak-20261216-101010.tmp-Ab3xY9/Words.Dat", {"Заголовок"});
+  const auto old_base = Snapshot(dir_ / "Base");
+  const Result run = Data({"restore", "--force", "b.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    if (entry.path().filename().string().starts_with("Base.bak-")) kept.push_back(entry.path());
+  }
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(Snapshot(kept[0]), old_base);
+}
+
 TEST_F(BackupTest, ADataFileThatCannotBeReadFailsTheBackup) {
   const struct {
     const char* name;
