@@ -38,6 +38,10 @@ int FileOps::SyncFolder(const char* folder) {
 
 int FileOps::Unlink(const char* path) { return unlink(path); }
 
+int FileOps::RemoveAt(int folder_fd, const char* name, int flags) {
+  return unlinkat(folder_fd, name, flags);
+}
+
 int FileOps::MakeFolder(const char* path, mode_t mode) { return mkdir(path, mode); }
 
 FileOps& CurrentFileOps() { return *current_ops; }

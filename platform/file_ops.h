@@ -31,6 +31,9 @@ class FileOps {
   // names in it durable.
   virtual int SyncFolder(const char* folder);
   virtual int Unlink(const char* path);
+  // unlinkat: removes `name` in the open folder `folder_fd` (AT_REMOVEDIR in
+  // `flags`: an empty folder), never following a link.
+  virtual int RemoveAt(int folder_fd, const char* name, int flags);
   virtual int MakeFolder(const char* path, mode_t mode);
 };
 

@@ -20,6 +20,21 @@ std::string FolderOf(const std::string& relative) {
   return slash == std::string::npos ? std::string() : relative.substr(0, slash);
 }
 
+// `path` with the folder `from` (and what lies below it) named `to`.
+std::string Moved(const std::string& path, const std::string& from, const std::string& to) {
+  if (path == from) return to;
+  if (path.starts_with(from + "/")) return to + path.substr(from.size());
+  return path;
+}
+
+template <typename Value>
+std::map<std::string, Value> MovedKeys(const std::map<std::string, Value>& map,
+                                       const std::string& from, const std::string& to) {
+  std::map<std::string, Value> moved;
+  for (const auto& [key, value] : map) moved[Moved(key, from, to)] = value;
+  return moved;
+}
+
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
@@ -140,6 +155,11 @@ int PowerCutOps::Rename(const char* from, const char* to) {
   const int result = FileOps::Rename(from, to);
   const std::string a = Relative(from), b = Relative(to);
   if (result != 0 || a == "/" || b == "/") return result;
+  struct stat st;
+  if (lstat(to, &st) == 0 && S_ISDIR(st.st_mode)) {
+    RenameFolder(a, b);
+    return result;
+  }
   const auto moved = names_.find(a);
   if (moved == names_.end()) return result;
   const int id = moved->second;
@@ -148,6 +168,33 @@ int PowerCutOps::Rename(const char* from, const char* to) {
   pending_[FolderOf(a)].push_back({Kind::kRename, a, b, id});
   versions_[b].push_back(files_[id].data);
   return result;
+}
+
+void PowerCutOps::RenameFolder(const std::string& from, const std::string& to) {
+  // Below the folder, names and their durability belong to the folder
+  // itself, not to its name: all are kept under the name it has now.
+  names_ = MovedKeys(names_, from, to);
+  durable_names_ = MovedKeys(durable_names_, from, to);
+  std::set<std::string> folders;
+  for (const std::string& folder : folders_) {
+    folders.insert(folder.starts_with(from + "/") ? Moved(folder, from, to) : folder);
+  }
+  folders_ = std::move(folders);
+  std::map<std::string, std::vector<NameChange>> pending;
+  for (auto& [folder, changes] : pending_) {
+    std::vector<NameChange>& moved = pending[Moved(folder, from, to)];
+    for (NameChange change : changes) {
+      if (change.kind != Kind::kFolderRename && change.kind != Kind::kFolder) {
+        change.from = Moved(change.from, from, to);
+        change.to = Moved(change.to, from, to);
+      } else if (change.kind == Kind::kFolder && change.to.starts_with(from + "/")) {
+        change.to = Moved(change.to, from, to);
+      }
+      moved.push_back(std::move(change));
+    }
+  }
+  pending_ = std::move(pending);
+  pending_[FolderOf(from)].push_back({Kind::kFolderRename, from, to, folder_renames_++});
 }
 
 int PowerCutOps::SyncFolder(const char* folder) {
@@ -169,6 +216,9 @@ int PowerCutOps::SyncFolder(const char* folder) {
         break;
       case Kind::kFolder:
         folders_.insert(change.to);
+        break;
+      case Kind::kFolderRename:
+        if (folders_.erase(change.from) != 0) folders_.insert(change.to);
         break;
     }
   }
@@ -226,9 +276,21 @@ void PowerCutOps::LeaveAsAfterCut(std::mt19937_64* random, Damage damage) {
   std::map<std::string, int> names = durable_names_;
   std::set<std::string> folders = folders_;
   std::bernoulli_distribution done(0.5);
+  // Folder renames not done, by their order: what is recorded under the new
+  // name lies under the old one.
+  std::map<int, std::pair<std::string, std::string>> undone;
   for (const auto& [folder, changes] : pending_) {
     for (const NameChange& change : changes) {
-      if (!done(*random)) continue;
+      const bool happened = done(*random);
+      if (change.kind == Kind::kFolderRename) {
+        if (happened && folders.erase(change.from) != 0) {
+          folders.insert(change.to);
+        } else {
+          undone[change.id] = {change.to, change.from};
+        }
+        continue;
+      }
+      if (!happened) continue;
       switch (change.kind) {
         case Kind::kLink:
           names[change.to] = change.id;
@@ -244,8 +306,18 @@ void PowerCutOps::LeaveAsAfterCut(std::mt19937_64* random, Damage damage) {
         case Kind::kFolder:
           folders.insert(change.to);
           break;
+        case Kind::kFolderRename:
+          break;
       }
     }
+  }
+  for (auto rename = undone.rbegin(); rename != undone.rend(); ++rename) {
+    const auto& [to, from] = rename->second;
+    names = MovedKeys(names, to, from);
+    std::set<std::string> moved;
+    for (const std::string& f : folders)
+      moved.insert(f.starts_with(to + "/") ? Moved(f, to, from) : f);
+    folders = std::move(moved);
   }
   for (const fs::directory_entry& entry : fs::directory_iterator(root_)) fs::remove_all(entry);
   // A folder stands when it and every folder above it do.

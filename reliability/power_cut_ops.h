@@ -5,9 +5,11 @@
 //
 // What may be lost in a cut, as on a journalling Linux file system without
 // promises beyond POSIX: the bytes of a file written since its last fsync,
-// and each creation, rename, removal of a name and new folder made since the
-// last fsync of its folder (each one done or not, independently, in order; a
-// rename of a name that is not there is not done). What was flushed
+// and each creation, rename, removal of a name and new folder, and each
+// rename of a folder, made since the last fsync of its folder (each one done
+// or not, independently, in order; a rename of a name that is not there is
+// not done). What a renamed folder holds goes with it, whichever name it
+// is left with. What was flushed
 // survives. The bytes not flushed are lost in one of two ways, chosen per
 // cut: any prefix of them survives (a file system that orders its writes),
 // or the file keeps any length up to what was written and each 4 KB block
@@ -74,13 +76,16 @@ class PowerCutOps : public FileOps {
     std::string data;    // as written
     size_t durable = 0;  // bytes of data flushed
   };
-  enum class Kind { kLink, kRename, kUnlink, kFolder };
+  enum class Kind { kLink, kRename, kUnlink, kFolder, kFolderRename };
   struct NameChange {
     Kind kind;
     std::string from;  // relative to the root
     std::string to;
-    int id = -1;
+    int id = -1;  // a file's; for kFolderRename, the order of the renames
   };
+  // A folder's rename: what lies in it is recorded under its new name; a
+  // cut that undoes the rename puts it back under the old one.
+  void RenameFolder(const std::string& from, const std::string& to);
 
   // True when this step may go ahead; false, with errno set, when the power
   // is off (this step being the one that cut it, or later).
@@ -103,6 +108,7 @@ class PowerCutOps : public FileOps {
   std::set<std::string> folders_;                           // durable folders below the root
   std::map<std::string, std::vector<NameChange>> pending_;  // folder -> not yet flushed
   std::map<std::string, std::vector<std::string>> versions_;
+  int folder_renames_ = 0;
 };
 
 }  // namespace besedka

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
@@ -132,6 +133,52 @@ TEST_F(PowerCutOpsTest, BytesCopiedInTheKernelAreRecordedAsWritten) {
   std::mt19937_64 random(1);
   ops.LeaveAsAfterCut(&random);
   EXPECT_EQ(folder.Read("Base/Words.Dat"), "copied");
+}
+
+// A folder made whole under a temporary name and renamed: after a cut it
+// stands under one name or the other, with all it holds, never half moved;
+// once its parent is flushed, under the new name only.
+TEST_F(PowerCutOpsTest, AFolderRenameNotFlushedInItsParentMayBeUndone) {
+  namespace fs = std::filesystem;
+  const struct {
+    bool parent_flushed;
+    std::set<std::string> outcomes;
+  } cases[] = {
+      {false, {"kept/a=old;kept/b=new;", "kept.tmp/a=old;kept.tmp/b=new;"}},
+      {true, {"kept/a=old;kept/b=new;"}},
+  };
+  for (const auto& c : cases) {
+    std::set<std::string> outcomes;
+    std::mt19937_64 random(1);
+    for (int i = 0; i < 40; ++i) {
+      TempDataFolder folder;
+      PowerCutOps ops(folder.path(), -1);
+      SetFileOpsForTesting(&ops);
+      ASSERT_EQ(CurrentFileOps().MakeFolder(folder.PathOf("kept.tmp").c_str(), 0700), 0);
+      ASSERT_TRUE(SyncFolder(folder.path()));
+      ASSERT_EQ(WriteFileAtomically(folder.PathOf("kept.tmp/a"), "old"), WriteResult::kDone);
+      ASSERT_EQ(WriteFileAtomically(folder.PathOf("kept.tmp/b"), "new"), WriteResult::kDone);
+      ASSERT_EQ(
+          CurrentFileOps().Rename(folder.PathOf("kept.tmp").c_str(), folder.PathOf("kept").c_str()),
+          0);
+      if (c.parent_flushed) {
+        ASSERT_TRUE(SyncFolder(folder.path()));
+      }
+      SetFileOpsForTesting(nullptr);
+      ops.LeaveAsAfterCut(&random);
+      std::set<std::string> files;
+      for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
+        if (!entry.is_regular_file()) continue;
+        const std::string name = entry.path().string().substr(folder.path().size() + 1);
+        if (name.starts_with("Base/")) continue;
+        files.insert(name + "=" + ReadBytes(entry.path().string()) + ";");
+      }
+      std::string outcome;
+      for (const std::string& file : files) outcome += file;
+      outcomes.insert(outcome);
+    }
+    EXPECT_EQ(outcomes, c.outcomes) << c.parent_flushed;
+  }
 }
 
 }  // namespace

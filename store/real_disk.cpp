@@ -17,6 +17,7 @@
 #include "platform/file_io.h"
 #include "platform/file_ops.h"
 #include "platform/path.h"
+#include "store/kept_copy.h"
 #include "store/save_parts.h"
 
 namespace besedka {
@@ -316,7 +317,12 @@ void RealDisk::RemoveLeftovers() {
   RemoveUnfinishedWrites(ResolvePath("D", working_dir_), kSurelyDeadSeconds);
   if (DIR* dir = opendir(working_dir_.c_str())) {
     while (const dirent* entry = readdir(dir)) {
-      if (std::string_view(entry->d_name).starts_with("Base.bak-")) {
+      // A kept copy cut off while it was made is no copy at all: its
+      // half-made folder goes. The switch journal never names it, and was
+      // finished before this sweep.
+      if (IsHalfMadeKeptFolderName(entry->d_name)) {
+        RemoveHalfMadeKeptFolder(working_dir_, entry->d_name);
+      } else if (std::string_view(entry->d_name).starts_with("Base.bak-")) {
         RemoveUnfinishedWrites(working_dir_ + "/" + entry->d_name);
       }
     }

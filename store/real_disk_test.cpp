@@ -311,6 +311,62 @@ TEST_F(RealDiskTest, TheLeftoverSweepNeverReachesThroughALink) {
   for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir_ + "/" + name)) << name;
 }
 
+// A kept copy cut off while it was made is swept; anything that is not
+// plainly such a half-made folder of ours is left whole.
+TEST_F(RealDiskTest, TheSweepRemovesHalfMadeKeptCopiesOnly) {
+  namespace fs = std::filesystem;
+  const std::string stamp = "Base.bak-20261216-101010";
+  fs::create_directories(dir_ + "/theirs");
+  Write("theirs/Report.odt", "somebody's work");
+  const std::function<void(const std::string&)> plain_files = [&](const std::string& name) {
+    fs::create_directories(dir_ + "/" + name);
+    Write(name + "/Words.Dat", "half");
+    Write(name + "/W1.Dat.tmp-Ab3xY9", "half");
+  };
+  const struct {
+    std::string name;
+    std::function<void(const std::string&)> make;
+    bool swept;
+  } cases[] = {
+      {stamp + ".tmp-Ab3xY9", plain_files, true},
+      {stamp + "-2.tmp-Zz9Zz9",
+       [&](const std::string& n) { fs::create_directories(dir_ + "/" + n); }, true},
+      {stamp + ".tmp-Link01",
+       [&](const std::string& n) {
+         fs::create_directory_symlink(dir_ + "/theirs", dir_ + "/" + n);
+       },
+       false},
+      {stamp + ".tmp-Nest01",
+       [&](const std::string& n) {
+         plain_files(n);
+         fs::create_directories(dir_ + "/" + n + "/sub");
+         Write(n + "/sub/notes", "mine");
+       },
+       false},
+      {stamp + ".tmp-Link02",
+       [&](const std::string& n) {
+         plain_files(n);
+         fs::create_symlink(dir_ + "/theirs/Report.odt", dir_ + "/" + n + "/Report.odt");
+       },
+       false},
+      {stamp + ".tmp-Ab3", plain_files, false},  // not a name we give
+      {"Base.bak-2026.tmp-Ab3xY9", plain_files, false},
+      {stamp, plain_files, false},  // a kept copy: only its leftovers go
+  };
+  for (const auto& c : cases) c.make(c.name);
+  RealDisk disk(dir_);
+  { DataLock lock(&disk); }
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs::exists(fs::symlink_status(dir_ + "/" + c.name)), !c.swept) << c.name;
+  }
+  EXPECT_TRUE(fs::exists(dir_ + "/" + stamp + "/Words.Dat"));
+  EXPECT_FALSE(fs::exists(dir_ + "/" + stamp + "/W1.Dat.tmp-Ab3xY9"));
+  EXPECT_TRUE(fs::exists(dir_ + "/" + stamp + ".tmp-Nest01/sub/notes"));
+  EXPECT_TRUE(fs::exists(dir_ + "/" + stamp + ".tmp-Nest01/Words.Dat"));
+  EXPECT_TRUE(fs::exists(dir_ + "/" + stamp + ".tmp-Link02/Words.Dat"));
+  EXPECT_EQ(ReadBytes(dir_ + "/theirs/Report.odt"), "somebody's work");
+}
+
 // A link whose owner is not its target's is not written through: root
 // saving in a user's folder must not rewrite a file the link points it at.
 TEST_F(RealDiskTest, ALinkToAnotherOwnersFileIsNotWrittenThrough) {

@@ -17,8 +17,10 @@
 #include "options/messages.h"
 #include "platform/cp1251.h"
 #include "platform/file_io.h"
+#include "platform/file_ops.h"
 #include "platform/path.h"
 #include "store/disk.h"
+#include "store/kept_copy.h"
 
 namespace besedka {
 namespace {
@@ -66,29 +68,7 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-// A new folder beside Base/ for the files a restore replaces.
-std::string NewKeepFolder(const std::string& dir) {
-  const std::string stem = dir + "/Base.bak-" + Now("%Y%m%d-%H%M%S");
-  std::string keep = stem;
-  for (int n = 2; !MakeFolder(keep); ++n) {
-    if (errno != EEXIST) throw Failure{Fill(Tr("Cannot create the folder %1"), {Shown(keep)})};
-    keep = stem + "-" + std::to_string(n);
-  }
-  return keep;
-}
-
 }  // namespace
-
-std::string KeepOldFiles(const DataFolder& folder, std::string_view nothing_done) {
-  const std::string keep = NewKeepFolder(folder.dir());
-  for (const std::string& name : folder.FileNames()) {
-    WriteOrFail(keep + "/" + name, ReadOrFail(folder.base() + "/" + name), nothing_done);
-  }
-  // The kept copies' folder must outlast a power cut before the old files go.
-  if (!SyncFolder(folder.dir()))
-    throw Failure{Fill(Tr("Cannot write %1"), {Shown(keep)}) + std::string(nothing_done)};
-  return keep;
-}
 
 int BackupCommand(const Invocation& call) {
   const std::string& target = call.args[0];

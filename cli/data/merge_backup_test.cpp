@@ -1,8 +1,13 @@
 // merge, backup and restore, run as a user runs them.
+#include <cerrno>
 #include <functional>
 
 #include "cli/data/backup_text.h"
 #include "cli/data/data_care_fixture.h"
+#include "cli/data/data_command.h"
+#include "cli/data/keep_old_files.h"
+#include "platform/file_ops.h"
+#include "store/kept_copy.h"
 
 namespace besedka {
 namespace {
@@ -203,6 +208,22 @@ TEST_F(BackupTest, ABackupRemovesTheLeftoversOfAKilledOne) {
   EXPECT_TRUE(fs::exists(dir_ / "c.txt.tmp-Ab3xY9"));
 }
 
+// A restore killed while it kept the old files left a half-made copy: the
+// next one removes it and keeps its own, whole.
+TEST_F(BackupTest, AHalfMadeKeptCopyOfAKilledRestoreGoes) {
+  ASSERT_EQ(Data({"backup", "b.txt"}).status, 0);
+  Put("Base.bak-20261216-101010.tmp-Ab3xY9/Words.Dat", {"Заголовок"});
+  const auto old_base = Snapshot(dir_ / "Base");
+  const Result run = Data({"restore", "--force", "b.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    if (entry.path().filename().string().starts_with("Base.bak-")) kept.push_back(entry.path());
+  }
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(Snapshot(kept[0]), old_base);
+}
+
 TEST_F(BackupTest, ADataFileThatCannotBeReadFailsTheBackup) {
   const struct {
     const char* name;
@@ -269,6 +290,61 @@ TEST_F(BackupTest, RestoreOverDataNeedsForceAndKeepsTheOldFiles) {
     exchange_copies += entry.path().filename().string().starts_with("Txt.Dat.bak-");
   }
   EXPECT_EQ(exchange_copies, 1u);
+}
+
+// A step of the kept copy that fails leaves nothing looking like a kept
+// copy, and Base/ as it was.
+class FailingKeepOps : public FileOps {
+ public:
+  enum class Step { kMakeFolder, kWrite, kFlushCopy, kRenameCopy };
+  FailingKeepOps(Step step, int skip) : step_(step), skip_(skip) {}
+  int MakeFolder(const char* path, mode_t mode) override {
+    return Fails(Step::kMakeFolder) ? -1 : FileOps::MakeFolder(path, mode);
+  }
+  ssize_t Write(int fd, const void* data, size_t size) override {
+    return Fails(Step::kWrite) ? -1 : FileOps::Write(fd, data, size);
+  }
+  int SyncFolder(const char* folder) override {
+    return IsHalfMade(folder) && Fails(Step::kFlushCopy) ? -1 : FileOps::SyncFolder(folder);
+  }
+  int Rename(const char* from, const char* to) override {
+    return IsHalfMade(from) && Fails(Step::kRenameCopy) ? -1 : FileOps::Rename(from, to);
+  }
+
+ private:
+  static bool IsHalfMade(const char* path) {
+    return IsHalfMadeKeptFolderName(fs::path(path).filename().string());
+  }
+  bool Fails(Step step) {
+    if (step != step_ || skip_-- != 0) return false;
+    errno = EIO;
+    return true;
+  }
+  Step step_;
+  int skip_;
+};
+
+TEST_F(BackupTest, AKeptCopyThatFailsHalfWayLeavesNothingLookingKept) {
+  using Step = FailingKeepOps::Step;
+  const struct {
+    Step step;
+    int skip;
+  } cases[] = {{Step::kMakeFolder, 0},
+               {Step::kWrite, 0},
+               {Step::kWrite, 1},
+               {Step::kFlushCopy, 0},
+               {Step::kRenameCopy, 0}};
+  const auto before = Snapshot(dir_);
+  for (const auto& c : cases) {
+    FailingKeepOps ops(c.step, c.skip);
+    SetFileOpsForTesting(&ops);
+    EXPECT_THROW(KeepOldFiles(DataFolder::At(dir_.string()), "; nothing was restored"), Failure)
+        << static_cast<int>(c.step) << " " << c.skip;
+    SetFileOpsForTesting(nullptr);
+    EXPECT_EQ(Snapshot(dir_), before) << static_cast<int>(c.step) << " " << c.skip;
+  }
+  // And a whole one is made when nothing fails.
+  EXPECT_EQ(Snapshot(KeepOldFiles(DataFolder::At(dir_.string()), "")), Snapshot(dir_ / "Base"));
 }
 
 TEST_F(BackupTest, RestoreRefusesABackupItCannotTakeWhole) {
