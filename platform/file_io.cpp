@@ -44,16 +44,6 @@ bool WriteAll(int fd, std::string_view data) {
 constexpr std::string_view kTempMark = ".tmp-";
 constexpr size_t kTempSuffixLength = 6;  // the XXXXXX that mkstemp fills in
 
-// "<name>.tmp-" and six letters or digits: a temporary file of ours.
-bool IsUnfinishedWrite(std::string_view name) {
-  if (name.size() <= kTempMark.size() + kTempSuffixLength) return false;
-  const size_t mark = name.size() - kTempSuffixLength - kTempMark.size();
-  if (name.substr(mark, kTempMark.size()) != kTempMark) return false;
-  return std::all_of(name.end() - kTempSuffixLength, name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  });
-}
-
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -290,6 +280,17 @@ bool MakeFolder(const std::string& path, int mode) {
 
 std::string FolderOfPath(const std::string& path) { return FolderOf(path); }
 
+bool IsTemporaryName(std::string_view name, std::string_view* stem) {
+  if (name.size() <= kTempMark.size() + kTempSuffixLength) return false;
+  const size_t mark = name.size() - kTempSuffixLength - kTempMark.size();
+  if (name.substr(mark, kTempMark.size()) != kTempMark) return false;
+  const bool ours = std::all_of(name.end() - kTempSuffixLength, name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+  if (ours && stem != nullptr) *stem = name.substr(0, mark);
+  return ours;
+}
+
 WriteResult WriteFileAtomicallyInParts(const std::string& path,
                                        const std::function<bool(FilePart*)>& next_part,
                                        struct stat* written, int mode) {
@@ -325,12 +326,9 @@ void RemoveUnfinishedWrites(const std::string& folder, int min_age_seconds,
   }
   const int dir_fd = dirfd(dir);
   while (const dirent* entry = readdir(dir)) {
-    if (!IsUnfinishedWrite(entry->d_name)) continue;
-    const std::string_view name = entry->d_name;
-    if (!only_of.empty() &&
-        name.substr(0, name.size() - kTempMark.size() - kTempSuffixLength) != only_of) {
-      continue;
-    }
+    std::string_view stem;
+    if (!IsTemporaryName(entry->d_name, &stem)) continue;
+    if (!only_of.empty() && stem != only_of) continue;
     struct stat st;
     // A file's time stamp can run ahead of time(): with no age asked for,
     // none is compared.

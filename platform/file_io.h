@@ -144,6 +144,11 @@ bool MakeFolder(const std::string& path, int mode = 0755);
 // The folder part of a file-system path ("." when there is none).
 std::string FolderOfPath(const std::string& path);
 
+// Whether `name` is a temporary name of ours: "<stem>.tmp-" and six letters
+// or digits, as mkstemp fills them in. `*stem`, when given, receives the
+// stem (the name of the file it was to become).
+bool IsTemporaryName(std::string_view name, std::string_view* stem = nullptr);
+
 // Removes from `folder` the temporary files of atomic writes that never
 // finished (their program was killed mid-write). Call it only while no other
 // program can be writing there, that is, holding the folder's lock; or give

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <set>
@@ -39,17 +38,10 @@ bool IsPlainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == name.npos;
 }
 
-// "<name>.tmp-" and six letters or digits, as WriteDurableTemp names a
-// temporary file beside `name`.
+// A temporary file that WriteDurableTemp made beside `name`.
 bool IsTempOf(std::string_view temp, std::string_view name) {
-  constexpr std::string_view kMark = ".tmp-";
-  if (temp.size() != name.size() + kMark.size() + 6 || !temp.starts_with(name) ||
-      temp.substr(name.size(), kMark.size()) != kMark) {
-    return false;
-  }
-  return std::all_of(temp.end() - 6, temp.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  });
+  std::string_view stem;
+  return IsTemporaryName(temp, &stem) && stem == name;
 }
 
 bool Exists(const std::string& path) {

@@ -10,12 +10,12 @@
 #include <random>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/file_ops.h"
 
 namespace besedka {
 namespace {
 
-constexpr std::string_view kPrefix = "Base.bak-";
 constexpr std::string_view kTemp = ".tmp-";
 constexpr size_t kTempChars = 6;
 constexpr std::string_view kTempAlphabet =
@@ -46,17 +46,10 @@ std::string MakeHalfMadeKeptFolder(const std::string& keep) {
 }
 
 bool IsHalfMadeKeptFolderName(std::string_view name) {
-  if (!name.starts_with(kPrefix)) return false;
-  name.remove_prefix(kPrefix.size());
-  const size_t temp = name.rfind(kTemp);
-  if (temp == std::string_view::npos) return false;
-  const std::string_view suffix = name.substr(temp + kTemp.size());
-  if (suffix.size() != kTempChars) return false;
-  for (char c : suffix) {
-    if (kTempAlphabet.find(c) == std::string_view::npos) return false;
-  }
+  std::string_view kept;
+  if (!IsTemporaryName(name, &kept) || !kept.starts_with(kKeptFolderPrefix)) return false;
   // DDDDDDDD-DDDDDD, and -N when that name was taken.
-  const std::string_view stamp = name.substr(0, temp);
+  const std::string_view stamp = kept.substr(kKeptFolderPrefix.size());
   if (stamp.size() < 15 || !AllDigits(stamp.substr(0, 8)) || stamp[8] != '-' ||
       !AllDigits(stamp.substr(9, 6))) {
     return false;

@@ -9,6 +9,9 @@
 
 namespace besedka {
 
+// The start of every kept copy's name, before its date and time.
+inline constexpr std::string_view kKeptFolderPrefix = "Base.bak-";
+
 // Makes a new, empty, private folder `keep`.tmp-XXXXXX (the X's filled in
 // so that the name is new) and returns its path; "" with errno set when it
 // cannot be made.

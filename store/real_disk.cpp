@@ -308,9 +308,8 @@ void RealDisk::RemoveLeftovers() {
       // somebody else's.
       std::string target;
       if (!ResolveOwnLink(file, &target)) continue;
-      const size_t slash = target.rfind('/');
-      RemoveUnfinishedWrites(slash == 0 ? "/" : target.substr(0, slash), kSurelyDeadSeconds,
-                             std::string_view(target).substr(slash + 1));
+      RemoveUnfinishedWrites(FolderOfPath(target), kSurelyDeadSeconds,
+                             std::string_view(target).substr(target.rfind('/') + 1));
     }
     closedir(dir);
   }
@@ -322,7 +321,7 @@ void RealDisk::RemoveLeftovers() {
       // finished before this sweep.
       if (IsHalfMadeKeptFolderName(entry->d_name)) {
         RemoveHalfMadeKeptFolder(working_dir_, entry->d_name);
-      } else if (std::string_view(entry->d_name).starts_with("Base.bak-")) {
+      } else if (std::string_view(entry->d_name).starts_with(kKeptFolderPrefix)) {
         RemoveUnfinishedWrites(working_dir_ + "/" + entry->d_name);
       }
     }

@@ -21,7 +21,7 @@ std::string NewKeepName(const std::string& dir) {
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  const std::string stem = dir + "/Base.bak-" + stamp;
+  const std::string stem = dir + "/" + std::string(kKeptFolderPrefix) + stamp;
   std::string keep = stem;
   struct stat st;
   for (int n = 2; lstat(keep.c_str(), &st) == 0; ++n) keep = stem + "-" + std::to_string(n);
