@@ -31,9 +31,7 @@ std::string Unreadable::Describe() const {
                   offset);
     return out + text + " is not UTF-8, as the text around it is";
   }
-  char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
-  return out + code + ", a character Windows-1251 lacks";
+  return out + CodePointName(character) + ", a character Windows-1251 lacks";
 }
 
 bool FindBrokenUtf8(std::string_view bytes, Unreadable* why) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace besedka {
@@ -100,6 +101,12 @@ std::optional<unsigned char> UnicodeToCp1251(char32_t code_point) {
     if (kUpperHalf[i] == code_point) return static_cast<unsigned char>(0x80 + i);
   }
   return std::nullopt;
+}
+
+std::string CodePointName(char32_t code_point) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code_point));
+  return name;
 }
 
 void AppendUtf8(char32_t cp, std::string* out) {

@@ -23,6 +23,10 @@ std::string Cp1251ToUtf8(std::string_view cp1251);
 // Appends the UTF-8 form of one code point to `out`.
 void AppendUtf8(char32_t code_point, std::string* out);
 
+// A character named by its code point alone, "U+001B": how a message names
+// one that must not be printed (a control character) or may not show.
+std::string CodePointName(char32_t code_point);
+
 // The result of turning UTF-8 into Windows-1251.
 struct Utf8Conversion {
   std::string text;                // Windows-1251 bytes; '?' where a character was refused

@@ -18,8 +18,7 @@ constexpr std::string_view kComputerMark = "CPU:  ";
 
 // "«😀» (U+1F600)"; a control character by its code alone.
 std::string CharacterName(char32_t c) {
-  char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  const std::string code = CodePointName(c);
   if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return code;
   std::string name = "«";
   AppendUtf8(c, &name);

@@ -108,7 +108,7 @@ void RefuseControlCharacters(const Other& other) {
       if (const std::optional<char32_t> c = FirstControlCharacter(rows[i])) {
         throw Failure{Fill(Tr("%1 row %2 holds the control character %3, which no phrase may "
                               "hold; nothing was changed"),
-                           {std::string(name), std::to_string(i), CodePoint(*c)})};
+                           {std::string(name), std::to_string(i), CodePointName(*c)})};
       }
     }
   };

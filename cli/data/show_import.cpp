@@ -59,7 +59,7 @@ int ImportCommand(const Invocation& call) {
     if (const std::optional<char32_t> c = FirstControlCharacter(rows[i])) {
       throw Failure{Fill(Tr("line %1 holds the control character %2, which no phrase may hold; "
                             "nothing was saved"),
-                         {std::to_string(i + 1), CodePoint(*c)})};
+                         {std::to_string(i + 1), CodePointName(*c)})};
     }
   }
   std::string rtf;

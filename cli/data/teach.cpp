@@ -20,6 +20,7 @@
 #include "engine/teaching.h"
 #include "formats/rtf.h"
 #include "options/messages.h"
+#include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "store/disk.h"
 
@@ -58,7 +59,7 @@ void CheckLines(std::vector<std::string>* all_lines) {
     if (const std::optional<char32_t> c = FirstControlCharacter(lines[i])) {
       throw Failure{Fill(Tr("line %1 holds the control character %2, which no phrase may hold. "
                             "Nothing was taught"),
-                         {line, CodePoint(*c)})};
+                         {line, CodePointName(*c)})};
     }
     std::replace(lines[i].begin(), lines[i].end(), '\t', ' ');
     if (lines[i].size() > kLongestPhrase) {

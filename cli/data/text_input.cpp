@@ -52,9 +52,7 @@ std::string DescribeCharacters(const std::vector<char32_t>& code_points) {
   for (char32_t cp : code_points) {
     if (!out.empty()) out += ' ';
     AppendUtf8(cp, &out);
-    char name[16];
-    std::snprintf(name, sizeof name, " (U+%04X)", static_cast<unsigned>(cp));
-    out += name;
+    out += " (" + CodePointName(cp) + ")";
   }
   return out;
 }
@@ -68,7 +66,8 @@ std::string DescribeUnreadable(const Unreadable& why) {
     return Fill(Tr("line %1: byte %2 at offset %3 is not UTF-8, as the text around it is"),
                 {line, byte, std::to_string(why.offset)});
   }
-  return Fill(Tr("line %1: %2, a character Windows-1251 lacks"), {line, CodePoint(why.character)});
+  return Fill(Tr("line %1: %2, a character Windows-1251 lacks"),
+              {line, CodePointName(why.character)});
 }
 
 std::vector<std::string> TextRows(std::string_view bytes) {
@@ -103,12 +102,6 @@ std::vector<std::string> TextRows(std::string_view bytes) {
     throw Failure{Tr("Windows-1251 cannot hold these characters; nothing was saved:") + refused};
   }
   return rows;
-}
-
-std::string CodePoint(char32_t c) {
-  char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-  return code;
 }
 
 std::string ForStandardOutput(std::string_view utf8) {

@@ -27,10 +27,6 @@ std::string DescribeUnreadable(const Unreadable& why);
 // naming the first few lines that hold them (numbered from 1).
 std::vector<std::string> TextRows(std::string_view bytes);
 
-// "U+001B": a character named by its code point alone, as a control
-// character must be, never printed.
-std::string CodePoint(char32_t c);
-
 // `utf8` for standard output: control characters shown visibly
 // (ShowControls) when it is a terminal, byte for byte into a pipe or file.
 std::string ForStandardOutput(std::string_view utf8);
