@@ -1,7 +1,6 @@
 #include "cli/chat/cli_session.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <vector>
 
