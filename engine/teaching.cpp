@@ -237,10 +237,7 @@ bool Teacher::Held(std::string_view phrase) {
     const size_t end = std::min(phrase.find(';', begin), phrase.size());
     const std::string key = AnswerKey(number, phrase.substr(begin, end - begin));
     bytes_read_ += key.size();
-    const auto key_of = [this](size_t n) {
-      return std::string_view(known_keys_).substr(known_spans_[n].first, known_spans_[n].second);
-    };
-    all_known = known_answers_.Find(key, TextTable::Hash(key), key_of) != TextTable::kNone;
+    all_known = Known(key, TextTable::Hash(key));
     if (end == phrase.size()) break;
     begin = end + 1;
   }
@@ -265,13 +262,17 @@ void Teacher::KnowAnswers(size_t number, std::string_view row, size_t caret) {
 void Teacher::KnowAnswer(size_t number, std::string_view answer) {
   const std::string key = AnswerKey(number, answer);
   const uint64_t hash = TextTable::Hash(key);
-  const auto key_of = [this](size_t n) {
-    return std::string_view(known_keys_).substr(known_spans_[n].first, known_spans_[n].second);
-  };
-  if (known_answers_.Find(key, hash, key_of) != TextTable::kNone) return;
+  if (Known(key, hash)) return;
   known_spans_.emplace_back(known_keys_.size(), key.size());
   known_keys_ += key;
   known_answers_.Insert(hash, known_spans_.size() - 1);
+}
+
+bool Teacher::Known(std::string_view key, uint64_t hash) const {
+  const auto key_of = [this](size_t n) {
+    return std::string_view(known_keys_).substr(known_spans_[n].first, known_spans_[n].second);
+  };
+  return known_answers_.Find(key, hash, key_of) != TextTable::kNone;
 }
 
 Teacher::Result Teacher::Finish() {

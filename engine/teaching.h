@@ -140,6 +140,8 @@ class Teacher {
   // known of question `number`.
   void KnowAnswers(size_t number, std::string_view row, size_t caret);
   void KnowAnswer(size_t number, std::string_view answer);
+  // Whether `key` (of hash `hash`) is among the known answers' keys.
+  bool Known(std::string_view key, uint64_t hash) const;
 
   struct Pool {
     LineList rows;
