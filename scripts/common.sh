@@ -4,18 +4,19 @@
 # What building and running the programs needs (./run.sh).
 BESEDKA_RUN_PACKAGES=(
   build-essential cmake ninja-build qt6-base-dev libgl-dev libedit-dev fonts-dejavu-core
-  librsvg2-bin qt6-translations-l10n gettext nlohmann-json3-dev
+  librsvg2-bin qt6-translations-l10n gettext nlohmann-json3-dev libcpp-httplib-dev
 )
 # What the tests need besides (./test.sh): the sanitizer and fuzzing
 # compiler, the test and benchmark libraries, a display server for the
 # window, and the tools that make and check the Debian package and its
 # desktop metadata, the locale data for the tests of messages in Russian,
 # and a D-Bus session with the AT-SPI bus and client that hear the window as
-# a screen reader does.
+# a screen reader does; a headless browser with its driver for the server's
+# page, and an HTTP load generator for the server's benchmark.
 BESEDKA_TEST_PACKAGES=(
   clang libclang-rt-14-dev libgtest-dev libbenchmark-dev xvfb xauth
   dpkg-dev file lintian desktop-file-utils appstream libxml2-utils groff-base
-  locales dbus at-spi2-core python3-pyatspi
+  locales dbus at-spi2-core python3-pyatspi chromium chromium-driver python3-selenium wrk
 )
 
 # Makes the locales the tests speak in (ru_RU.UTF-8) when the machine lacks
