@@ -63,6 +63,14 @@ void WriteOrFail(const std::string& path, std::string_view bytes, std::string_vi
   }
 }
 
+std::string FileCount(size_t files) {
+  return Fill(TrN("%1 file", "%1 files", files), {std::to_string(files)});
+}
+
+std::string RowCount(size_t rows) {
+  return Fill(TrN("%1 row", "%1 rows", rows), {std::to_string(rows)});
+}
+
 bool Exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
@@ -114,10 +122,10 @@ int BackupCommand(const Invocation& call) {
   if (to_stdout) {
     // Standard output carries the backup itself; the summary goes aside.
     Print(text);
-    std::fprintf(stderr, "%s\n",
-                 Fill(Tr("Saved %1 files (%2 rows) to standard output"),
-                      {std::to_string(sections.size()), std::to_string(rows)})
-                     .c_str());
+    std::fprintf(
+        stderr, "%s\n",
+        Fill(Tr("Saved %1 (%2) to standard output"), {FileCount(sections.size()), RowCount(rows)})
+            .c_str());
     return kDone;
   }
   // A backup killed while writing left its temporary file beside the
@@ -131,16 +139,19 @@ int BackupCommand(const Invocation& call) {
   const WriteResult written = WritePrivateFileAtomically(target, text);
   if (written == WriteResult::kFailed) throw Failure{Fill(Tr("Cannot write %1"), {Shown(target)})};
   if (written == WriteResult::kUnconfirmed) NoteUnconfirmedSave(target);
-  Print(Fill(Tr("Saved %1 files (%2 rows) to %3"),
-             {std::to_string(sections.size()), std::to_string(rows), target}) +
+  Print(Fill(Tr("Saved %1 (%2) to %3"), {FileCount(sections.size()), RowCount(rows), target}) +
         "\n");
   return kDone;
 }
 
 int RestoreCommand(const Invocation& call) {
   const std::string& source = call.args[0];
-  const std::vector<BackupSection> sections = ReadBackupText(ReadOrFail(source));
-  if (sections.empty()) throw Failure{Fill(Tr("%1 holds no files"), {source})};
+  const std::vector<BackupSection> sections =
+      ReadBackupText(ReadInputFile(source, kLongestRowLine));
+  if (sections.empty()) {
+    throw Failure{
+        Fill(Tr("%1 holds no files"), {IsStandardStream(source) ? Tr("standard input") : source})};
+  }
 
   // Into the folder the other commands would use, made when it is missing:
   // restoring is how a new machine gets its data.
@@ -149,10 +160,10 @@ int RestoreCommand(const Invocation& call) {
   std::vector<std::string> old_files;
   if (IsFolder(base)) old_files = DataFolder::At(dir).FileNames();
   if (!old_files.empty() && !call.force) {
-    throw Failure{Fill(Tr("%1 already holds data (%2 files); nothing was changed. Give --force to "
+    throw Failure{Fill(Tr("%1 already holds data (%2); nothing was changed. Give --force to "
                           "restore over it: the old files are then kept in a folder "
                           "Base.bak-<date>-<time> beside it"),
-                       {Shown(base), std::to_string(old_files.size())})};
+                       {Shown(base), FileCount(old_files.size())})};
   }
   MakeFolders(base);
   DataFolder folder = DataFolder::At(dir);
@@ -184,9 +195,9 @@ int RestoreCommand(const Invocation& call) {
     for (const DataFile& file : files) set.push_back(&file);
     SaveLineListFiles(folder.base(), set);
     for (size_t i = 0; i < files.size(); ++i) {
-      out += Fill(Tr("Restored %1 (%2 rows)"),
-                  {Shown(files[i].path), std::to_string(sections[i].rows.Count())}) +
-             "\n";
+      out +=
+          Fill(Tr("Restored %1 (%2)"), {Shown(files[i].path), RowCount(sections[i].rows.Count())}) +
+          "\n";
     }
   }
   for (const std::string& name : old_files) {

@@ -1,4 +1,5 @@
 // check and find: the knowledge base read, never changed.
+#include <cstdio>
 #include <string>
 
 #include "cli/data/data_command.h"
@@ -33,7 +34,8 @@ size_t FindIn(const DataFile& file, size_t first, const std::string& folded_text
 
 int CheckCommand(const Invocation& call) {
   const DataFile file = call.args.empty() ? DataFolder::Find(call.dir).Load(kKnowledgeBaseName)
-                                          : LoadLineListFile(call.args[0]);
+                                          : LoadLineListInput(call.args[0]);
+  const std::string where = IsStandardStream(file.path) ? file.name : Shown(file.path);
   std::string out;
   size_t bad = 0;
   for (size_t i = 1; i < file.rows.Count(); ++i) {
@@ -48,21 +50,24 @@ int CheckCommand(const Invocation& call) {
     out += Fill(Tr("row %1: %2: %3"), {std::to_string(i), what, Cp1251ToUtf8(file.rows[i])}) + "\n";
   }
   const size_t question_rows = file.rows.Count() > 0 ? file.rows.Count() - 1 : 0;
+  const std::string rows = std::to_string(question_rows);
   if (file.rows.Empty()) {
     out += Fill(Tr("%1 is empty: the first phrase the program learns will become its header "
                    "row and never be answered"),
-                {Shown(file.path)}) +
+                {where}) +
            "\n";
   } else if (bad == 0) {
-    out += Fill(Tr("%1: all %2 question rows are well formed"),
-                {Shown(file.path), std::to_string(question_rows)}) +
+    out += Fill(TrN("%1: the %2 question row is well formed",
+                    "%1: all %2 question rows are well formed", question_rows),
+                {where, rows}) +
            "\n";
   } else {
-    out += Fill(Tr("%1: %2 of %3 question rows break the form"),
-                {Shown(file.path), std::to_string(bad), std::to_string(question_rows)}) +
+    out += Fill(TrN("%1: %2 of %3 question row breaks the form",
+                    "%1: %2 of %3 question rows break the form", question_rows),
+                {where, std::to_string(bad), rows}) +
            "\n";
   }
-  Print(out);
+  Print(ForStandardOutput(out));
   return bad == 0 ? kDone : kFailed;
 }
 
@@ -81,9 +86,13 @@ int FindCommand(const Invocation& call) {
       if (folder.Has(pool)) found += FindIn(folder.Load(pool), 0, folded, &out);
     }
   }
-  out += found == 0
-             ? std::string(Tr("Nothing found")) + "\n"
-             : Fill(TrN("%1 row found", "%1 rows found", found), {std::to_string(found)}) + "\n";
+  if (found == 0) {
+    // As grep: a script tells "no match" by the exit status, and the
+    // output holds matches only.
+    std::fprintf(stderr, "besedka-data: %s\n", Tr("Nothing found"));
+    return kFailed;
+  }
+  out += Fill(TrN("%1 row found", "%1 rows found", found), {std::to_string(found)}) + "\n";
   Print(ForStandardOutput(out));
   return kDone;
 }

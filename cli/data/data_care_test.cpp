@@ -91,7 +91,7 @@ TEST_F(CareTest, CheckListsTheRowsThatBreakTheForm) {
   Put("copy/Words.txt", {"header", "Q.^A.;"}, false);
   const Result other = Data({"check", "copy/Words.txt"});
   EXPECT_EQ(other.status, 0);
-  EXPECT_EQ(other.out, "copy/Words.txt: all 1 question rows are well formed\n");
+  EXPECT_EQ(other.out, "copy/Words.txt: the 1 question row is well formed\n");
 
   Put("Base/Words.Dat", {});
   const Result empty = Data({"check"});
@@ -100,6 +100,9 @@ TEST_F(CareTest, CheckListsTheRowsThatBreakTheForm) {
 }
 
 TEST_F(CareTest, FindIgnoresLetterCaseAndNeverShowsTheHeader) {
+  // As grep: matches on standard output and status 0; no match is status 1,
+  // said on standard error, so that a script can tell the two apart.
+  constexpr std::string_view kNothing = "besedka-data: Nothing found\n";
   const struct {
     std::string text;
     std::string out;
@@ -113,16 +116,19 @@ TEST_F(CareTest, FindIgnoresLetterCaseAndNeverShowsTheHeader) {
       {"ЗЕЛЁН", "Words.Dat row 5: ЁЛКА.^Зелёная.;\n1 row found\n"},
       {"хорош",
        "Words.Dat row 2: КАК ДЕЛА?^Хорошо.;\nW1.Dat row 0: Хороший вопрос.\n2 rows found\n"},
-      {"заголовок", "Nothing found\n"},
-      {"елка", "Nothing found\n"},  // е and ё are different letters
+      {"заголовок", ""},
+      {"елка", ""},  // е and ё are different letters
   };
   for (const auto& c : cases) {
     const Result run = Data({"find", c.text});
-    EXPECT_EQ(run.status, 0) << c.text << run.err;
+    const bool found = !c.out.empty();
+    EXPECT_EQ(run.status, found ? 0 : 1) << c.text << run.err;
     EXPECT_EQ(run.out, c.out) << c.text;
+    EXPECT_EQ(run.err, found ? "" : kNothing) << c.text;
   }
   const Result dash = Data({"find", "--", "-x"});
-  EXPECT_EQ(dash.status, 0) << dash.err;
+  EXPECT_EQ(dash.status, 1) << dash.err;
+  EXPECT_EQ(dash.err, kNothing);
 }
 
 TEST_F(CareTest, ForgetAnswerRemovesOneAnswerAndKeepsTheRest) {
@@ -293,7 +299,7 @@ TEST_F(CareTest, WithoutDirUsesTheFolderTheInstalledProgramUses) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "Words.Dat row 1: ДАЛЕКО.^Да.;\n1 row found\n");
   // The current folder's Base/ comes first.
-  EXPECT_EQ(Data({"find", "далеко"}).out, "Nothing found\n");
+  EXPECT_EQ(Data({"find", "далеко"}).err, "besedka-data: Nothing found\n");
 }
 
 TEST_F(CareTest, ReportsAndErrorsSpeakTheLanguageOfTheLocale) {
@@ -326,7 +332,7 @@ TEST_F(CareTest, ReportsAndErrorsSpeakTheLanguageOfTheLocale) {
       // Labels padded by characters, not bytes, so the numbers line up.
       {{"stats"},
        0,
-       "\n  строк                       8  заголовок и выученные фразы (7)\n"
+       "\n  строк                       8  заголовок и 7 выученных фраз\n"
        "  вопросов                    6  разных\n",
        "\n  rows                        8  the header and 7 learned phrases\n"
        "  questions                   6  different ones\n"},

@@ -52,6 +52,17 @@ inline bool IsStandardStream(std::string_view path) { return path == "-"; }
 // no more memory than a line.
 std::string ReadStandardInput(size_t longest_line);
 
+// The bytes of the file `path` names: standard input for "-", and any
+// readable file read as a stream from its start, so that a pipe, a device
+// or a shell's <(...) (/dev/fd/N) serve as a regular file does. A line of
+// a file that is not a regular file may hold `longest_line` bytes at most,
+// as for standard input (a regular file's size bounds it already). Throws
+// Failure naming the file: missing, a folder, unreadable, a line too long.
+// With `cannot_open`, a pattern naming the file as %1, a file that cannot
+// be opened (missing, a folder) is reported with it instead.
+std::string ReadInputFile(const std::string& path, size_t longest_line,
+                          const char* cannot_open = nullptr);
+
 // Rows of data files grow with every answer learned, and RTF spells each
 // Cyrillic letter in four bytes: no row the program writes comes near this.
 inline constexpr size_t kLongestRowLine = size_t{1} << 20;

@@ -92,6 +92,27 @@ DataFile LoadLineListFile(const std::string& path, TextOrigin origin) {
   return file;
 }
 
+DataFile LoadLineListInput(const std::string& path, TextOrigin origin) {
+  struct stat st;
+  if (!IsStandardStream(path) &&
+      (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+    return LoadLineListFile(path, origin);
+  }
+  // A pipe or <(...): read as it comes, then taken apart whole.
+  DataFile file;
+  file.path = path;
+  file.name = IsStandardStream(path) ? Tr("standard input") : Shown(path);
+  const std::string bytes = ReadInputFile(path, kLongestRowLine);
+  file.rtf = IsRtf(bytes);
+  file.bytes = bytes.size();
+  Unreadable why;
+  if (!DecodeLineList(bytes, &file.rows, &why, origin)) {
+    throw Failure{Fill(Tr("%1 is neither RTF nor text that can be read (%2)"),
+                       {file.name, DescribeUnreadable(why)})};
+  }
+  return file;
+}
+
 namespace {
 
 std::string BytesOf(const DataFile& file) {

@@ -34,6 +34,12 @@ std::string Shown(std::string_view path);
 // RTF nor text.
 DataFile LoadLineListFile(const std::string& path, TextOrigin origin = TextOrigin::kDataFile);
 
+// As LoadLineListFile, and for a file given on the command line: "-" reads
+// standard input, and a file that is not a regular one (a pipe, <(...)) is
+// read as a stream (ReadInputFile). `name` is then "standard input" or the
+// path as given.
+DataFile LoadLineListInput(const std::string& path, TextOrigin origin = TextOrigin::kDataFile);
+
 // Replaces the file at `file.path` atomically with `file.rows`, as RTF or, when
 // `file.rtf` is false, as plain text in Windows-1251 with CR LF. Throws Failure
 // when it cannot; the old file is then as it was. A file put in place whose

@@ -90,7 +90,19 @@ Other LoadOther(const std::string& path) {
       return FromBaseFolder(path);
     throw Failure{Fill(Tr("%1 holds neither a Base folder nor a Words.Dat"), {path})};
   }
-  if (!IsRegularFile(path)) throw Failure{Fill(Tr("%1 does not exist"), {Shown(path)})};
+  if (!IsRegularFile(path)) {
+    // A pipe or <(...), read as standard input is; ReadInputFile names a
+    // missing file.
+    const std::string bytes = ReadInputFile(path, kLongestRowLine);
+    if (LooksLikeBackup(bytes)) return FromBackup(path, bytes);
+    Other other;
+    Unreadable why;
+    if (!DecodeLineList(bytes, &other.knowledge, &why, TextOrigin::kOutside)) {
+      throw Failure{Fill(Tr("%1 is neither RTF nor text that can be read (%2)"),
+                         {Shown(path), DescribeUnreadable(why)})};
+    }
+    return other;
+  }
   std::string bytes;
   ReserveHeapForFile(path);
   if (!ReadWholeFile(path, &bytes)) throw Failure{Fill(Tr("Cannot read %1"), {Shown(path)})};
@@ -260,12 +272,15 @@ int MergeCommand(const Invocation& call) {
     }
     if (!changed.empty()) folder.SaveTogether(changed);
   }
-  std::string summary = Fill(Tr("Added %1 rows and %2 answers"),
-                             {std::to_string(report.rows), std::to_string(report.answers)});
+  std::string summary = Fill(
+      Tr("Added %1 and %2"),
+      {Fill(TrN("%1 row", "%1 rows", report.rows), {std::to_string(report.rows)}),
+       Fill(TrN("%1 answer", "%1 answers", report.answers), {std::to_string(report.answers)})});
   if (report.skipped > 0) {
-    summary += Fill(Tr("; skipped %1 bad rows"), {std::to_string(report.skipped)});
+    summary += Fill(TrN("; skipped %1 bad row", "; skipped %1 bad rows", report.skipped),
+                    {std::to_string(report.skipped)});
   }
-  Print(report.text + summary + "\n");
+  Print(ForStandardOutput(report.text + summary + "\n"));
   return kDone;
 }
 

@@ -1,11 +1,11 @@
 // show and import: a line-list file for ordinary text tools, and back.
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
-#include "cli/data/heap.h"
 #include "cli/data/text_input.h"
 #include "conversation/input_rule.h"
 #include "formats/line_list_file.h"
@@ -16,19 +16,9 @@
 #include "store/file_set.h"
 
 namespace besedka {
-namespace {
-
-std::string ReadFileOrFail(const std::string& path) {
-  std::string bytes;
-  ReserveHeapForFile(path);
-  if (!ReadWholeFile(path, &bytes)) throw Failure{Fill(Tr("Cannot open file %1"), {path})};
-  return bytes;
-}
-
-}  // namespace
-
 int ShowCommand(const Invocation& call) {
-  const std::string bytes = ReadFileOrFail(call.args[0]);
+  const std::string bytes =
+      ReadInputFile(call.args[0], kLongestRowLine, TrLater("Cannot open file %1"));
   LineList rows;
   Unreadable why;
   if (!DecodeLineList(bytes, &rows, &why)) {
@@ -47,7 +37,7 @@ int ImportCommand(const Invocation& call) {
   const std::string& text_path = call.args[0];
   const std::string& target = call.args[1];
   const std::string bytes =
-      IsStandardStream(text_path) ? ReadStandardInput(kLongestRowLine) : ReadFileOrFail(text_path);
+      ReadInputFile(text_path, kLongestRowLine, TrLater("Cannot open file %1"));
   if (IsRtf(bytes)) {
     // Its RTF source would become rows of the target.
     throw Failure{Fill(Tr("%1 is an RTF document, not text; turn it into text with "
@@ -64,6 +54,17 @@ int ImportCommand(const Invocation& call) {
   }
   std::string rtf;
   WriteRtf(LineList(rows), &rtf);
+  const std::string count = std::to_string(rows.size());
+  if (IsStandardStream(target)) {
+    // Standard output carries the document; the summary goes aside.
+    Print(rtf);
+    std::fprintf(stderr, "%s\n",
+                 Fill(TrN("%1 row saved to standard output", "%1 rows saved to standard output",
+                          rows.size()),
+                      {count})
+                     .c_str());
+    return kDone;
+  }
   // The folder's lock, which a running Besedka takes around each turn: a turn
   // that had read the file before must not write its copy over the import.
   const size_t slash = target.rfind('/');
@@ -76,8 +77,7 @@ int ImportCommand(const Invocation& call) {
   const WriteResult written = WriteFileAtomically(target, rtf);
   if (written == WriteResult::kFailed) throw Failure{Fill(Tr("Cannot create file %1"), {target})};
   if (written == WriteResult::kUnconfirmed) NoteUnconfirmedSave(target);
-  Print(Fill(TrN("%1 row saved to %2", "%1 rows saved to %2", rows.size()),
-             {std::to_string(rows.size()), target}) +
+  Print(Fill(TrN("%1 row saved to %2", "%1 rows saved to %2", rows.size()), {count, target}) +
         "\n");
   return kDone;
 }

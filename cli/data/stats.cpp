@@ -8,6 +8,7 @@
 #include "cli/data/data_folder.h"
 #include "cli/data/growth.h"
 #include "cli/data/knowledge_rows.h"
+#include "cli/data/text_input.h"
 #include "conversation/log_block.h"
 #include "engine/data_files.h"
 #include "formats/hash_key.h"
@@ -54,7 +55,9 @@ std::string KnowledgeStats(const LineList& rows) {
   const uintmax_t question_rows = rows.Count() > 0 ? rows.Count() - 1 : 0;
   std::string out;
   out += Line(Tr("rows"), rows.Count(),
-              Fill(Tr("the header and %1 learned phrases"), {std::to_string(question_rows)}));
+              Fill(TrN("the header and %1 learned phrase", "the header and %1 learned phrases",
+                       question_rows),
+                   {std::to_string(question_rows)}));
   out += Line(Tr("questions"), questions.size(), Tr("different ones"));
   out += Line(Tr("duplicate questions"), duplicates,
               Tr("rows asking an earlier row's question again"));
@@ -110,7 +113,8 @@ int StatsCommand(const Invocation& call) {
     out += std::string(Tr("Answer pools")) + "\n";
     for (std::string_view pool : {kQuestionPoolName, kStatementPoolName}) {
       if (folder.Has(pool)) {
-        out += Line(pool, load(pool).rows.Count(), Tr("rows"));
+        const size_t rows = load(pool).rows.Count();
+        out += Line(pool, rows, TrN("row", "rows", rows));
       } else {
         out += "  " + Fill(Tr("%1 is missing"), {pool}) + "\n";
       }
@@ -128,9 +132,12 @@ int StatsCommand(const Invocation& call) {
     for (const std::string& name : folder.FileNames()) {
       try {
         const DataFile& file = load(name);
+        const size_t rows = file.rows.Count();
+        const std::string row_count = Fill(TrN("%1 row", "%1 rows", rows), {std::to_string(rows)});
         out += Line(name, file.bytes,
-                    Fill(file.rtf ? Tr("bytes, %1 rows, RTF") : Tr("bytes, %1 rows, text"),
-                         {std::to_string(file.rows.Count())}));
+                    Fill(file.rtf ? TrN("byte, %1, RTF", "bytes, %1, RTF", file.bytes)
+                                  : TrN("byte, %1, text", "bytes, %1, text", file.bytes),
+                         {row_count}));
       } catch (const Failure&) {
         // The program's own files must be readable; anything else the user
         // put there is only listed.
@@ -139,7 +146,7 @@ int StatsCommand(const Invocation& call) {
       }
     }
   }
-  Print(out);
+  Print(ForStandardOutput(out));
   return kDone;
 }
 

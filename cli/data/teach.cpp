@@ -34,15 +34,11 @@ constexpr size_t kLongestPhrase = 255;
 constexpr size_t kKeptLineBytes = 1024;
 
 std::string ReadInput(const std::string& path) {
-  std::string bytes;
-  if (path == "-") return ReadStandardInput(kKeptLineBytes);
-  if (!IsRegularFile(path)) throw Failure{Fill(Tr("%1 does not exist"), {Shown(path)})};
-  ReserveHeapForFile(path);
-  if (!ReadWholeFile(path, &bytes)) throw Failure{Fill(Tr("Cannot read %1"), {Shown(path)})};
+  std::string bytes = ReadInputFile(path, kKeptLineBytes);
   if (IsRtf(bytes)) {
     throw Failure{Fill(Tr("%1 is an RTF document, not text; turn it into text with "
                           "'besedka-data show' first"),
-                       {path})};
+                       {IsStandardStream(path) ? Tr("standard input") : path})};
   }
   return bytes;
 }
@@ -130,11 +126,16 @@ int TeachCommand(const Invocation& call) {
     if (statement_pool.rows.Count() != pool_rows[1]) changed.push_back(&statement_pool);
     if (!changed.empty()) folder.SaveTogether(changed);
   }
-  Print(Fill(Tr("Taught %1 conversations, %2 lines: %3 new questions, %4 new answers, %5 new "
-                "pool rows"),
-             {std::to_string(counts.conversations), std::to_string(counts.lines),
-              std::to_string(counts.questions), std::to_string(counts.answers),
-              std::to_string(counts.pool_rows)}) +
+  // Each count its own form: one, a few or many.
+  const auto n = [](size_t count) { return std::to_string(count); };
+  const size_t c[] = {counts.conversations, counts.lines, counts.questions, counts.answers,
+                      counts.pool_rows};
+  Print(Fill(Tr("Taught %1, %2: %3, %4, %5"),
+             {Fill(TrN("%1 conversation", "%1 conversations", c[0]), {n(c[0])}),
+              Fill(TrN("%1 line", "%1 lines", c[1]), {n(c[1])}),
+              Fill(TrN("%1 new question", "%1 new questions", c[2]), {n(c[2])}),
+              Fill(TrN("%1 new answer", "%1 new answers", c[3]), {n(c[3])}),
+              Fill(TrN("%1 new pool row", "%1 new pool rows", c[4]), {n(c[4])})}) +
         "\n");
   return kDone;
 }

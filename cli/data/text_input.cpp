@@ -1,12 +1,18 @@
 #include "cli/data/text_input.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "cli/data/data_command.h"
+#include "cli/data/data_folder.h"
+#include "cli/data/heap.h"
 #include "conversation/input_rule.h"
 #include "formats/line_list.h"
 #include "options/messages.h"
@@ -14,18 +20,31 @@
 
 namespace besedka {
 
-std::string ReadStandardInput(size_t longest_line) {
+namespace {
+
+// Reads `fd` to its end, counting lines as ReadStandardInput describes.
+// `name` is empty for standard input. Standard input past an overlong line
+// is read to its end, unkept, so that the program writing to it is not cut
+// off half-way; a named file is given up there.
+std::string ReadStream(int fd, const std::string& name, size_t longest_line) {
   std::string bytes;
   char buffer[65536];
-  size_t got;
   size_t line = 1;        // the line being read, from 1, as an editor counts them
   size_t line_bytes = 0;  // its bytes so far, without line breaks
   size_t overlong = 0;    // the first line longer than longest_line; 0: none
   char previous = '\0';
-  while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const char* why = std::strerror(errno);
+      throw Failure{name.empty() ? Fill(Tr("Cannot read standard input: %1"), {why})
+                                 : Fill(Tr("Cannot read %1: %2"), {name, why})};
+    }
     // Past an overlong line the input is refused: the rest is only read.
     if (overlong != 0) continue;
-    for (size_t i = 0; i < got && overlong == 0; ++i) {
+    for (ssize_t i = 0; i < got && overlong == 0; ++i) {
       const char c = buffer[i];
       if (c == '\r' || (c == '\n' && previous != '\r')) {
         ++line;
@@ -35,15 +54,54 @@ std::string ReadStandardInput(size_t longest_line) {
       }
       previous = c;
     }
-    if (overlong == 0) bytes.append(buffer, got);
-  }
-  if (std::ferror(stdin)) {
-    throw Failure{Fill(Tr("Cannot read standard input: %1"), {std::strerror(errno)})};
+    if (overlong == 0) bytes.append(buffer, static_cast<size_t>(got));
+    if (overlong != 0 && !name.empty()) break;
   }
   if (overlong != 0) {
-    throw Failure{Fill(Tr("line %1 of standard input is longer than %2 bytes"),
-                       {std::to_string(overlong), std::to_string(longest_line)})};
+    const std::string limit = std::to_string(longest_line);
+    throw Failure{name.empty()
+                      ? Fill(TrN("line %1 of standard input is longer than %2 byte",
+                                 "line %1 of standard input is longer than %2 bytes", longest_line),
+                             {std::to_string(overlong), limit})
+                      : Fill(TrN("line %1 of %2 is longer than %3 byte",
+                                 "line %1 of %2 is longer than %3 bytes", longest_line),
+                             {std::to_string(overlong), name, limit})};
   }
+  return bytes;
+}
+
+}  // namespace
+
+std::string ReadStandardInput(size_t longest_line) {
+  return ReadStream(STDIN_FILENO, "", longest_line);
+}
+
+std::string ReadInputFile(const std::string& path, size_t longest_line, const char* cannot_open) {
+  if (IsStandardStream(path)) return ReadStandardInput(longest_line);
+  const std::string name = Shown(path);
+  // Opening a named pipe waits for its writer, as cat does.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    const int error = errno;
+    const bool folder = fd >= 0 && S_ISDIR(st.st_mode);
+    if (fd >= 0) close(fd);
+    if (cannot_open != nullptr) throw Failure{Fill(Tr(cannot_open), {name})};
+    if (folder) throw Failure{Fill(Tr("%1 is a folder, not a file"), {name})};
+    if (error == ENOENT) throw Failure{Fill(Tr("%1 does not exist"), {name})};
+    throw Failure{Fill(Tr("Cannot read %1: %2"), {name, std::strerror(error)})};
+  }
+  std::string bytes;
+  try {
+    const bool regular = S_ISREG(st.st_mode);
+    // The size only reserves room: the file is read to its end, whatever that is.
+    if (regular) ReserveHeapForFiles(static_cast<uintmax_t>(st.st_size));
+    bytes = ReadStream(fd, name, regular ? SIZE_MAX : longest_line);
+  } catch (...) {
+    close(fd);
+    throw;
+  }
+  close(fd);
   return bytes;
 }
 

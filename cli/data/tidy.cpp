@@ -11,6 +11,7 @@
 #include "cli/data/data_folder.h"
 #include "cli/data/keep_old_files.h"
 #include "cli/data/knowledge_rows.h"
+#include "cli/data/text_input.h"
 #include "engine/data_files.h"
 #include "formats/hash_key.h"
 #include "options/messages.h"
@@ -113,22 +114,31 @@ int TidyCommand(const Invocation& call) {
     Folding folding;
     LineList tidy = Fold(knowledge.rows, &folding);
     const bool changes = tidy != knowledge.rows;
-    const std::vector<std::string> numbers = {
-        std::to_string(folding.rows_folded), std::to_string(folding.answers_kept),
-        std::to_string(folding.repeats_dropped), std::to_string(tidy.Count())};
+    const size_t folded = folding.rows_folded;
+    const size_t left = tidy.Count();
+    const std::string kept = std::to_string(folding.answers_kept);
+    const std::string dropped =
+        Fill(TrN("%1 repeated answer", "%1 repeated answers", folding.repeats_dropped),
+             {std::to_string(folding.repeats_dropped)});
+    const std::string rows = Fill(TrN("%1 row", "%1 rows", left), {std::to_string(left)});
     out += folding.text;
-    out += Fill(call.dry_run ? Tr("Would fold %1 rows into the first row asking their question, "
-                                  "keeping %2 of their answers (%3 repeated answers dropped); %4 "
-                                  "rows would be left")
-                             : Tr("Folded %1 rows into the first row asking their question, "
-                                  "keeping %2 of their answers (%3 repeated answers dropped); %4 "
-                                  "rows left"),
-                {numbers[0], numbers[1], numbers[2], numbers[3]}) +
+    out += Fill(call.dry_run
+                    ? TrN("Would fold %1 row into the first row asking its question, keeping %2 "
+                          "of its answers (%3 dropped); %4 would be left",
+                          "Would fold %1 rows into the first row asking their question, keeping "
+                          "%2 of their answers (%3 dropped); %4 would be left",
+                          folded)
+                    : TrN("Folded %1 row into the first row asking its question, keeping %2 of "
+                          "its answers (%3 dropped); %4 left",
+                          "Folded %1 rows into the first row asking their question, keeping %2 "
+                          "of their answers (%3 dropped); %4 left",
+                          folded),
+                {std::to_string(folded), kept, dropped, rows}) +
            "\n";
     if (!changes) {
       out = Fill(Tr("Nothing to tidy: every question has one row and no answer stands twice in "
-                    "it; %1 rows"),
-                 {numbers[3]}) +
+                    "it; %1"),
+                 {rows}) +
             "\n";
     } else if (!call.dry_run) {
       const std::string keep = KeepOldFiles(folder, Tr("; nothing was tidied"));
@@ -137,7 +147,7 @@ int TidyCommand(const Invocation& call) {
       out += Fill(Tr("The old files are kept in %1"), {Shown(keep)}) + "\n";
     }
   }
-  Print(out);
+  Print(ForStandardOutput(out));
   return kDone;
 }
 
