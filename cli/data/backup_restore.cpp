@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "cli/data/backup_text.h"
 #include "cli/data/data_command.h"
@@ -12,6 +14,7 @@
 #include "cli/data/heap.h"
 #include "cli/data/keep_old_files.h"
 #include "cli/data/knowledge_rows.h"
+#include "cli/data/progress.h"
 #include "engine/data_files.h"
 #include "options/data_folder.h"
 #include "options/messages.h"
@@ -90,6 +93,7 @@ int BackupCommand(const Invocation& call) {
   DataFolder folder = DataFolder::Find(call.dir);
   std::vector<BackupSection> sections;
   size_t rows = 0;
+  std::optional<Progress> progress;
   {
     // One moment's data: no turn of a running Besedka half-way through.
     DataLock lock(folder.disk());
@@ -104,17 +108,30 @@ int BackupCommand(const Invocation& call) {
                                                                     : Tr("not a regular file")})};
       }
     }
+    // Base/'s files, and the exchange file when there is one: section
+    // names and paths.
+    std::vector<std::pair<std::string, std::string>> files;
     for (const std::string& name : folder.FileNames()) {
-      DataFile file = folder.Load(name);
-      rows += file.rows.Count();
-      sections.push_back({"Base/" + name, file.rtf, std::move(file.rows)});
+      files.emplace_back("Base/" + name, folder.PathOf(name));
     }
     const std::string exchange = ResolvePath(kExchangeFile, folder.dir());
-    if (IsRegularFile(exchange)) {
-      DataFile file = LoadLineListFile(exchange);
-      rows += file.rows.Count();
-      sections.push_back({std::string(kExchangeFileUnix), file.rtf, std::move(file.rows)});
+    if (IsRegularFile(exchange)) files.emplace_back(std::string(kExchangeFileUnix), exchange);
+    // Files, as the report counts them; worth a bar by their size.
+    uintmax_t bytes = 0;
+    for (const auto& [name, path] : files) {
+      struct stat st;
+      if (stat(path.c_str(), &st) == 0) bytes += static_cast<uintmax_t>(st.st_size);
     }
+    progress.emplace(ProgressWanted(call.quiet, bytes >= kBytesWorthABar), files.size(),
+                     TrN("%1/%2 file", "%1/%2 files", files.size()));
+    for (const auto& [name, path] : files) {
+      progress->Show(sections.size());
+      DataFile file = LoadLineListFile(path);
+      rows += file.rows.Count();
+      sections.push_back({name, file.rtf, std::move(file.rows)});
+    }
+    progress->Show(sections.size());
+    progress->Stage(Tr("saving"));
   }
   // The file's own comments stay English: a backup is read on any machine.
   const std::string text = WriteBackupText(sections, "Made from " + AbsolutePath(folder.dir()) +
@@ -122,6 +139,7 @@ int BackupCommand(const Invocation& call) {
   if (to_stdout) {
     // Standard output carries the backup itself; the summary goes aside.
     Print(text);
+    progress->Done();
     std::fprintf(
         stderr, "%s\n",
         Fill(Tr("Saved %1 (%2) to standard output"), {FileCount(sections.size()), RowCount(rows)})
@@ -139,6 +157,7 @@ int BackupCommand(const Invocation& call) {
   const WriteResult written = WritePrivateFileAtomically(target, text);
   if (written == WriteResult::kFailed) throw Failure{Fill(Tr("Cannot write %1"), {Shown(target)})};
   if (written == WriteResult::kUnconfirmed) NoteUnconfirmedSave(target);
+  progress->Done();
   Print(Fill(Tr("Saved %1 (%2) to %3"), {FileCount(sections.size()), RowCount(rows), target}) +
         "\n");
   return kDone;
@@ -146,8 +165,13 @@ int BackupCommand(const Invocation& call) {
 
 int RestoreCommand(const Invocation& call) {
   const std::string& source = call.args[0];
-  const std::vector<BackupSection> sections =
-      ReadBackupText(ReadInputFile(source, kLongestRowLine));
+  size_t backup_bytes = 0;
+  // The text goes once read: the rows are what is kept.
+  const std::vector<BackupSection> sections = [&] {
+    const std::string text = ReadInputFile(source, kLongestRowLine);
+    backup_bytes = text.size();
+    return ReadBackupText(text);
+  }();
   if (sections.empty()) {
     throw Failure{
         Fill(Tr("%1 holds no files"), {IsStandardStream(source) ? Tr("standard input") : source})};
@@ -180,9 +204,13 @@ int RestoreCommand(const Invocation& call) {
     }
     // The new files replace the old as one set: a restore cut off at any
     // moment leaves the old data whole or the backup's whole.
+    // Files, as the report counts them; worth a bar by the backup's size.
+    Progress progress(ProgressWanted(call.quiet, backup_bytes >= kBytesWorthABar), sections.size(),
+                      TrN("%1/%2 file", "%1/%2 files", sections.size()));
     std::vector<DataFile> files;
     files.reserve(sections.size());
     for (const BackupSection& section : sections) {
+      progress.Show(files.size());
       const std::string path = ResolvePath(Utf8ToCp1251(section.name).text, folder.dir());
       MakeFolders(path.substr(0, path.rfind('/')));
       if (section.name == kExchangeFileUnix && IsRegularFile(path)) {
@@ -193,7 +221,10 @@ int RestoreCommand(const Invocation& call) {
     }
     std::vector<const DataFile*> set;
     for (const DataFile& file : files) set.push_back(&file);
+    progress.Show(files.size());
+    progress.Stage(Tr("saving"));
     SaveLineListFiles(folder.base(), set);
+    progress.Done();
     for (size_t i = 0; i < files.size(); ++i) {
       out +=
           Fill(Tr("Restored %1 (%2)"), {Shown(files[i].path), RowCount(sections[i].rows.Count())}) +

@@ -5,6 +5,7 @@
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
 #include "cli/data/knowledge_rows.h"
+#include "cli/data/progress.h"
 #include "cli/data/text_input.h"
 #include "engine/data_files.h"
 #include "options/messages.h"
@@ -38,7 +39,11 @@ int CheckCommand(const Invocation& call) {
   const std::string where = IsStandardStream(file.path) ? file.name : Shown(file.path);
   std::string out;
   size_t bad = 0;
+  const size_t question_rows = file.rows.Count() > 0 ? file.rows.Count() - 1 : 0;
+  Progress progress(ProgressWanted(call.quiet, question_rows >= kUnitsWorthABar), question_rows,
+                    TrN("%1/%2 question row", "%1/%2 question rows", question_rows));
   for (size_t i = 1; i < file.rows.Count(); ++i) {
+    progress.Show(i);
     const std::vector<RowProblem> problems = ProblemsOf(file.rows[i]);
     if (problems.empty()) continue;
     ++bad;
@@ -49,7 +54,7 @@ int CheckCommand(const Invocation& call) {
     }
     out += Fill(Tr("row %1: %2: %3"), {std::to_string(i), what, Cp1251ToUtf8(file.rows[i])}) + "\n";
   }
-  const size_t question_rows = file.rows.Count() > 0 ? file.rows.Count() - 1 : 0;
+  progress.Done();
   const std::string rows = std::to_string(question_rows);
   if (file.rows.Empty()) {
     out += Fill(Tr("%1 is empty: the first phrase the program learns will become its header "

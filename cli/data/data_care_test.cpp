@@ -365,5 +365,58 @@ TEST_F(CareTest, ReportsAndErrorsSpeakTheLanguageOfTheLocale) {
   EXPECT_EQ(Snapshot(dir_), before);
 }
 
+// Every count takes the form its number asks for: English one and many,
+// Russian one (1, 21), a few (2) and many (5).
+TEST_F(DataCareTest, CountsTakeTheirPluralFormInBothLanguages) {
+  ASSERT_NE(std::setlocale(LC_MESSAGES, "ru_RU.UTF-8"), nullptr)
+      << "the locale ru_RU.UTF-8 is missing: ./test.sh generates it";
+  std::setlocale(LC_MESSAGES, "C");
+  const struct {
+    int n;
+    std::string english[3];  // import, find, teach
+    std::string russian[3];
+  } cases[] = {
+      {1,
+       {"1 row saved to x.Dat", "1 row found", "Taught 1 conversation, 1 line: 1 new question, "},
+       {"1 строка сохранена в x.Dat", "найдена 1 строка",
+        "Выучено: 1 разговор, 1 строка; 1 новый вопрос, "}},
+      {2,
+       {"2 rows saved to x.Dat", "2 rows found",
+        "Taught 2 conversations, 2 lines: 2 new questions, "},
+       {"2 строки сохранены в x.Dat", "найдены 2 строки",
+        "Выучено: 2 разговора, 2 строки; 2 новых вопроса, "}},
+      {5,
+       {"5 rows saved to x.Dat", "5 rows found",
+        "Taught 5 conversations, 5 lines: 5 new questions, "},
+       {"5 строк сохранено в x.Dat", "найдено 5 строк",
+        "Выучено: 5 разговоров, 5 строк; 5 новых вопросов, "}},
+      {21,
+       {"21 rows saved to x.Dat", "21 rows found",
+        "Taught 21 conversations, 21 lines: 21 new questions, "},
+       {"21 строка сохранена в x.Dat", "найдена 21 строка",
+        "Выучено: 21 разговор, 21 строка; 21 новый вопрос, "}},
+  };
+  for (const auto& c : cases) {
+    // n one-line conversations, each a new question holding "слово".
+    std::string lines;
+    for (int i = 0; i < c.n; ++i) lines += "слово " + std::to_string(i) + "\n\n";
+    std::ofstream(dir_ / "lines.txt") << lines;
+    for (const bool russian : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.n) + (russian ? " in Russian" : " in English"));
+      lang_ = russian ? "ru_RU.UTF-8" : "C.UTF-8";
+      const std::string* expected = russian ? c.russian : c.english;
+      Put("Base/Words.Dat", {"Заголовок"});
+      const Result teach = Data({"teach", "lines.txt"});
+      EXPECT_TRUE(teach.out.starts_with(expected[2])) << teach.out << teach.err;
+      const Result find = Data({"find", "слово"});
+      EXPECT_TRUE(find.out.ends_with("\n" + expected[1] + "\n")) << find.out << find.err;
+      std::string rows;
+      for (int i = 0; i < c.n; ++i) rows += "row\n";
+      std::ofstream(dir_ / "rows.txt") << rows;
+      EXPECT_EQ(Data({"import", "rows.txt", "x.Dat"}).out, expected[0] + "\n");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace besedka

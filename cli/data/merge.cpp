@@ -7,6 +7,7 @@
 #include "cli/data/data_folder.h"
 #include "cli/data/heap.h"
 #include "cli/data/knowledge_rows.h"
+#include "cli/data/progress.h"
 #include "cli/data/text_input.h"
 #include "conversation/input_rule.h"
 #include "engine/data_files.h"
@@ -131,6 +132,8 @@ void RefuseControlCharacters(const Other& other) {
 }
 
 struct Report {
+  Progress* progress = nullptr;
+  size_t read = 0;  // their rows, the unit of the progress bar
   std::string text;
   size_t rows = 0;
   size_t answers = 0;
@@ -175,6 +178,7 @@ bool MergeKnowledge(const LineList& theirs, bool theirs_header, const std::strin
   }
   AnswerAdder answers(ours);
   for (size_t i = theirs_header ? 1 : 0; i < theirs.Count(); ++i) {
+    report->progress->Show(++report->read);
     const std::string_view row = theirs[i];
     if (!ProblemsOf(row).empty()) {
       ++report->skipped;
@@ -222,6 +226,7 @@ void MergePool(const LineList& theirs, const std::string& ours_name, LineList* o
     if (present.Find((*ours)[i], hash, row_of) == TextTable::kNone) present.Insert(hash, i);
   }
   for (std::string_view row : theirs) {
+    report->progress->Show(++report->read);
     const uint64_t hash = TextTable::Hash(row);
     if (present.Find(row, hash, row_of) != TextTable::kNone) continue;
     ours->AddRow(row);
@@ -239,7 +244,13 @@ int MergeCommand(const Invocation& call) {
   DataFolder folder = DataFolder::Find(call.dir);
   const Other other = LoadOther(call.args[0]);
   RefuseControlCharacters(other);
+  // Their rows, as the report counts them: "from N rows".
+  size_t theirs = other.knowledge.Count() - (!call.no_header && !other.knowledge.Empty() ? 1 : 0);
+  for (const std::optional<LineList>& pool : other.pools) theirs += pool ? pool->Count() : 0;
+  Progress progress(ProgressWanted(call.quiet, theirs >= kUnitsWorthABar), theirs,
+                    TrN("%1/%2 row", "%1/%2 rows", theirs));
   Report report;
+  report.progress = &progress;
   {
     DataLock lock(folder.disk());
     DataFile knowledge = folder.Load(kKnowledgeBaseName);
@@ -270,12 +281,15 @@ int MergeCommand(const Invocation& call) {
     for (int i = 0; i < 2; ++i) {
       if (pool_changed[i]) changed.push_back(&*pools[i]);
     }
+    progress.Stage(Tr("saving"));
     if (!changed.empty()) folder.SaveTogether(changed);
+    progress.Done();
   }
-  std::string summary = Fill(
-      Tr("Added %1 and %2"),
-      {Fill(TrN("%1 row", "%1 rows", report.rows), {std::to_string(report.rows)}),
-       Fill(TrN("%1 answer", "%1 answers", report.answers), {std::to_string(report.answers)})});
+  std::string summary =
+      Fill(Tr("Added %1 and %2, reading %3"),
+           {Fill(TrN("%1 row", "%1 rows", report.rows), {std::to_string(report.rows)}),
+            Fill(TrN("%1 answer", "%1 answers", report.answers), {std::to_string(report.answers)}),
+            Fill(TrN("%1 row", "%1 rows", theirs), {std::to_string(theirs)})});
   if (report.skipped > 0) {
     summary += Fill(TrN("; skipped %1 bad row", "; skipped %1 bad rows", report.skipped),
                     {std::to_string(report.skipped)});

@@ -59,7 +59,7 @@ TEST_F(MergeTest, AddsTheNewRowsAndAnswersInTheOthersOrder) {
             "Words.Dat row 2 (ЧТО?) answer added: Вот.\n"
             "Words.Dat row 5 added: ПУСТО.^\n"
             "W1.Dat row 2 added: Новый вопрос?\n"
-            "Added 3 rows and 3 answers; skipped 1 bad row\n");
+            "Added 3 rows and 3 answers, reading 10 rows; skipped 1 bad row\n");
   EXPECT_EQ(Rows("Base/Words.Dat"), kMerged);
   EXPECT_EQ(Rows("Base/W1.Dat"),
             (std::vector<std::string>{"Хороший вопрос.", "А вы?", "Новый вопрос?"}));
@@ -71,7 +71,7 @@ TEST_F(MergeTest, AddsTheNewRowsAndAnswersInTheOthersOrder) {
   const Result again = Data({"merge", "other"});
   EXPECT_EQ(again.out,
             "skipped the other's row 3 (it breaks the form): без крышки\n"
-            "Added 0 rows and 0 answers; skipped 1 bad row\n");
+            "Added 0 rows and 0 answers, reading 10 rows; skipped 1 bad row\n");
   EXPECT_EQ(Snapshot(dir_ / "Base"), before);
 }
 

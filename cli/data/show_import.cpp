@@ -6,6 +6,7 @@
 
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
+#include "cli/data/progress.h"
 #include "cli/data/text_input.h"
 #include "conversation/input_rule.h"
 #include "formats/line_list_file.h"
@@ -45,19 +46,25 @@ int ImportCommand(const Invocation& call) {
                        {text_path})};
   }
   const std::vector<std::string> rows = TextRows(bytes);
+  // Rows, as the report counts them.
+  Progress progress(ProgressWanted(call.quiet, rows.size() >= kUnitsWorthABar), rows.size(),
+                    TrN("%1/%2 row", "%1/%2 rows", rows.size()));
   for (size_t i = 0; i < rows.size(); ++i) {
+    progress.Show(i + 1);
     if (const std::optional<char32_t> c = FirstControlCharacter(rows[i])) {
       throw Failure{Fill(Tr("line %1 holds the control character %2, which no phrase may hold; "
                             "nothing was saved"),
                          {std::to_string(i + 1), CodePointName(*c)})};
     }
   }
+  progress.Stage(Tr("saving"));
   std::string rtf;
   WriteRtf(LineList(rows), &rtf);
   const std::string count = std::to_string(rows.size());
   if (IsStandardStream(target)) {
     // Standard output carries the document; the summary goes aside.
     Print(rtf);
+    progress.Done();
     std::fprintf(stderr, "%s\n",
                  Fill(TrN("%1 row saved to standard output", "%1 rows saved to standard output",
                           rows.size()),
@@ -77,6 +84,7 @@ int ImportCommand(const Invocation& call) {
   const WriteResult written = WriteFileAtomically(target, rtf);
   if (written == WriteResult::kFailed) throw Failure{Fill(Tr("Cannot create file %1"), {target})};
   if (written == WriteResult::kUnconfirmed) NoteUnconfirmedSave(target);
+  progress.Done();
   Print(Fill(TrN("%1 row saved to %2", "%1 rows saved to %2", rows.size()), {count, target}) +
         "\n");
   return kDone;

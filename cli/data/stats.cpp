@@ -8,6 +8,7 @@
 #include "cli/data/data_folder.h"
 #include "cli/data/growth.h"
 #include "cli/data/knowledge_rows.h"
+#include "cli/data/progress.h"
 #include "cli/data/text_input.h"
 #include "conversation/log_block.h"
 #include "engine/data_files.h"
@@ -37,14 +38,18 @@ std::string Line(std::string_view label, uintmax_t number, std::string_view note
   return line + "\n";
 }
 
-std::string KnowledgeStats(const LineList& rows) {
+std::string KnowledgeStats(const LineList& rows, bool quiet) {
   uintmax_t answers = 0;
   uintmax_t duplicates = 0;
   uintmax_t unanswered = 0;
   uintmax_t bad = 0;
   std::unordered_set<std::string_view, KeyedTextHash> questions;
   questions.reserve(rows.Count());
+  // Rows, as the report's first line counts them.
+  Progress progress(ProgressWanted(quiet, rows.Count() >= kUnitsWorthABar), rows.Count(),
+                    TrN("%1/%2 row", "%1/%2 rows", rows.Count()));
   for (size_t i = 1; i < rows.Count(); ++i) {
+    progress.Show(i + 1);
     const RowParts parts = PartsOf(rows[i]);
     if (!ProblemsOf(rows[i]).empty()) ++bad;
     if (!parts.question) continue;
@@ -52,6 +57,7 @@ std::string KnowledgeStats(const LineList& rows) {
     if (parts.answers.empty()) ++unanswered;
     for (const AnswerSpan& answer : parts.answers) answers += answer.closed ? 1 : 0;
   }
+  progress.Done();
   const uintmax_t question_rows = rows.Count() > 0 ? rows.Count() - 1 : 0;
   std::string out;
   out += Line(Tr("rows"), rows.Count(),
@@ -109,7 +115,7 @@ int StatsCommand(const Invocation& call) {
       return file->second;
     };
     out += Fill(Tr("Knowledge base %1"), {Shown(folder.PathOf(kKnowledgeBaseName))}) + "\n";
-    out += KnowledgeStats(load(kKnowledgeBaseName).rows);
+    out += KnowledgeStats(load(kKnowledgeBaseName).rows, call.quiet);
     out += std::string(Tr("Answer pools")) + "\n";
     for (std::string_view pool : {kQuestionPoolName, kStatementPoolName}) {
       if (folder.Has(pool)) {

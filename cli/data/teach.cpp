@@ -1,7 +1,5 @@
 // teach: conversations written in a text file, learned as if they had been
 // typed, each line after the one before it.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -76,9 +74,6 @@ DataFile LoadOrNew(const DataFolder& folder, std::string_view name) {
   return DataFile{std::string(name), folder.PathOf(name), true, 0, {}};
 }
 
-// Worth a progress bar: long enough to wait for.
-constexpr size_t kLinesForProgress = 5000;
-
 }  // namespace
 
 int TeachCommand(const Invocation& call) {
@@ -102,17 +97,20 @@ int TeachCommand(const Invocation& call) {
     const size_t pool_rows[2] = {question_pool.rows.Count(), statement_pool.rows.Count()};
     Teacher teacher(std::move(knowledge.rows), std::move(question_pool.rows),
                     std::move(statement_pool.rows));
-    const bool show = !call.quiet && lines.size() > kLinesForProgress && isatty(2);
-    Progress progress(show, lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (IsBlank(lines[i])) {
+    // Lines taught, as the report counts them: blank ones are not.
+    const size_t phrases = static_cast<size_t>(std::count_if(
+        lines.begin(), lines.end(), [](const std::string& l) { return !IsBlank(l); }));
+    Progress progress(ProgressWanted(call.quiet, phrases >= kUnitsWorthABar), phrases,
+                      TrN("%1/%2 line", "%1/%2 lines", phrases));
+    for (const std::string& line : lines) {
+      if (IsBlank(line)) {
         teacher.EndConversation();
       } else {
-        teacher.Teach(lines[i]);
+        teacher.Teach(line);
+        progress.Show(teacher.counts().lines);
       }
-      progress.Show(i + 1, teacher.counts().questions + teacher.counts().answers);
     }
-    progress.Done();
+    progress.Stage(Tr("saving"));
     counts = teacher.counts();
     Teacher::Result taught = teacher.Finish();
     const bool knowledge_changed =
@@ -125,6 +123,7 @@ int TeachCommand(const Invocation& call) {
     if (question_pool.rows.Count() != pool_rows[0]) changed.push_back(&question_pool);
     if (statement_pool.rows.Count() != pool_rows[1]) changed.push_back(&statement_pool);
     if (!changed.empty()) folder.SaveTogether(changed);
+    progress.Done();
   }
   // Each count its own form: one, a few or many.
   const auto n = [](size_t count) { return std::to_string(count); };

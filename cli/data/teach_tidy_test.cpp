@@ -130,7 +130,7 @@ TEST_F(TidyTest, FoldsEachQuestionIntoItsFirstRowInOrder) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("  row 1 ДА: 2 more rows folded in\n"
                          "Folded 2 rows into the first row asking their question, keeping 2 of "
-                         "their answers (2 repeated answers dropped); 5 rows left\n"),
+                         "their answers (2 repeated answers dropped); 5 of 7 rows left\n"),
             std::string::npos)
       << run.out;
   EXPECT_EQ(Rows("Base/Words.Dat"), kTidied);
@@ -155,7 +155,7 @@ TEST_F(TidyTest, ADryRunChangesNothing) {
   const Result run = Data({"--dry-run", "tidy"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("Would fold 2 rows"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("5 rows would be left"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("5 of 7 rows would be left"), std::string::npos) << run.out;
   EXPECT_EQ(Snapshot(dir_), before);
 }
 

@@ -11,6 +11,7 @@
 #include "cli/data/data_folder.h"
 #include "cli/data/keep_old_files.h"
 #include "cli/data/knowledge_rows.h"
+#include "cli/data/progress.h"
 #include "cli/data/text_input.h"
 #include "engine/data_files.h"
 #include "formats/hash_key.h"
@@ -59,7 +60,7 @@ struct Question {
 
 // Folds the well-formed rows of each question into the first of them, in
 // file order, each answer once. Rows that break the form stay as they are.
-LineList Fold(const LineList& rows, Folding* folding) {
+LineList Fold(const LineList& rows, Progress* progress, Folding* folding) {
   std::vector<std::string> out;
   out.reserve(rows.Count());
   // Keyed by the question's text in `rows`, which stay as they are.
@@ -67,6 +68,7 @@ LineList Fold(const LineList& rows, Folding* folding) {
   questions.reserve(rows.Count());
   std::vector<std::string_view> order;  // questions folded, in order of first row
   for (size_t i = 0; i < rows.Count(); ++i) {
+    progress->Show(i + 1);
     const std::string_view row = rows[i];
     if (i == 0 || !ProblemsOf(row).empty()) {
       out.emplace_back(row);
@@ -112,7 +114,11 @@ int TidyCommand(const Invocation& call) {
     if (!call.dry_run) folder.RequireLock();
     DataFile knowledge = folder.Load(kKnowledgeBaseName);
     Folding folding;
-    LineList tidy = Fold(knowledge.rows, &folding);
+    // Rows read, as the report counts them: "of N rows".
+    const size_t all = knowledge.rows.Count();
+    Progress progress(ProgressWanted(call.quiet, all >= kUnitsWorthABar), all,
+                      TrN("%1/%2 row", "%1/%2 rows", all));
+    LineList tidy = Fold(knowledge.rows, &progress, &folding);
     const bool changes = tidy != knowledge.rows;
     const size_t folded = folding.rows_folded;
     const size_t left = tidy.Count();
@@ -120,29 +126,30 @@ int TidyCommand(const Invocation& call) {
     const std::string dropped =
         Fill(TrN("%1 repeated answer", "%1 repeated answers", folding.repeats_dropped),
              {std::to_string(folding.repeats_dropped)});
-    const std::string rows = Fill(TrN("%1 row", "%1 rows", left), {std::to_string(left)});
+    const std::string of_all = Fill(TrN("of %1 row", "of %1 rows", all), {std::to_string(all)});
     out += folding.text;
     out += Fill(call.dry_run
                     ? TrN("Would fold %1 row into the first row asking its question, keeping %2 "
-                          "of its answers (%3 dropped); %4 would be left",
+                          "of its answers (%3 dropped); %4 %5 would be left",
                           "Would fold %1 rows into the first row asking their question, keeping "
-                          "%2 of their answers (%3 dropped); %4 would be left",
+                          "%2 of their answers (%3 dropped); %4 %5 would be left",
                           folded)
                     : TrN("Folded %1 row into the first row asking its question, keeping %2 of "
-                          "its answers (%3 dropped); %4 left",
+                          "its answers (%3 dropped); %4 %5 left",
                           "Folded %1 rows into the first row asking their question, keeping %2 "
-                          "of their answers (%3 dropped); %4 left",
+                          "of their answers (%3 dropped); %4 %5 left",
                           folded),
-                {std::to_string(folded), kept, dropped, rows}) +
+                {std::to_string(folded), kept, dropped, std::to_string(left), of_all}) +
            "\n";
     if (!changes) {
       out = Fill(Tr("Nothing to tidy: every question has one row and no answer stands twice in "
                     "it; %1"),
-                 {rows}) +
+                 {Fill(TrN("%1 row", "%1 rows", all), {std::to_string(all)})}) +
             "\n";
     } else if (!call.dry_run) {
       const std::string keep = KeepOldFiles(folder, Tr("; nothing was tidied"));
       knowledge.rows = std::move(tidy);
+      progress.Stage(Tr("saving"));
       folder.SaveTogether({&knowledge});
       out += Fill(Tr("The old files are kept in %1"), {Shown(keep)}) + "\n";
     }
