@@ -56,8 +56,14 @@ constexpr Command kCommands[] = {
     {"import", TrLater("TEXTFILE FILE"),
      TrLater("save the rows of TEXTFILE (UTF-8 or Windows-1251)\n"
              "to FILE as RTF; FILE is replaced whole, or left\n"
-             "untouched on any error"),
+             "untouched on any error. --json: TEXTFILE holds\n"
+             "JSON lines, as export --json writes them"),
      2, 2, ImportCommand},
+    {"export", TrLater("[FILE]"),
+     TrLater("write the knowledge base to FILE (\"-\" or none:\n"
+             "standard output) in UTF-8, one row a line;\n"
+             "--json: as JSON lines, which import --json reads"),
+     0, 1, ExportCommand},
     {"stats", "",
      TrLater("count rows, questions, answers, duplicate and\n"
              "empty questions, pool rows, log blocks and the\n"
@@ -142,8 +148,10 @@ void PrintUsage(std::FILE* to) {
       Tr("\nOptions:\n"
          "  -d, --dir DIR   work in DIR, the folder that holds Base/\n"
          "  -f, --force     let backup replace its file and restore replace data\n"
-         "  -q, --quiet, -n, --dry-run, --no-header, --growth:\n"
-         "                  see teach, tidy, merge, stats\n"
+         "  -q, --quiet     no progress bar (else drawn on standard error at a terminal\n"
+         "                  by restore, merge, teach, tidy, import, backup, check, stats)\n"
+         "  -n, --dry-run, --no-header, --growth, --json:\n"
+         "                  see tidy, merge, stats, export and import\n"
          "  --wait SECONDS  give up after SECONDS when another program holds the\n"
          "                  data folder's lock (default: wait for it)\n"
          "  -h, --help      show this help and exit\n"
@@ -154,6 +162,10 @@ void PrintUsage(std::FILE* to) {
   text +=
       Tr("\nROW numbers are those find and check show. Texts are UTF-8 and must be\n"
          "characters Windows-1251 can hold.\n");
+  text +=
+      Tr("A FILE of \"-\" is standard input, or standard output for a file written; a\n"
+         "pipe or <(...) is read as any file. find exits with status 1 when nothing\n"
+         "matches. Scripts: LC_ALL=C gives the English messages, never translated.\n");
   std::fputs(text.c_str(), to);
 }
 
@@ -175,6 +187,7 @@ int Main(int argc, char** argv) {
               {"dry-run", 'n', [&] { call.dry_run = true; }},
               {"no-header", 0, [&] { call.no_header = true; }},
               {"growth", 0, [&] { call.growth = true; }},
+              {"json", 0, [&] { call.json = true; }},
               {"wait", 0, nullptr,
                [&](const std::string& value) {
                  char* end = nullptr;

@@ -34,6 +34,7 @@ struct Invocation {
   bool dry_run = false;            // --dry-run: say what would change, change nothing
   bool no_header = false;          // --no-header: a file's first line is a row too
   bool growth = false;             // --growth: stats draws the knowledge base's growth
+  bool json = false;               // --json: export and import take JSON lines
 };
 
 // Exit statuses: 0 done, 1 failed (or, for check, bad rows found).
@@ -70,6 +71,7 @@ inline constexpr size_t kLongestRowLine = size_t{1} << 20;
 // The commands. Each returns the exit status or throws Failure.
 int ShowCommand(const Invocation& call);
 int ImportCommand(const Invocation& call);
+int ExportCommand(const Invocation& call);
 int StatsCommand(const Invocation& call);
 int CheckCommand(const Invocation& call);
 int FindCommand(const Invocation& call);

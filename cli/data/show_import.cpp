@@ -6,6 +6,7 @@
 
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
+#include "cli/data/json_rows.h"
 #include "cli/data/progress.h"
 #include "cli/data/text_input.h"
 #include "conversation/input_rule.h"
@@ -45,7 +46,17 @@ int ImportCommand(const Invocation& call) {
                           "'besedka-data show' first"),
                        {text_path})};
   }
-  const std::vector<std::string> rows = TextRows(bytes);
+  std::vector<std::string> rows;
+  if (call.json) {
+    try {
+      rows = RowsFromJsonLines(bytes);
+    } catch (Failure& failure) {
+      failure.message += Tr("; nothing was saved");
+      throw;
+    }
+  } else {
+    rows = TextRows(bytes);
+  }
   // Rows, as the report counts them.
   Progress progress(ProgressWanted(call.quiet, rows.size() >= kUnitsWorthABar), rows.size(),
                     TrN("%1/%2 row", "%1/%2 rows", rows.size()));

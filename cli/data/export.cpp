@@ -1,0 +1,54 @@
+// export: the knowledge base for other programs, as text or JSON lines.
+#include <string>
+
+#include "cli/data/data_command.h"
+#include "cli/data/data_folder.h"
+#include "cli/data/json_rows.h"
+#include "cli/data/text_input.h"
+#include "engine/data_files.h"
+#include "options/messages.h"
+#include "platform/cp1251.h"
+#include "platform/file_io.h"
+#include "store/disk.h"
+
+namespace besedka {
+
+int ExportCommand(const Invocation& call) {
+  const std::string target = call.args.empty() ? "-" : call.args[0];
+  const bool to_stdout = IsStandardStream(target);
+  if (IsFolder(target)) throw Failure{Fill(Tr("%1 is a folder, not a file"), {Shown(target)})};
+  if (!to_stdout && IsRegularFile(target) && !call.force) {
+    throw Failure{Fill(Tr("%1 exists; give --force to replace it"), {target})};
+  }
+  DataFolder folder = DataFolder::Find(call.dir);
+  LineList rows;
+  {
+    // One moment's rows: no turn of a running Besedka half-way through.
+    DataLock lock(folder.disk());
+    rows = folder.Load(kKnowledgeBaseName).rows;
+  }
+  std::string out;
+  if (call.json) {
+    out = RowsToJsonLines(rows);
+  } else {
+    for (std::string_view row : rows) {
+      out += Cp1251ToUtf8(row);
+      out += '\n';
+    }
+  }
+  if (to_stdout) {
+    // JSON spells control characters out already; text shows them at a
+    // terminal as show does.
+    Print(call.json ? out : ForStandardOutput(out));
+    return kDone;
+  }
+  const WriteResult written = WriteFileAtomically(target, out);
+  if (written == WriteResult::kFailed) throw Failure{Fill(Tr("Cannot write %1"), {Shown(target)})};
+  if (written == WriteResult::kUnconfirmed) NoteUnconfirmedSave(target);
+  Print(Fill(TrN("%1 row saved to %2", "%1 rows saved to %2", rows.Count()),
+             {std::to_string(rows.Count()), target}) +
+        "\n");
+  return kDone;
+}
+
+}  // namespace besedka
