@@ -200,8 +200,9 @@ if ((data)); then
   for f in "${files[@]}"; do restore_save+=("p:Base/$f" "s:Base/$f"); done
   data_command "stats" "${all_read[@]}" -- "$bin/besedka-data" stats
   data_command "check" r:Base/Words.Dat -- "$bin/besedka-data" check
+  # A search that finds nothing, which exits 1 as grep does.
   data_command "find" r:Base/Words.Dat r:Base/W1.Dat r:Base/W2.Dat -- \
-    "$bin/besedka-data" find "нет такого текста"
+    sh -c "\"$bin/besedka-data\" find \"нет такого текста\"; [ \$? -eq 1 ]"
   data_command "show Words.Dat" r:Base/Words.Dat w:"$d/shown.txt" -- \
     sh -c "\"$bin/besedka-data\" show Base/Words.Dat >\"$d/shown.txt\""
   data_command "forget-row" r:Base/Words.Dat s:Base/Words.Dat -- "$bin/besedka-data" forget-row 5

@@ -7,6 +7,8 @@
 // while it is open. A command that fails prints its message to standard
 // error and exits with 1 (2 for a command line that makes no sense), having
 // changed nothing.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
+#include "conversation/input_rule.h"
 #include "options/command_line.h"
 #include "options/data_folder.h"
 #include "options/messages.h"
@@ -234,7 +237,11 @@ int Main(int argc, char** argv) {
     try {
       status = command.run(call);
     } catch (const Failure& failure) {
-      std::fprintf(stderr, "%s: %s\n", kProgram.data(), failure.message.c_str());
+      // A message may quote a row: at a terminal its control characters
+      // are shown, never obeyed.
+      const std::string message =
+          isatty(STDERR_FILENO) != 0 ? ShowControls(failure.message) : failure.message;
+      std::fprintf(stderr, "%s: %s\n", kProgram.data(), message.c_str());
     } catch (const std::bad_alloc&) {
       // Every command works out its changes in memory before it writes.
       std::fprintf(stderr, "%s: %s\n", kProgram.data(), Tr("Out of memory; nothing was changed"));

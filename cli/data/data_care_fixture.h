@@ -46,6 +46,22 @@ class DataCareTest : public ::testing::Test {
     return RunProgram((dir_ / cwd).string(), command, input, {.environment = environment});
   }
 
+  // besedka-data with `args` as Data runs it, but on a pseudo-terminal 60
+  // columns wide, through script(1): what the terminal received, standard
+  // output and error together, its line ends made "\n" again.
+  Result AtATerminal(const std::vector<std::string>& args) {
+    std::string line = "stty cols 60 rows 24; exec '" + std::string(BESEDKA_DATA) + "'";
+    for (const std::string& arg : args) line += " '" + arg + "'";
+    EnvironmentChanges environment = Language(lang_);
+    environment.insert({{"HOME", dir_.string()}, {"XDG_DATA_HOME", ""}, {"BESEDKA_DIR", ""}});
+    Result run = RunProgram(dir_.string(), {"/usr/bin/script", "-qec", line, "/dev/null"}, "",
+                            {.environment = environment});
+    for (size_t at = run.out.find("\r\n"); at != std::string::npos; at = run.out.find("\r\n", at)) {
+      run.out.erase(at, 1);
+    }
+    return run;
+  }
+
   // Writes `utf8_rows` to `name` (below the folder) in Windows-1251, as RTF
   // or as plain text.
   void Put(const std::string& name, const std::vector<std::string>& utf8_rows, bool rtf = true) {

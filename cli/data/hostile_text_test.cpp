@@ -1,5 +1,7 @@
 // Text from outside that enters the knowledge base (teach, merge, import),
 // built to hurt: endless input, broken encodings, control characters.
+#include <unistd.h>
+
 #include "cli/data/data_care_fixture.h"
 #include "testing/text.h"
 
@@ -138,6 +140,30 @@ TEST_F(HostileTextTest, ControlCharactersNeverEnterAndPipesGetTheBytes) {
   EXPECT_EQ(Data({"show", "Base/X.Dat"}).out, "Ой\x1B[2J\n");
   Put("Base/W2.Dat", {"Звон\x07"}, false);
   EXPECT_EQ(Data({"find", "звон"}).out, "W2.Dat row 0: Звон\x07\n1 row found\n");
+}
+
+// At a terminal the same rows show their control characters as cat -v
+// does, in every report and message that quotes them: the data never
+// drives the terminal.
+TEST_F(HostileTextTest, ATerminalSeesControlCharactersNeverObeysThem) {
+  if (access("/usr/bin/script", X_OK) != 0) GTEST_SKIP() << "script(1) is missing";
+  Put("Base/Words.Dat", {"Заголовок", "ОЙ\x1B[2J^Звон\x07;", "БЕЗ КРЫШКИ\x1B[2J"}, false);
+  const struct {
+    std::vector<std::string> args;
+    std::string shown;
+  } cases[] = {
+      {{"show", "Base/Words.Dat"}, "ОЙ^[[2J^Звон^G;\n"},
+      {{"find", "ой"}, "Words.Dat row 1: ОЙ^[[2J^Звон^G;\n"},
+      {{"check"}, "row 2: no \"^\" after the question: БЕЗ КРЫШКИ^[[2J\n"},
+      {{"export"}, "ОЙ^[[2J^Звон^G;\n"},
+      {{"forget-row", "1", "ДА"}, "row 1 is now ОЙ^[[2J^Звон^G;, not 'ДА'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const Result run = AtATerminal(c.args);
+    EXPECT_NE(run.out.find(c.shown), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find_first_of("\x07\x1B"), std::string::npos) << run.out;
+  }
 }
 
 }  // namespace

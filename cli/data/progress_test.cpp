@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <regex>
-
 #include "cli/data/data_care_fixture.h"
 
 namespace besedka {
@@ -68,18 +66,6 @@ class ProgressTest : public DataCareTest {
     std::ofstream(dir_ / "lines.txt") << lines;
   }
 
-  // What the terminal received, standard output and error together.
-  std::string AtATerminal(const std::vector<std::string>& args) {
-    std::string line = "stty cols 60 rows 24; exec '" + std::string(BESEDKA_DATA) + "'";
-    for (const std::string& arg : args) line += " '" + arg + "'";
-    EnvironmentChanges environment = Language(lang_);
-    environment.insert({{"HOME", dir_.string()}, {"XDG_DATA_HOME", ""}, {"BESEDKA_DIR", ""}});
-    const Result run = RunProgram(dir_.string(), {"/usr/bin/script", "-qec", line, "/dev/null"}, "",
-                                  {.environment = environment});
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    return std::regex_replace(run.out, std::regex("\r\n"), "\n");
-  }
-
   static constexpr int kRows = 6000;
 };
 
@@ -103,7 +89,9 @@ TEST_F(ProgressTest, TheLastCountIsTheReportsAndNoLineWraps) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0]);
-    const std::string shown = AtATerminal(c.args);
+    const Result run = AtATerminal(c.args);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::string& shown = run.out;
     // The lines drawn, each begun with a carriage return and ended by
     // clearing the rest of the line; the last one clears the bar.
     const size_t end = shown.rfind("\r\033[K");
@@ -123,7 +111,7 @@ TEST_F(ProgressTest, TheLastCountIsTheReportsAndNoLineWraps) {
 
     std::vector<std::string> quiet = c.args;
     quiet.insert(quiet.begin(), "--quiet");
-    EXPECT_EQ(AtATerminal(quiet).find('\r'), std::string::npos);
+    EXPECT_EQ(AtATerminal(quiet).out.find('\r'), std::string::npos);
   }
 }
 

@@ -26,8 +26,12 @@ namespace {
 // `name` is empty for standard input. Standard input past an overlong line
 // is read to its end, unkept, so that the program writing to it is not cut
 // off half-way; a named file is given up there.
-std::string ReadStream(int fd, const std::string& name, size_t longest_line) {
+std::string ReadStream(int fd, const std::string& name, size_t longest_line,
+                       size_t expected_bytes = 0) {
   std::string bytes;
+  bytes.reserve(expected_bytes);
+  // Without a bound there is no line to count.
+  const bool bounded = longest_line != SIZE_MAX;
   char buffer[65536];
   size_t line = 1;        // the line being read, from 1, as an editor counts them
   size_t line_bytes = 0;  // its bytes so far, without line breaks
@@ -44,7 +48,7 @@ std::string ReadStream(int fd, const std::string& name, size_t longest_line) {
     }
     // Past an overlong line the input is refused: the rest is only read.
     if (overlong != 0) continue;
-    for (ssize_t i = 0; i < got && overlong == 0; ++i) {
+    for (ssize_t i = 0; bounded && i < got && overlong == 0; ++i) {
       const char c = buffer[i];
       if (c == '\r' || (c == '\n' && previous != '\r')) {
         ++line;
@@ -94,9 +98,11 @@ std::string ReadInputFile(const std::string& path, size_t longest_line, const ch
   std::string bytes;
   try {
     const bool regular = S_ISREG(st.st_mode);
-    // The size only reserves room: the file is read to its end, whatever that is.
-    if (regular) ReserveHeapForFiles(static_cast<uintmax_t>(st.st_size));
-    bytes = ReadStream(fd, name, regular ? SIZE_MAX : longest_line);
+    // The size only reserves room: the file is read to its end, whatever
+    // that is; its size bounds its lines.
+    const size_t size = regular ? static_cast<size_t>(st.st_size) : 0;
+    if (regular) ReserveHeapForFiles(size);
+    bytes = ReadStream(fd, name, regular ? SIZE_MAX : longest_line, size);
   } catch (...) {
     close(fd);
     throw;
