@@ -165,13 +165,25 @@ int BackupCommand(const Invocation& call) {
 
 int RestoreCommand(const Invocation& call) {
   const std::string& source = call.args[0];
-  size_t backup_bytes = 0;
-  // The text goes once read: the rows are what is kept.
+  // Reading the backup is most of the work: the bar shows it, then counts
+  // files, as the report does. The text goes once read: the rows are kept.
+  // A file's size is known before it is read, a pipe's only after.
+  std::optional<Progress> progress;
+  const auto start_progress = [&](uintmax_t bytes) {
+    progress.emplace(ProgressWanted(call.quiet, bytes >= kBytesWorthABar), 0, "");
+    progress->Reading(0, Tr("reading the backup"));
+  };
+  struct stat st;
+  if (!IsStandardStream(source) && stat(source.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    start_progress(static_cast<uintmax_t>(st.st_size));
+  }
   const std::vector<BackupSection> sections = [&] {
     const std::string text = ReadInputFile(source, kLongestRowLine);
-    backup_bytes = text.size();
-    return ReadBackupText(text);
+    if (!progress) start_progress(text.size());
+    return ReadBackupText(
+        text, [&](double share) { progress->Reading(share, Tr("reading the backup")); });
   }();
+  progress->Begin(sections.size(), TrN("%1/%2 file", "%1/%2 files", sections.size()));
   if (sections.empty()) {
     throw Failure{
         Fill(Tr("%1 holds no files"), {IsStandardStream(source) ? Tr("standard input") : source})};
@@ -204,13 +216,10 @@ int RestoreCommand(const Invocation& call) {
     }
     // The new files replace the old as one set: a restore cut off at any
     // moment leaves the old data whole or the backup's whole.
-    // Files, as the report counts them; worth a bar by the backup's size.
-    Progress progress(ProgressWanted(call.quiet, backup_bytes >= kBytesWorthABar), sections.size(),
-                      TrN("%1/%2 file", "%1/%2 files", sections.size()));
     std::vector<DataFile> files;
     files.reserve(sections.size());
     for (const BackupSection& section : sections) {
-      progress.Show(files.size());
+      progress->Show(files.size());
       const std::string path = ResolvePath(Utf8ToCp1251(section.name).text, folder.dir());
       MakeFolders(path.substr(0, path.rfind('/')));
       if (section.name == kExchangeFileUnix && IsRegularFile(path)) {
@@ -221,10 +230,10 @@ int RestoreCommand(const Invocation& call) {
     }
     std::vector<const DataFile*> set;
     for (const DataFile& file : files) set.push_back(&file);
-    progress.Show(files.size());
-    progress.Stage(Tr("saving"));
+    progress->Show(files.size());
+    progress->Stage(Tr("saving"));
     SaveLineListFiles(folder.base(), set);
-    progress.Done();
+    progress->Done();
     for (size_t i = 0; i < files.size(); ++i) {
       out +=
           Fill(Tr("Restored %1 (%2)"), {Shown(files[i].path), RowCount(sections[i].rows.Count())}) +

@@ -75,8 +75,9 @@ bool LooksLikeBackup(std::string_view bytes) {
   return false;
 }
 
-std::vector<BackupSection> ReadBackupText(std::string_view bytes) {
-  const std::vector<std::string> lines = TextRows(bytes);
+std::vector<BackupSection> ReadBackupText(std::string_view bytes,
+                                          const std::function<void(double share)>& progress) {
+  const std::vector<std::string> lines = TextRows(bytes, progress);
   std::vector<BackupSection> sections;
   std::set<std::string> names;
   bool ended = false;

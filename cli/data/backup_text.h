@@ -16,6 +16,7 @@
 #ifndef BESEDKA_CLI_DATA_BACKUP_TEXT_H_
 #define BESEDKA_CLI_DATA_BACKUP_TEXT_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +43,9 @@ bool LooksLikeBackup(std::string_view bytes);
 // section or after the end, a bad section line, a name other than "Base/NAME"
 // or "D/NAME" (NAME a plain file name), a name given twice, a missing "=== end ===", a NUL byte,
 // and characters Windows-1251 cannot hold.
-std::vector<BackupSection> ReadBackupText(std::string_view bytes);
+// `progress`, when given, is told the share read now and then.
+std::vector<BackupSection> ReadBackupText(std::string_view bytes,
+                                          const std::function<void(double share)>& progress = {});
 
 }  // namespace besedka
 

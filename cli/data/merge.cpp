@@ -1,4 +1,8 @@
 // merge: what another installation learned, added to this one.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -47,10 +51,12 @@ Other FromBaseFolder(const std::string& base) {
   return other;
 }
 
-Other FromBackup(const std::string& path, const std::string& bytes) {
+// `progress`, when given, is told the share of the backup read.
+Other FromBackup(const std::string& path, const std::string& bytes,
+                 const std::function<void(double share)>& progress = {}) {
   Other other;
   bool has_knowledge = false;
-  for (BackupSection& section : ReadBackupText(bytes)) {
+  for (BackupSection& section : ReadBackupText(bytes, progress)) {
     const std::string folded = FoldCase(Utf8ToCp1251(section.name).text);
     if (folded == FoldCase("Base/" + std::string(kKnowledgeBaseName))) {
       other.knowledge = LineList(std::move(section.rows));
@@ -68,11 +74,11 @@ Other FromBackup(const std::string& path, const std::string& bytes) {
 
 // OTHER is a folder holding Base/, a Base folder itself, a backup made by
 // the backup command, or a knowledge-base file alone.
-Other LoadOther(const std::string& path) {
+Other LoadOther(const std::string& path, const std::function<void(double share)>& progress) {
   if (IsStandardStream(path)) {
     // A backup or a knowledge base, as text or RTF, from a pipe.
     const std::string bytes = ReadStandardInput(kLongestRowLine);
-    if (LooksLikeBackup(bytes)) return FromBackup(Tr("standard input"), bytes);
+    if (LooksLikeBackup(bytes)) return FromBackup(Tr("standard input"), bytes, progress);
     Other other;
     Unreadable why;
     if (!DecodeLineList(bytes, &other.knowledge, &why, TextOrigin::kOutside)) {
@@ -95,7 +101,7 @@ Other LoadOther(const std::string& path) {
     // A pipe or <(...), read as standard input is; ReadInputFile names a
     // missing file.
     const std::string bytes = ReadInputFile(path, kLongestRowLine);
-    if (LooksLikeBackup(bytes)) return FromBackup(path, bytes);
+    if (LooksLikeBackup(bytes)) return FromBackup(path, bytes, progress);
     Other other;
     Unreadable why;
     if (!DecodeLineList(bytes, &other.knowledge, &why, TextOrigin::kOutside)) {
@@ -107,10 +113,29 @@ Other LoadOther(const std::string& path) {
   std::string bytes;
   ReserveHeapForFile(path);
   if (!ReadWholeFile(path, &bytes)) throw Failure{Fill(Tr("Cannot read %1"), {Shown(path)})};
-  if (LooksLikeBackup(bytes)) return FromBackup(path, bytes);
+  if (LooksLikeBackup(bytes)) return FromBackup(path, bytes, progress);
   Other other;
   other.knowledge = LoadLineListFile(path, TextOrigin::kOutside).rows;
   return other;
+}
+
+// The bytes of the other's knowledge base (a file, a backup, a folder's
+// Words.Dat), to tell whether reading it is worth a bar: a pipe's is not
+// known, and taken as large.
+uintmax_t SizeOfOther(const std::string& path) {
+  struct stat st;
+  if (IsStandardStream(path) ||
+      (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+    return UINTMAX_MAX;
+  }
+  for (const std::string& file :
+       {path, ResolvePath("Base/" + std::string(kKnowledgeBaseName), path),
+        ResolvePath(std::string(kKnowledgeBaseName), path)}) {
+    if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      return static_cast<uintmax_t>(st.st_size);
+    }
+  }
+  return 0;
 }
 
 // Their rows are phrases (or questions and answers) as the input field
@@ -242,13 +267,18 @@ void MergePool(const LineList& theirs, const std::string& ours_name, LineList* o
 
 int MergeCommand(const Invocation& call) {
   DataFolder folder = DataFolder::Find(call.dir);
-  const Other other = LoadOther(call.args[0]);
+  // Reading the other is most of the work when it is a backup: the bar
+  // shows it, then counts their rows, as the report does ("reading N rows").
+  Progress progress(ProgressWanted(call.quiet, SizeOfOther(call.args[0]) >= kBytesWorthABar), 0,
+                    "");
+  const std::string reading = Fill(Tr("reading %1"), {Shown(call.args[0])});
+  progress.Reading(0, reading);
+  const Other other =
+      LoadOther(call.args[0], [&](double share) { progress.Reading(share, reading); });
   RefuseControlCharacters(other);
-  // Their rows, as the report counts them: "from N rows".
   size_t theirs = other.knowledge.Count() - (!call.no_header && !other.knowledge.Empty() ? 1 : 0);
   for (const std::optional<LineList>& pool : other.pools) theirs += pool ? pool->Count() : 0;
-  Progress progress(ProgressWanted(call.quiet, theirs >= kUnitsWorthABar), theirs,
-                    TrN("%1/%2 row", "%1/%2 rows", theirs));
+  progress.Begin(theirs, TrN("%1/%2 row", "%1/%2 rows", theirs));
   Report report;
   report.progress = &progress;
   {

@@ -56,13 +56,15 @@ std::string ProgressLine(size_t done, size_t total, std::string_view counted, do
   std::snprintf(percent, sizeof percent, "%3zu%%",
                 total == 0 ? size_t{100} : static_cast<size_t>(done * 100.0 / total));
   std::string text = std::string(percent) + "  " + std::string(counted);
+  std::string after;
   if (!stage.empty()) {
-    text += ", " + std::string(stage);
+    after = stage;
   } else if (seconds_left >= 0 && done < total) {
     char left[32];
     std::snprintf(left, sizeof left, "%.0f", seconds_left);
-    text += ", " + Fill(Tr("%1 s left"), {left});
+    after = Fill(Tr("%1 s left"), {left});
   }
+  if (!after.empty()) text += (counted.empty() ? "" : ", ") + after;
   const size_t text_width = Width(text);
   if (text_width + 1 + kNarrowestBar > room) return Cut(text, room);
   const size_t bar = room - text_width - 1;
@@ -100,6 +102,24 @@ void Progress::Show(size_t done) {
   Draw(now);
 }
 
+void Progress::Reading(double share, std::string_view what) {
+  if (!shown_) return;
+  reading_ = std::clamp(share, 0.0, 1.0);
+  stage_ = what;
+  const Clock::time_point now = Clock::now();
+  if (drawn_ && now - last_ < kPause) return;
+  Draw(now);
+}
+
+void Progress::Begin(size_t total, const char* counted) {
+  total_ = total;
+  counted_ = counted;
+  reading_ = -1;
+  stage_.clear();
+  done_ = 0;
+  start_ = Clock::now();
+}
+
 void Progress::Stage(std::string_view what) {
   if (!shown_) return;
   stage_ = what;
@@ -111,6 +131,15 @@ void Progress::Draw(Clock::time_point now) {
   if (resized != 0) {
     resized = 0;
     columns_ = TerminalColumns();
+  }
+  if (reading_ >= 0) {
+    constexpr size_t kShares = 1000;
+    const std::string line =
+        ProgressLine(static_cast<size_t>(reading_ * kShares), kShares, "", -1, stage_, columns_);
+    std::fprintf(stderr, "\r%s\033[K", line.c_str());
+    std::fflush(stderr);
+    drawn_ = true;
+    return;
   }
   const double seconds = std::chrono::duration<double>(now - start_).count();
   // The first moments tell too little to guess the rest from.

@@ -12,9 +12,9 @@ namespace besedka {
 
 // The line drawn for `done` of `total` units, at most `columns` - 1
 // characters wide, so that it never wraps: a bar, the share done, and
-// `counted` (UTF-8, "600000/1000000 rows") with the seconds left (`seconds_left`
-// < 0: not known yet) and `stage` ("saving"; may be empty). A narrow terminal
-// loses the bar first, then the text's end.
+// `counted` (UTF-8, "600000/1000000 rows"; may be empty) with the seconds
+// left (`seconds_left` < 0: not known yet) or else `stage` ("saving"; may be
+// empty). A narrow terminal loses the bar first, then the text's end.
 std::string ProgressLine(size_t done, size_t total, std::string_view counted, double seconds_left,
                          std::string_view stage, size_t columns);
 
@@ -44,6 +44,13 @@ class Progress {
   // Says what the work does now that the units are done ("saving"),
   // redrawn at once.
   void Stage(std::string_view what);
+  // Before the units can be counted (the command constructed the bar with
+  // a total of 0): `what` is being done ("reading the backup"), `share` of
+  // it (0 to 1). Redraws as Show does.
+  void Reading(double share, std::string_view what);
+  // The units are now known: `total` of them, counted as the constructor's
+  // `counted`; the next Show draws them.
+  void Begin(size_t total, const char* counted);
   // Clears the bar.
   void Done();
 
@@ -55,6 +62,7 @@ class Progress {
   bool drawn_ = false;
   size_t total_;
   size_t done_ = 0;
+  double reading_ = -1;  // the share read while no unit is counted; < 0: counting
   std::string counted_;
   std::string stage_;
   size_t columns_ = 80;

@@ -57,12 +57,17 @@ class ProgressTest : public DataCareTest {
     DataCareTest::SetUp();
     if (access("/usr/bin/script", X_OK) != 0) GTEST_SKIP() << "script(1) is missing";
     std::vector<std::string> rows = {"Заголовок"};
-    for (int i = 0; i < kRows; ++i) rows.push_back("ВОПРОС " + std::to_string(i) + "^Ответ.;");
+    // Rows and lines long enough that their files are worth a bar.
+    for (int i = 0; i < kRows; ++i) {
+      rows.push_back("ВОПРОС НОМЕР " + std::to_string(i) + " ДЛЯ ПОЛОСЫ?^Ответ на него.;");
+    }
     Put("Base/Words.Dat", rows);
     Put("Base/W1.Dat", {"Что?"});
     Put("other.txt", rows, false);
     std::string lines;
-    for (int i = 0; i < kRows; ++i) lines += "Фраза " + std::to_string(i) + (i % 2 ? "\n\n" : "\n");
+    for (int i = 0; i < kRows; ++i) {
+      lines += "Фраза номер " + std::to_string(i) + " для полосы" + (i % 2 ? "\n\n" : "\n");
+    }
     std::ofstream(dir_ / "lines.txt") << lines;
   }
 

@@ -46,6 +46,10 @@ int ImportCommand(const Invocation& call) {
                           "'besedka-data show' first"),
                        {text_path})};
   }
+  // Taking the text apart is most of the work: the bar shows it, then
+  // counts the rows, as the report does.
+  Progress progress(ProgressWanted(call.quiet, bytes.size() >= kBytesWorthABar), 0, "");
+  progress.Reading(0, Tr("reading the text"));
   std::vector<std::string> rows;
   if (call.json) {
     try {
@@ -55,11 +59,9 @@ int ImportCommand(const Invocation& call) {
       throw;
     }
   } else {
-    rows = TextRows(bytes);
+    rows = TextRows(bytes, [&](double share) { progress.Reading(share, Tr("reading the text")); });
   }
-  // Rows, as the report counts them.
-  Progress progress(ProgressWanted(call.quiet, rows.size() >= kUnitsWorthABar), rows.size(),
-                    TrN("%1/%2 row", "%1/%2 rows", rows.size()));
+  progress.Begin(rows.size(), TrN("%1/%2 row", "%1/%2 rows", rows.size()));
   for (size_t i = 0; i < rows.size(); ++i) {
     progress.Show(i + 1);
     if (const std::optional<char32_t> c = FirstControlCharacter(rows[i])) {

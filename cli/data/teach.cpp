@@ -78,8 +78,14 @@ DataFile LoadOrNew(const DataFolder& folder, std::string_view name) {
 
 int TeachCommand(const Invocation& call) {
   std::vector<std::string> lines;
+  std::optional<Progress> progress;
   try {
-    lines = TextRows(ReadInput(call.args[0]));
+    const std::string text = ReadInput(call.args[0]);
+    // Taking the text apart is part of the work: the bar shows it, then
+    // counts the lines taught, as the report does.
+    progress.emplace(ProgressWanted(call.quiet, text.size() >= kBytesWorthABar), 0, "");
+    progress->Reading(0, Tr("reading the text"));
+    lines = TextRows(text, [&](double share) { progress->Reading(share, Tr("reading the text")); });
   } catch (Failure& failure) {
     failure.message += std::string("\n") + Tr("Nothing was taught");
     throw;
@@ -90,6 +96,7 @@ int TeachCommand(const Invocation& call) {
   {
     DataLock lock(folder.disk());
     folder.RequireLock();
+    progress->Reading(0, Tr("reading the knowledge base"));
     DataFile knowledge = folder.Load(kKnowledgeBaseName);
     DataFile question_pool = LoadOrNew(folder, kQuestionPoolName);
     DataFile statement_pool = LoadOrNew(folder, kStatementPoolName);
@@ -100,17 +107,16 @@ int TeachCommand(const Invocation& call) {
     // Lines taught, as the report counts them: blank ones are not.
     const size_t phrases = static_cast<size_t>(std::count_if(
         lines.begin(), lines.end(), [](const std::string& l) { return !IsBlank(l); }));
-    Progress progress(ProgressWanted(call.quiet, phrases >= kUnitsWorthABar), phrases,
-                      TrN("%1/%2 line", "%1/%2 lines", phrases));
+    progress->Begin(phrases, TrN("%1/%2 line", "%1/%2 lines", phrases));
     for (const std::string& line : lines) {
       if (IsBlank(line)) {
         teacher.EndConversation();
       } else {
         teacher.Teach(line);
-        progress.Show(teacher.counts().lines);
+        progress->Show(teacher.counts().lines);
       }
     }
-    progress.Stage(Tr("saving"));
+    progress->Stage(Tr("saving"));
     counts = teacher.counts();
     Teacher::Result taught = teacher.Finish();
     const bool knowledge_changed =
@@ -123,7 +129,7 @@ int TeachCommand(const Invocation& call) {
     if (question_pool.rows.Count() != pool_rows[0]) changed.push_back(&question_pool);
     if (statement_pool.rows.Count() != pool_rows[1]) changed.push_back(&statement_pool);
     if (!changed.empty()) folder.SaveTogether(changed);
-    progress.Done();
+    progress->Done();
   }
   // Each count its own form: one, a few or many.
   const auto n = [](size_t count) { return std::to_string(count); };

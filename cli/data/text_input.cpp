@@ -134,7 +134,13 @@ std::string DescribeUnreadable(const Unreadable& why) {
               {line, CodePointName(why.character)});
 }
 
-std::vector<std::string> TextRows(std::string_view bytes) {
+std::vector<std::string> TextRows(std::string_view bytes,
+                                  const std::function<void(double share)>& progress) {
+  // The share of each step in the whole, as measured on a large text.
+  const auto tell = [&](double share) {
+    if (progress) progress(share);
+  };
+  tell(0);
   if (std::memchr(bytes.data(), '\0', bytes.size()) != nullptr) {
     throw Failure{Tr("Failed to Load Stream")};
   }
@@ -142,14 +148,18 @@ std::vector<std::string> TextRows(std::string_view bytes) {
     throw Failure{
         Fill(Tr("The text cannot be read (%1); nothing was saved"), {DescribeUnreadable(broken)})};
   }
+  tell(0.15);
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   std::vector<std::string> rows;
   SplitLines(bytes, &rows);
+  tell(0.6);
   if (!LooksLikeUtf8(bytes)) return rows;
+  tell(0.7);
   constexpr int kShown = 5;
   std::string refused;
   int refused_lines = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
+    if (progress && i % 4096 == 0) progress(0.7 + 0.3 * static_cast<double>(i) / rows.size());
     Utf8Conversion converted = Utf8ToCp1251(rows[i]);
     if (!converted.rejected.empty() && ++refused_lines <= kShown) {
       refused += "\n  " + Fill(Tr("line %1: %2"),

@@ -4,6 +4,7 @@
 #ifndef BESEDKA_CLI_DATA_TEXT_INPUT_H_
 #define BESEDKA_CLI_DATA_TEXT_INPUT_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,9 @@ std::string DescribeUnreadable(const Unreadable& why);
 // for a text holding a NUL byte, for one mostly UTF-8 but holding a stray
 // byte (FindBrokenUtf8), and for characters Windows-1251 cannot hold,
 // naming the first few lines that hold them (numbered from 1).
-std::vector<std::string> TextRows(std::string_view bytes);
+// `progress`, when given, is told the share of the work done now and then.
+std::vector<std::string> TextRows(std::string_view bytes,
+                                  const std::function<void(double share)>& progress = {});
 
 // `utf8` for standard output: control characters shown visibly
 // (ShowControls) when it is a terminal, byte for byte into a pipe or file.
