@@ -4,6 +4,7 @@
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
 #include "cli/data/json_rows.h"
+#include "cli/data/progress.h"
 #include "cli/data/text_input.h"
 #include "engine/data_files.h"
 #include "options/messages.h"
@@ -27,24 +28,31 @@ int ExportCommand(const Invocation& call) {
     DataLock lock(folder.disk());
     rows = folder.Load(kKnowledgeBaseName).rows;
   }
+  // Rows, as the report counts them.
+  Progress progress(ProgressWanted(call.quiet, rows.Count() >= kUnitsWorthABar), rows.Count(),
+                    TrN("%1/%2 row", "%1/%2 rows", rows.Count()));
   std::string out;
   if (call.json) {
-    out = RowsToJsonLines(rows);
+    out = RowsToJsonLines(rows, [&](size_t done) { progress.Show(done); });
   } else {
-    for (std::string_view row : rows) {
-      out += Cp1251ToUtf8(row);
+    for (size_t i = 0; i < rows.Count(); ++i) {
+      progress.Show(i + 1);
+      out += Cp1251ToUtf8(rows[i]);
       out += '\n';
     }
   }
+  progress.Stage(Tr("saving"));
   if (to_stdout) {
     // JSON spells control characters out already; text shows them at a
     // terminal as show does.
     Print(call.json ? out : ForStandardOutput(out));
+    progress.Done();
     return kDone;
   }
   const WriteResult written = WriteFileAtomically(target, out);
   if (written == WriteResult::kFailed) throw Failure{Fill(Tr("Cannot write %1"), {Shown(target)})};
   if (written == WriteResult::kUnconfirmed) NoteUnconfirmedSave(target);
+  progress.Done();
   Print(Fill(TrN("%1 row saved to %2", "%1 rows saved to %2", rows.Count()),
              {std::to_string(rows.Count()), target}) +
         "\n");

@@ -77,9 +77,11 @@ std::string Part(const Json& value, const std::string& line) {
 
 }  // namespace
 
-std::string RowsToJsonLines(const LineList& rows) {
+std::string RowsToJsonLines(const LineList& rows,
+                            const std::function<void(size_t rows)>& progress) {
   std::string out;
   for (size_t i = 0; i < rows.Count(); ++i) {
+    if (progress && i % 1024 == 0) progress(i);
     std::optional<Json> line = i == 0 ? std::nullopt : QuestionAndAnswers(rows[i]);
     if (!line) {
       line = Json::object();
@@ -88,11 +90,14 @@ std::string RowsToJsonLines(const LineList& rows) {
     out += line->dump();
     out += '\n';
   }
+  if (progress) progress(rows.Count());
   return out;
 }
 
-std::vector<std::string> RowsFromJsonLines(std::string_view utf8) {
+std::vector<std::string> RowsFromJsonLines(std::string_view utf8,
+                                           const std::function<void(double share)>& progress) {
   if (utf8.starts_with("\xEF\xBB\xBF")) utf8.remove_prefix(3);
+  const size_t all = utf8.size();
   std::vector<std::string> rows;
   size_t number = 0;
   while (!utf8.empty()) {
@@ -100,6 +105,7 @@ std::vector<std::string> RowsFromJsonLines(std::string_view utf8) {
     std::string_view text = utf8.substr(0, end);
     utf8.remove_prefix(end == utf8.npos ? utf8.size() : end + 1);
     ++number;
+    if (progress && number % 4096 == 0) progress(1 - static_cast<double>(utf8.size()) / all);
     if (text.find_first_not_of(" \t\r") == text.npos) continue;
     const std::string line = std::to_string(number);
     const Json value = Json::parse(text, nullptr, false);

@@ -12,6 +12,7 @@
 #ifndef BESEDKA_CLI_DATA_JSON_ROWS_H_
 #define BESEDKA_CLI_DATA_JSON_ROWS_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,10 @@ namespace besedka {
 
 // The JSON lines of `rows` (Windows-1251), each ended by "\n"; row 0 is the
 // header.
-std::string RowsToJsonLines(const LineList& rows);
+// `progress`, when given, is told the rows written now and then, and all at
+// the end.
+std::string RowsToJsonLines(const LineList& rows,
+                            const std::function<void(size_t rows)>& progress = {});
 
 // The rows (Windows-1251) of JSON lines as RowsToJsonLines writes them;
 // blank lines are skipped. A first line that is no header leaves row 0
@@ -31,7 +35,9 @@ std::string RowsToJsonLines(const LineList& rows);
 // after the first line, a text Windows-1251 cannot hold or holding a
 // control character, and a question or answer that would break the row:
 // empty, or holding "^" or ";".
-std::vector<std::string> RowsFromJsonLines(std::string_view utf8);
+// `progress`, when given, is told the share read now and then.
+std::vector<std::string> RowsFromJsonLines(std::string_view utf8,
+                                           const std::function<void(double share)>& progress = {});
 
 }  // namespace besedka
 

@@ -87,6 +87,7 @@ TEST_F(ProgressTest, TheLastCountIsTheReportsAndNoLineWraps) {
       {{"stats"}, all + "/" + all + " rows", all + "  the header and " + n + " learned phrases"},
       {{"tidy", "--dry-run"}, all + "/" + all + " rows", "; " + all + " rows"},
       {{"import", "other.txt", "copy.Dat"}, all + "/" + all + " rows", all + " rows saved"},
+      {{"export", "--json", "--force", "k.jsonl"}, all + "/" + all + " rows", all + " rows saved"},
       {{"backup", "--force", "b.txt"}, "2/2 files", "Saved 2 files"},
       {{"--force", "--dir", "new", "restore", "b.txt"}, "2/2 files", "Restored new/Base/W1.Dat"},
       {{"teach", "lines.txt"}, n + "/" + n + " lines", ", " + n + " lines: "},

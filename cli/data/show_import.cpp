@@ -53,7 +53,8 @@ int ImportCommand(const Invocation& call) {
   std::vector<std::string> rows;
   if (call.json) {
     try {
-      rows = RowsFromJsonLines(bytes);
+      rows = RowsFromJsonLines(
+          bytes, [&](double share) { progress.Reading(share, Tr("reading the text")); });
     } catch (Failure& failure) {
       failure.message += Tr("; nothing was saved");
       throw;

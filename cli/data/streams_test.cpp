@@ -127,6 +127,12 @@ TEST_F(StreamTest, AFileWrittenIsStandardOutputAsDash) {
   EXPECT_TRUE(imported.out.starts_with("{\\rtf1")) << imported.out;
   EXPECT_EQ(rows.Count(), 2u);
 
+  const Result exported = Data({"export", "--json", "-"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out, Data({"export", "--json"}).out);
+  EXPECT_TRUE(exported.out.starts_with("{\"header\":\"Заголовок\"}\n")) << exported.out;
+  EXPECT_FALSE(fs::exists(dir_ / "-"));
+
   const Result backup = Data({"backup", "-"});
   ASSERT_EQ(backup.status, 0) << backup.err;
   EXPECT_EQ(backup.out.substr(backup.out.find("===")),
