@@ -70,6 +70,9 @@ TEST_F(JsonTest, ImportRefusesWhatIsNoRowNamingTheLineAndChangesNothing) {
   } cases[] = {
       {"not json\n", "line 1 is not a JSON object"},
       {"[1]\n", "line 1 is not a JSON object"},
+      // Nesting deep enough to overflow a recursive parser's stack.
+      {"{\"row\":" + std::string(100000, '[') + std::string(100000, ']') + "}\n",
+       "line 1 is none of"},
       {"{\"question\":\"Q\",\"answers\":[]\n", "line 1 is not a JSON object"},
       {"{\"question\":\"Q\",\"answers\":\"A\"}\n", "line 1 is none of {\"header\": TEXT}"},
       {"{\"question\":\"Q\"}\n", "line 1 is none of"},
