@@ -15,6 +15,7 @@
 #include "cli/data/keep_old_files.h"
 #include "cli/data/knowledge_rows.h"
 #include "cli/data/progress.h"
+#include "cli/data/text_input.h"
 #include "engine/data_files.h"
 #include "options/data_folder.h"
 #include "options/messages.h"
@@ -134,11 +135,11 @@ int BackupCommand(const Invocation& call) {
     progress->Stage(Tr("saving"));
   }
   // The file's own comments stay English: a backup is read on any machine.
-  const std::string text = WriteBackupText(sections, "Made from " + AbsolutePath(folder.dir()) +
-                                                         " on " + Now("%Y-%m-%d %H:%M:%S") + ".");
+  std::string text = WriteBackupText(sections, "Made from " + AbsolutePath(folder.dir()) + " on " +
+                                                   Now("%Y-%m-%d %H:%M:%S") + ".");
   if (to_stdout) {
     // Standard output carries the backup itself; the summary goes aside.
-    Print(text);
+    Print(ForStandardOutput(std::move(text)));
     progress->Done();
     std::fprintf(
         stderr, "%s\n",

@@ -1,6 +1,7 @@
 // check and find: the knowledge base read, never changed.
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
@@ -72,7 +73,7 @@ int CheckCommand(const Invocation& call) {
                 {where, std::to_string(bad), rows}) +
            "\n";
   }
-  Print(ForStandardOutput(out));
+  Print(ForStandardOutput(std::move(out)));
   return bad == 0 ? kDone : kFailed;
 }
 
@@ -98,7 +99,7 @@ int FindCommand(const Invocation& call) {
     return kFailed;
   }
   out += Fill(TrN("%1 row found", "%1 rows found", found), {std::to_string(found)}) + "\n";
-  Print(ForStandardOutput(out));
+  Print(ForStandardOutput(std::move(out)));
   return kDone;
 }
 

@@ -1,5 +1,6 @@
 // export: the knowledge base for other programs, as text or JSON lines.
 #include <string>
+#include <utility>
 
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
@@ -45,7 +46,7 @@ int ExportCommand(const Invocation& call) {
   if (to_stdout) {
     // JSON spells control characters out already; text shows them at a
     // terminal as show does.
-    Print(call.json ? out : ForStandardOutput(out));
+    Print(call.json ? out : ForStandardOutput(std::move(out)));
     progress.Done();
     return kDone;
   }

@@ -156,6 +156,7 @@ TEST_F(HostileTextTest, ATerminalSeesControlCharactersNeverObeysThem) {
       {{"find", "ой"}, "Words.Dat row 1: ОЙ^[[2J^Звон^G;\n"},
       {{"check"}, "row 2: no \"^\" after the question: БЕЗ КРЫШКИ^[[2J\n"},
       {{"export"}, "ОЙ^[[2J^Звон^G;\n"},
+      {{"backup", "-"}, "\nОЙ^[[2J^Звон^G;\n"},
       {{"forget-row", "1", "ДА"}, "row 1 is now ОЙ^[[2J^Звон^G;, not 'ДА'"},
   };
   for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/data/data_command.h"
@@ -31,7 +32,7 @@ int ShowCommand(const Invocation& call) {
     out += Cp1251ToUtf8(row);
     out += '\n';
   }
-  Print(ForStandardOutput(out));
+  Print(ForStandardOutput(std::move(out)));
   return kDone;
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
@@ -152,7 +153,7 @@ int StatsCommand(const Invocation& call) {
       }
     }
   }
-  Print(ForStandardOutput(out));
+  Print(ForStandardOutput(std::move(out)));
   return kDone;
 }
 

@@ -178,9 +178,9 @@ std::vector<std::string> TextRows(std::string_view bytes,
   return rows;
 }
 
-std::string ForStandardOutput(std::string_view utf8) {
+std::string ForStandardOutput(std::string utf8) {
   static const bool terminal = isatty(STDOUT_FILENO) != 0;
-  return terminal ? ShowControls(utf8) : std::string(utf8);
+  return terminal ? ShowControls(utf8) : utf8;
 }
 
 }  // namespace besedka

@@ -32,7 +32,8 @@ std::vector<std::string> TextRows(std::string_view bytes,
 
 // `utf8` for standard output: control characters shown visibly
 // (ShowControls) when it is a terminal, byte for byte into a pipe or file.
-std::string ForStandardOutput(std::string_view utf8);
+// Taken by value: in a pipe the text is handed on, never copied.
+std::string ForStandardOutput(std::string utf8);
 
 }  // namespace besedka
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "cli/data/data_command.h"
@@ -154,7 +155,7 @@ int TidyCommand(const Invocation& call) {
       out += Fill(Tr("The old files are kept in %1"), {Shown(keep)}) + "\n";
     }
   }
-  Print(ForStandardOutput(out));
+  Print(ForStandardOutput(std::move(out)));
   return kDone;
 }
 
