@@ -3,7 +3,12 @@
 #include "cli/data/progress.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "cli/data/data_care_fixture.h"
 
@@ -46,6 +51,55 @@ TEST(ProgressLineTest, FillsTheWidthLessOneColumnAndNeverMore) {
   }
   EXPECT_EQ(ProgressLine(1, 2, "1/2 rows", -1, "", 1), "");
   EXPECT_EQ(ProgressLine(1, 2, "1/2 rows", -1, "", 8), " 50%  1");
+}
+
+// A terminal made narrower while the bar is drawn: the next line fits the
+// new width. The bar is drawn by a child whose standard error is a
+// pseudo-terminal; the resize's SIGWINCH is raised by hand, as the child has
+// no controlling terminal to receive it from.
+TEST(ProgressLineTest, ATerminalResizedGetsLinesOfItsNewWidth) {
+  int master = -1;
+  int slave = -1;
+  struct winsize wide = {};
+  wide.ws_row = 24;
+  wide.ws_col = 100;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &wide), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(slave, STDERR_FILENO);
+    {
+      Progress progress(true, 10, "%1/%2 rows");
+      progress.Show(5);
+      struct winsize narrow = wide;
+      narrow.ws_col = 50;
+      ioctl(slave, TIOCSWINSZ, &narrow);
+      raise(SIGWINCH);
+      progress.Show(10);  // the last unit is always drawn
+    }
+    _exit(0);
+  }
+  close(slave);
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t got; (got = read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, got);
+  close(master);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // "\r" line "\033[K", twice, then "\r\033[K" clearing the bar.
+  std::vector<std::string> lines;
+  for (size_t at = shown.find('\r'); at != std::string::npos; at = shown.find('\r', at + 1)) {
+    const size_t end = shown.find("\033[K", at);
+    ASSERT_NE(end, std::string::npos) << shown;
+    lines.push_back(shown.substr(at + 1, end - at - 1));
+  }
+  ASSERT_EQ(lines.size(), 3u) << shown;
+  EXPECT_EQ(Columns(lines[0]), 99u) << lines[0];
+  EXPECT_TRUE(lines[0].ends_with(" 50%  5/10 rows")) << lines[0];
+  EXPECT_EQ(Columns(lines[1]), 49u) << lines[1];
+  EXPECT_TRUE(lines[1].ends_with(" 100%  10/10 rows")) << lines[1];
+  EXPECT_EQ(lines[2], "");
 }
 
 // Each long command at a terminal 60 columns wide, run by script(1) on a
