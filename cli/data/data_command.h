@@ -34,6 +34,10 @@ struct Invocation {
   bool dry_run = false;            // --dry-run: say what would change, change nothing
   bool no_header = false;          // --no-header: a file's first line is a row too
   bool growth = false;             // --growth: stats draws the knowledge base's growth
+  bool allow_empty = false;        // --allow-empty: import may empty a file
+  bool repair = false;             // --repair: tidy mends the rows that break the form
+  size_t keep = 10;                // --keep N: the kept copies that stay
+  std::string command_line;        // as typed, for the note in a kept copy
 };
 
 // Exit statuses: 0 done, 1 failed (or, for check, bad rows found).
@@ -69,6 +73,8 @@ int BackupCommand(const Invocation& call);
 int RestoreCommand(const Invocation& call);
 int TeachCommand(const Invocation& call);
 int TidyCommand(const Invocation& call);
+int UndoCommand(const Invocation& call);
+int KeptCommand(const Invocation& call);
 
 }  // namespace besedka
 

@@ -26,9 +26,10 @@ TEST(KnowledgeRowsTest, TakesRowsApartAndNamesWhatBreaksTheForm) {
   } cases[] = {
       {W("ПРИВЕТ.^"), W("ПРИВЕТ."), {}, {}},
       {W("ПРИВЕТ.^Привет!;Как дела?;"), W("ПРИВЕТ."), {W("Привет!"), W("Как дела?")}, {}},
-      {"A;B.^X.;", "A;B.", {"X."}, {}},  // a ";" in the question is no answer
-      {"^Q^A;", "^Q", {"A"}, {}},        // a first "^" is part of the question
-      {"Q^A;^B;", "Q", {"A", "^B"}, {}},
+      {"A;B.^X.;", "A;B.", {"X."}, {}},                  // a ";" in the question is no answer
+      {"^Q^A;", "^Q", {"A"}, {}},                        // a first "^" is part of the question
+      {"Q^A;^B;", "Q", {"A", "^B"}, {P::kSecondCaret}},  // a phrase that held "^"
+      {"Q^A^B.^", "Q", {"A^B.^"}, {P::kUnclosedAnswer, P::kSecondCaret}},
       {"", std::nullopt, {}, {P::kEmptyRow}},
       {"no caret", std::nullopt, {}, {P::kNoCaret}},
       {"^", std::nullopt, {}, {P::kNoCaret}},

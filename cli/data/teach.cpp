@@ -13,6 +13,7 @@
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
 #include "cli/data/heap.h"
+#include "cli/data/keep_old_files.h"
 #include "cli/data/progress.h"
 #include "cli/data/text_input.h"
 #include "conversation/input_rule.h"
@@ -94,11 +95,22 @@ int TeachCommand(const Invocation& call) {
     throw;
   }
   CheckLines(&lines);
+  const std::string input =
+      IsStandardStream(call.args[0]) ? std::string(Tr("standard input")) : Shown(call.args[0]);
+  if (lines.empty()) throw Failure{Fill(Tr("%1 is empty. Nothing was taught"), {input})};
+  if (std::all_of(lines.begin(), lines.end(), IsBlank)) {
+    throw Failure{Fill(TrN("%1 holds no phrase to teach: its %2 line is blank. Nothing was taught",
+                           "%1 holds no phrase to teach: all its %2 lines are blank. Nothing was "
+                           "taught",
+                           lines.size()),
+                       {input, std::to_string(lines.size())})};
+  }
   DataFolder folder = DataFolder::Find(call.dir);
   TeachingCounts counts;
+  std::string kept;
   {
     DataLock lock(folder.disk());
-    folder.RequireLock();
+    if (!call.dry_run) folder.RequireLock();
     DataFile knowledge = folder.Load(kKnowledgeBaseName);
     DataFile question_pool = LoadOrNew(folder, kQuestionPoolName);
     DataFile statement_pool = LoadOrNew(folder, kStatementPoolName);
@@ -128,14 +140,22 @@ int TeachCommand(const Invocation& call) {
     if (knowledge_changed) changed.push_back(&knowledge);
     if (question_pool.rows.Count() != pool_rows[0]) changed.push_back(&question_pool);
     if (statement_pool.rows.Count() != pool_rows[1]) changed.push_back(&statement_pool);
-    if (!changed.empty()) folder.SaveTogether(changed);
+    if (!changed.empty() && !call.dry_run) {
+      std::vector<std::string> names;
+      for (const DataFile* file : changed) names.push_back(file->name);
+      kept = KeepOldFiles(folder, Tr("; nothing was taught"), {call.command_line, names});
+      folder.SaveTogether(changed);
+      ForgetOldKeptCopies(folder.dir(), call.keep);
+    }
   }
-  Print(Fill(Tr("Taught %1 conversations, %2 lines: %3 new questions, %4 new answers, %5 new "
-                "pool rows"),
+  Print(Fill(call.dry_run ? Tr("Would teach %1 conversations, %2 lines: %3 new questions, %4 new "
+                               "answers, %5 new pool rows")
+                          : Tr("Taught %1 conversations, %2 lines: %3 new questions, %4 new "
+                               "answers, %5 new pool rows"),
              {std::to_string(counts.conversations), std::to_string(counts.lines),
               std::to_string(counts.questions), std::to_string(counts.answers),
               std::to_string(counts.pool_rows)}) +
-        "\n");
+        "\n" + (kept.empty() ? "" : KeptLine(kept)));
   return kDone;
 }
 
