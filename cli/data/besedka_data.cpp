@@ -146,10 +146,10 @@ constexpr Command kCommands[] = {
      1, 1, TeachCommand, kFolder | kChanges | kQuiet},
     {"tidy", "",
      TrLater("fold the rows asking one question into the first\n"
-             "of them. --repair: first make each row that breaks\n"
-             "the form a question row (the text before its\n"
-             "first \"^\" the question, a \"^\" in its answers a\n"
-             "space)"),
+             "of them. --repair: first make each row that\n"
+             "breaks the form a question row (the text before\n"
+             "its first \"^\" the question, a \"^\" in its\n"
+             "answers a space)"),
      0, 0, TidyCommand, kFolder | kChanges | kRepair},
     {"undo", TrLater("[KEPT]"),
      TrLater("put back the files of the newest kept copy (or of\n"
@@ -304,12 +304,13 @@ int Main(int argc, char** argv) {
       .print_help = [] { PrintUsage(stdout); },
       .takes_arguments = true,
   };
-  if (const std::optional<int> status = ReadCommandLine(rules, argc, argv, &line)) return *status;
-  call.dir = line.dir;
-  if (line.dir) given |= kDir;
+  // As typed: reading the options reorders argv.
   for (int i = 0; i < argc; ++i) {
     call.command_line += (i == 0 ? std::string(kProgram) : " " + Quoted(argv[i]));
   }
+  if (const std::optional<int> status = ReadCommandLine(rules, argc, argv, &line)) return *status;
+  call.dir = line.dir;
+  if (line.dir) given |= kDir;
   // A program that holds the lock and never lets go (stopped with Ctrl+Z)
   // must not hold us silently: say who it is, and give up when told to.
   SetLockWait({.still_waiting =

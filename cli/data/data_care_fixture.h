@@ -95,7 +95,8 @@ class DataCareTest : public ::testing::Test {
     const size_t last = out.rfind('\n', out.size() >= 2 ? out.size() - 2 : 0);
     const std::string head = last == std::string::npos ? "" : out.substr(0, last + 1);
     const std::string line = out.substr(head.size());
-    EXPECT_TRUE(line.starts_with("The old files are kept in Base.bak-") &&
+    EXPECT_TRUE(line.starts_with("The old files ") &&
+                line.find(" are kept in Base.bak-") != std::string::npos &&
                 line.ends_with(" ('besedka-data undo' puts them back)\n"))
         << out;
     return head;

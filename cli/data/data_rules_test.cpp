@@ -50,6 +50,26 @@ TEST(KnowledgeRowsTest, TakesRowsApartAndNamesWhatBreaksTheForm) {
   }
 }
 
+// Every repaired row is well formed, and keeps all the text it can.
+TEST(KnowledgeRowsTest, RepairsEachWayARowBreaksTheForm) {
+  const struct {
+    std::string row;
+    std::optional<std::string> repaired;
+  } cases[] = {
+      {"", std::nullopt},        {"^", std::nullopt},    {" ^ ", std::nullopt},
+      {"no caret", "no caret^"}, {"^Q", "Q^"},           {"Q^A", "Q^A;"},
+      {"Q^;A;;", "Q^A;"},        {"Q^A^B.^", "Q^A B.;"},  // a phrase "a^b." learned as a question
+      {"Q^A.^;X;", "Q^A.;X;"},   {"Q^ ^ ;X;", "Q^X;"},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> repaired = RepairedRow(c.row);
+    EXPECT_EQ(repaired, c.repaired) << c.row;
+    if (repaired) {
+      EXPECT_EQ(ProblemsOf(*repaired), std::vector<RowProblem>{}) << c.row;
+    }
+  }
+}
+
 TEST(KnowledgeRowsTest, FoldsCyrillicAndLatinLettersOnly) {
   EXPECT_EQ(FoldCase(W("привет, Hello! ёЁ жЖ яЯ")), W("ПРИВЕТ, HELLO! ЁЁ ЖЖ ЯЯ"));
   EXPECT_EQ(FoldCase(W("іїєґўђљњћџ")), W("ІЇЄҐЎЂЉЊЋЏ"));

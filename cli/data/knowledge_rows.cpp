@@ -116,12 +116,14 @@ std::string Mended(std::string_view text) {
 
 std::optional<std::string> RepairedRow(std::string_view row) {
   const RowParts parts = PartsOf(row);
-  if (!parts.question) {
-    std::string question = Mended(row);
-    if (question.empty()) return std::nullopt;
-    return question + "^";
+  // A blank question would be found in every phrase with a space.
+  const std::string question = parts.question ? Mended(*parts.question) : "";
+  if (question.empty()) {
+    std::string whole = Mended(row);
+    if (whole.empty()) return std::nullopt;
+    return whole + "^";
   }
-  std::string repaired = std::string(*parts.question) + "^";
+  std::string repaired = question + "^";
   for (const AnswerSpan& span : parts.answers) {
     const std::string answer = Mended(AnswerText(row, span));
     if (!answer.empty()) repaired += answer + ";";

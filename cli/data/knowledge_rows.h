@@ -48,11 +48,12 @@ std::string_view Describe(RowProblem problem);
 std::vector<RowProblem> ProblemsOf(std::string_view row);
 
 // A row that breaks the form made a question row: the text before its first
-// "^" (after its first character) is the question, and each answer keeps
-// its text with "^" made a space and the blanks at its ends dropped; answers
-// left empty go, and every answer gets its ";". A row without a question
-// becomes its whole text, "^" made spaces and trimmed, as a question without
-// answers. Nothing (the row is to go) for a row with no text at all.
+// "^" (after its first character) is the question, and it and each answer
+// keep their text with "^" made a space and the blanks at their ends
+// dropped; answers left empty go, and every answer gets its ";". A row
+// without a question (or with a blank one) becomes its whole text, so
+// mended, as a question without answers. Nothing (the row is to go) for a
+// row with no text at all.
 std::optional<std::string> RepairedRow(std::string_view row);
 
 // Adds answers to the rows of a knowledge base while a command runs. A long

@@ -31,15 +31,22 @@ std::string ReadFileOrFail(const std::string& path) {
   return bytes;
 }
 
-// The data folder whose Base/ holds the file `target`, if any.
+bool IsBaseFolderName(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name == "base";
+}
+
+// The data folder whose Base/ holds the file `target`, if any: as the user
+// spelt it when the path names Base, else made absolute.
 std::optional<std::string> DataFolderOf(const std::string& target) {
-  const std::string folder = AbsolutePath(FolderOfPath(target));
-  const size_t slash = folder.rfind('/');
+  std::string folder = FolderOfPath(target);
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (IsBaseFolderName(folder.substr(folder.rfind('/') + 1))) return FolderOfPath(folder);
+  const std::string absolute = AbsolutePath(folder);
+  const size_t slash = absolute.rfind('/');
   if (slash == std::string::npos || slash == 0) return std::nullopt;
-  std::string last = folder.substr(slash + 1);
-  for (char& c : last) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (last != "base") return std::nullopt;
-  return folder.substr(0, slash);
+  if (!IsBaseFolderName(absolute.substr(slash + 1))) return std::nullopt;
+  return absolute.substr(0, slash);
 }
 
 // Keeps what `target` holds before an import replaces it: a file of Base/
