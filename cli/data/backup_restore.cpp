@@ -148,7 +148,8 @@ int RestoreCommand(const Invocation& call) {
   std::string base = ResolvePath("Base", dir);
   std::vector<std::string> old_files;
   if (IsFolder(base)) old_files = DataFolder::At(dir).FileNames();
-  if (!old_files.empty() && !call.force && !call.dry_run) {
+  // A dry run refuses what the command would refuse.
+  if (!old_files.empty() && !call.force) {
     throw Failure{Fill(Tr("%1 already holds data (%2 files); nothing was changed. Give --force to "
                           "restore over it: the old files are then kept in a folder "
                           "Base.bak-<date>-<time> beside it"),
@@ -163,11 +164,7 @@ int RestoreCommand(const Invocation& call) {
              "\n";
     }
     if (!old_files.empty()) {
-      out += Fill(call.force ? Tr("The old files of %1 would be kept first")
-                             : Tr("%1 already holds data (%2 files): give --force to restore "
-                                  "over it"),
-                  {Shown(base), std::to_string(old_files.size())}) +
-             "\n";
+      out += Fill(Tr("The old files of %1 would be kept first"), {Shown(base)}) + "\n";
     }
     Print(out);
     return kDone;
