@@ -37,7 +37,7 @@ struct Invocation {
   bool allow_empty = false;        // --allow-empty: import may empty a file
   bool repair = false;             // --repair: tidy mends the rows that break the form
   size_t keep = 10;                // --keep N: the kept copies that stay
-  std::string command_line;        // as typed, for the note in a kept copy
+  std::string command_line = "";   // as typed, for the note in a kept copy
 };
 
 // Exit statuses: 0 done, 1 failed (or, for check, bad rows found).
