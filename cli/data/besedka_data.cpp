@@ -347,6 +347,10 @@ int Main(int argc, char** argv) {
       return UsageFailure(kProgram.data(),
                           Fill(Tr("%1 does not take %2"), {name, std::string(spelt)}));
     }
+    // check FILE reads that file, never the data folder's.
+    if (command.run == CheckCommand && !call.args.empty() && (given & kDir) != 0) {
+      return UsageFailure(kProgram.data(), Tr("check FILE does not take --dir"));
+    }
     int status = kFailed;
     try {
       status = command.run(call);

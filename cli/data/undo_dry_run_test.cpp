@@ -235,6 +235,7 @@ TEST_F(UndoTest, AnOptionACommandDoesNotTakeIsRefused) {
       {{"stats", "--keep", "3"}, "stats does not take --keep"},
       {{"backup", "--keep", "3", "b.txt"}, "backup does not take --keep"},
       {{"kept", "--wait", "1"}, "kept does not take --wait"},
+      {{"check", "-d", ".", "Base/Words.Dat"}, "check FILE does not take --dir"},
       {{"tidy", "--keep", "0"}, "--keep"},  // a change must keep a copy
       {{"tidy", "--keep", "x"}, "--keep"},
   };

@@ -103,8 +103,11 @@ int UndoCommand(const Invocation& call) {
       Print(out);
       return kDone;
     }
+    // What this changes: the files it puts back, and those it removes.
     std::vector<std::string> names = copy.files;
-    names.insert(names.end(), copy.created.begin(), copy.created.end());
+    for (const std::string& name : copy.created) {
+      if (folder.Has(name)) names.push_back(name);
+    }
     const std::string kept = KeepOldFiles(folder, Tr("; nothing was put back"),
                                           {call.command_line + " [" + copy.name + "]", names});
     // The files go back as one set, byte for byte.
