@@ -3,6 +3,7 @@
 // byte, a dry run touches no file, an option a command does not take is a
 // usage error, and the surprises that would wipe data are refused.
 #include "cli/data/data_care_fixture.h"
+#include "cli/data/keep_old_files.h"
 
 namespace besedka {
 namespace {
@@ -377,6 +378,50 @@ TEST_F(UndoTest, CheckListsAndTidyRepairsTheBrokenRows) {
   EXPECT_EQ(Data({"check"}).status, 0);
   EXPECT_EQ(KeptFiles(KeptCopies()[0]),
             (std::map<std::string, std::string>{{"Words.Dat", before.at("Words.Dat")}}));
+}
+
+}  // namespace
+}  // namespace besedka
+
+namespace besedka {
+namespace {
+
+// Oldest first by date and time, then by the number of copies made in one
+// second (-10 after -9); a copy holding what we never put there is left
+// whole; a half-made one is no copy.
+TEST_F(DataCareTest, KeptCopiesAreOrderedAndOnlyOursAreForgotten) {
+  Put("Base/Words.Dat", {"Заголовок"});
+  const std::vector<std::string> names = {
+      "Base.bak-20261218-101010-10", "Base.bak-20261218-101010-9", "Base.bak-20261218-101010",
+      "Base.bak-20261217-235959",    "Base.bak-20261218-101011",
+  };
+  for (const std::string& name : names) Put(name + "/Words.Dat", {"old"});
+  std::ofstream(dir_ / "Base.bak-20261218-101010-9" / ".besedka-kept")
+      << "besedka-data forget-row 5\nnew W2.Dat\n";
+  Put("Base.bak-20261218-101012.tmp-Ab3xY9/Words.Dat", {"half"});
+  fs::create_directory(dir_ / "Base.bak-20261216-000000");
+  fs::create_directory(dir_ / "Base.bak-20261216-000000/theirs");
+
+  std::vector<std::string> order;
+  for (const KeptCopy& copy : ListKeptCopies(dir_.string())) order.push_back(copy.name);
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"Base.bak-20261216-000000", "Base.bak-20261217-235959",
+                                      "Base.bak-20261218-101010", "Base.bak-20261218-101010-9",
+                                      "Base.bak-20261218-101010-10", "Base.bak-20261218-101011"}));
+  const KeptCopy noted = ListKeptCopies(dir_.string())[3];
+  EXPECT_EQ(noted.command, "besedka-data forget-row 5");
+  EXPECT_EQ(noted.created, std::vector<std::string>{"W2.Dat"});
+  EXPECT_EQ(noted.files, std::vector<std::string>{"Words.Dat"});
+
+  EXPECT_EQ(ForgetOldKeptCopies(dir_.string(), 2),
+            std::vector<std::string>{"Base.bak-20261216-000000"});
+  order.clear();
+  for (const KeptCopy& copy : ListKeptCopies(dir_.string())) order.push_back(copy.name);
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"Base.bak-20261216-000000", "Base.bak-20261218-101010-10",
+                                      "Base.bak-20261218-101011"}));
+  EXPECT_TRUE(fs::exists(dir_ / "Base.bak-20261216-000000/theirs"));
+  EXPECT_TRUE(fs::exists(dir_ / "Base.bak-20261218-101012.tmp-Ab3xY9"));  // the sweep's
 }
 
 }  // namespace
