@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "cli/data/data_command.h"
@@ -18,6 +19,7 @@
 #include "cli/data/text_input.h"
 #include "conversation/input_rule.h"
 #include "engine/data_files.h"
+#include "engine/knowledge_base.h"
 #include "engine/teaching.h"
 #include "formats/rtf.h"
 #include "options/messages.h"
@@ -81,6 +83,26 @@ DataFile LoadOrNew(const DataFolder& folder, std::string_view name) {
   return DataFile{std::string(name), folder.PathOf(name), true, 0, {}};
 }
 
+// The first few rows of `knowledge` asking what `old_questions` lacks, one a
+// line, and how many more there are.
+std::string NewQuestions(const LineList& knowledge,
+                         const std::unordered_set<std::string>& old_questions) {
+  constexpr size_t kShown = 10;
+  std::string text;
+  size_t found = 0;
+  for (size_t i = 1; i < knowledge.Count(); ++i) {
+    const auto question = QuestionOf(knowledge[i]);
+    if (!question || old_questions.contains(std::string(*question))) continue;
+    if (found++ < kShown) {
+      text += "  " + Fill(Tr("new question: %1"), {Cp1251ToUtf8(*question)}) + "\n";
+    }
+  }
+  if (found > kShown) {
+    text += "  " + Fill(Tr("... and %1 more"), {std::to_string(found - kShown)}) + "\n";
+  }
+  return text;
+}
+
 // Worth a progress bar: long enough to wait for.
 constexpr size_t kLinesForProgress = 5000;
 
@@ -108,6 +130,7 @@ int TeachCommand(const Invocation& call) {
   DataFolder folder = DataFolder::Find(call.dir);
   TeachingCounts counts;
   std::string kept;
+  std::string shown;
   {
     DataLock lock(folder.disk());
     if (!call.dry_run) folder.RequireLock();
@@ -115,6 +138,13 @@ int TeachCommand(const Invocation& call) {
     DataFile question_pool = LoadOrNew(folder, kQuestionPoolName);
     DataFile statement_pool = LoadOrNew(folder, kStatementPoolName);
     const size_t knowledge_rows = knowledge.rows.Count();
+    // A dry run shows the first new questions: those no row asked before.
+    std::unordered_set<std::string> old_questions;
+    if (call.dry_run) {
+      for (std::string_view row : knowledge.rows) {
+        if (const auto question = QuestionOf(row)) old_questions.emplace(*question);
+      }
+    }
     const size_t pool_rows[2] = {question_pool.rows.Count(), statement_pool.rows.Count()};
     Teacher teacher(std::move(knowledge.rows), std::move(question_pool.rows),
                     std::move(statement_pool.rows));
@@ -131,6 +161,7 @@ int TeachCommand(const Invocation& call) {
     progress.Done();
     counts = teacher.counts();
     Teacher::Result taught = teacher.Finish();
+    if (call.dry_run) shown = NewQuestions(taught.knowledge, old_questions);
     const bool knowledge_changed =
         counts.questions + counts.answers > 0 || taught.knowledge.Count() != knowledge_rows;
     knowledge.rows = std::move(taught.knowledge);
@@ -148,7 +179,8 @@ int TeachCommand(const Invocation& call) {
       ForgetOldKeptCopies(folder.dir(), call.keep);
     }
   }
-  Print(Fill(call.dry_run ? Tr("Would teach %1 conversations, %2 lines: %3 new questions, %4 new "
+  Print(shown +
+        Fill(call.dry_run ? Tr("Would teach %1 conversations, %2 lines: %3 new questions, %4 new "
                                "answers, %5 new pool rows")
                           : Tr("Taught %1 conversations, %2 lines: %3 new questions, %4 new "
                                "answers, %5 new pool rows"),
