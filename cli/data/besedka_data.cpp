@@ -239,43 +239,22 @@ int Main(int argc, char** argv) {
   long long wait_ms = -1;
   unsigned given = 0;  // the Option bits on the command line
   CommandLine line;
+  // An option without a value: it sets its field, and is noted as given.
+  const auto flag = [&given](bool* field, Option option) {
+    return [&given, field, option] {
+      *field = true;
+      given |= option;
+    };
+  };
   const CommandLineRules rules = {
       .program = kProgram.data(),
-      .own = {{"force", 'f',
-               [&] {
-                 call.force = true;
-                 given |= kForce;
-               }},
-              {"quiet", 'q',
-               [&] {
-                 call.quiet = true;
-                 given |= kQuiet;
-               }},
-              {"dry-run", 'n',
-               [&] {
-                 call.dry_run = true;
-                 given |= kDryRun;
-               }},
-              {"no-header", 0,
-               [&] {
-                 call.no_header = true;
-                 given |= kNoHeader;
-               }},
-              {"growth", 0,
-               [&] {
-                 call.growth = true;
-                 given |= kGrowth;
-               }},
-              {"allow-empty", 0,
-               [&] {
-                 call.allow_empty = true;
-                 given |= kAllowEmpty;
-               }},
-              {"repair", 0,
-               [&] {
-                 call.repair = true;
-                 given |= kRepair;
-               }},
+      .own = {{"force", 'f', flag(&call.force, kForce)},
+              {"quiet", 'q', flag(&call.quiet, kQuiet)},
+              {"dry-run", 'n', flag(&call.dry_run, kDryRun)},
+              {"no-header", 0, flag(&call.no_header, kNoHeader)},
+              {"growth", 0, flag(&call.growth, kGrowth)},
+              {"allow-empty", 0, flag(&call.allow_empty, kAllowEmpty)},
+              {"repair", 0, flag(&call.repair, kRepair)},
               {"keep", 0, nullptr,
                [&](const std::string& value) {
                  // At least one: a change that keeps no copy cannot be undone.

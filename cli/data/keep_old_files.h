@@ -16,9 +16,6 @@ namespace besedka {
 // The note in a kept copy: not a file of Base/, so never put back.
 inline constexpr std::string_view kKeptNoteName = ".besedka-kept";
 
-// How many kept copies stay unless --keep says otherwise.
-inline constexpr size_t kKeptCopiesByDefault = 10;
-
 // What a command keeps before it changes files of Base/.
 struct KeepRequest {
   std::string command;             // the command line, UTF-8, for `kept`
