@@ -86,7 +86,8 @@ struct Scenario {
   std::vector<std::string> set = {};
   // Run again after the cut, it must leave what one whole run leaves.
   bool again = false;
-  // Replacing the set, it keeps the old files in a folder Base.bak-*.
+  // Replacing the set, it keeps the old files in a folder Base.bak-*, as
+  // every besedka-data command that changes files does.
   bool keeps_old = false;
   // Its learning turns must leave the pools and the knowledge base as some
   // of their steps, from the first on, would.
@@ -203,29 +204,36 @@ std::vector<Scenario> Scenarios(const Fixture& f) {
        .run = [&f](const std::string& root,
                    Outcome*) { DataCommand(MergeCommand, {f.other.path()}, root); },
        .set = learned,
-       .again = true},
+       .again = true,
+       .keeps_old = true},
       {.name = "restore",
        .run = [&f](const std::string& root,
                    Outcome*) { DataCommand(RestoreCommand, {f.backup}, root, true); },
        .set = restored,
        .keeps_old = true},
       {.name = "forget-row",
-       .run = [](const std::string& root,
-                 Outcome*) { DataCommand(ForgetRowCommand, {"5"}, root); }},
+       .run = [](const std::string& root, Outcome*) { DataCommand(ForgetRowCommand, {"5"}, root); },
+       .set = {"Base/Words.Dat"},
+       .keeps_old = true},
       {.name = "forget-answer",
        .run =
            [](const std::string& root, Outcome*) {
              DataCommand(ForgetAnswerCommand, {"5", "Ответ 4."}, root);
-           }},
+           },
+       .set = {"Base/Words.Dat"},
+       .keeps_old = true},
       {.name = "import",
        .run =
            [&f](const std::string& root, Outcome*) {
              DataCommand(ImportCommand, {f.text, root + "/Base/Pause.Dat"}, root);
-           }},
+           },
+       .set = {"Base/Pause.Dat"},
+       .keeps_old = true},
       {.name = "teach",
        .run = [&f](const std::string& root,
                    Outcome*) { DataCommand(TeachCommand, {f.lessons}, root); },
-       .set = learned},
+       .set = learned,
+       .keeps_old = true},
       {.name = "tidy",
        .run = [](const std::string& root, Outcome*) { DataCommand(TidyCommand, {}, root); },
        .set = {"Base/Words.Dat"},
