@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -217,6 +218,37 @@ std::vector<std::string> ForgetOldKeptCopies(const std::string& dir, size_t keep
     }
   }
   SyncFolder(dir);
+  return left;
+}
+
+std::vector<std::string> ForgetOldFileCopies(const std::string& file, size_t keep) {
+  std::vector<std::string> left;
+  const std::string folder = FolderOfPath(file);
+  const std::string stem = NameOf(file) + ".bak-";
+  DIR* listing = opendir(folder.c_str());
+  if (listing == nullptr) return left;
+  // Named as kept folders are, the stamps sort alike.
+  std::vector<std::string> stamps;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with(stem)) continue;
+    const std::string as_kept =
+        std::string(kKeptFolderPrefix) + std::string(name.substr(stem.size()));
+    if (IsKeptFolderName(as_kept)) stamps.push_back(as_kept);
+  }
+  closedir(listing);
+  keep = std::max<size_t>(keep, 1);
+  if (stamps.size() <= keep) return left;
+  std::sort(stamps.begin(), stamps.end(), Older);
+  for (size_t i = 0; i + keep < stamps.size(); ++i) {
+    const std::string name = stem + stamps[i].substr(kKeptFolderPrefix.size());
+    const std::string path = folder + "/" + name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || unlink(path.c_str()) != 0) {
+      left.push_back(name);
+    }
+  }
+  SyncFolder(folder);
   return left;
 }
 

@@ -50,6 +50,11 @@ std::vector<KeptCopy> ListKeptCopies(const std::string& dir);
 // removed copy looking whole. Returns the names that could not be removed.
 std::vector<std::string> ForgetOldKeptCopies(const std::string& dir, size_t keep);
 
+// Removes the oldest copies `file`.bak-<date>-<time>[-N] of a file outside
+// any data folder (regular files only) beyond the newest `keep`. Returns
+// the names that could not be removed.
+std::vector<std::string> ForgetOldFileCopies(const std::string& file, size_t keep);
+
 // The line that ends a command which kept a copy: where it is and how to
 // put it back.
 std::string KeptLine(const std::string& keep);

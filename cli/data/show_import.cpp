@@ -175,6 +175,8 @@ int ImportCommand(const Invocation& call) {
   if (written == WriteResult::kUnconfirmed) NoteUnconfirmedSave(target);
   if (IsKeptFolderName(kept.substr(kept.rfind('/') + 1))) {
     ForgetOldKeptCopies(FolderOfPath(kept), call.keep);
+  } else if (!kept.empty()) {
+    ForgetOldFileCopies(target, call.keep);
   }
   Print(Fill(TrN("%1 row saved to %2", "%1 rows saved to %2", rows.size()),
              {std::to_string(rows.size()), target}) +

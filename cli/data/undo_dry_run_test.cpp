@@ -312,6 +312,18 @@ TEST_F(UndoTest, ImportElsewhereKeepsTheOldFileBesideIt) {
   EXPECT_NE(run.out.find("The old file is kept as out/" + copies[0].filename().string()),
             std::string::npos)
       << run.out;
+
+  // Only the newest --keep copies stay; a file of another name is not ours.
+  Put("out/list.Dat.bak-20000101-000000", {"oldest"});
+  Put("out/list.Dat.bak-notes", {"mine"});
+  ASSERT_EQ(Data({"import", "--keep", "2", "new.txt", "out/list.Dat"}).status, 0);
+  copies.clear();
+  for (const auto& entry : fs::directory_iterator(dir_ / "out")) {
+    if (entry.path().filename().string().starts_with("list.Dat.bak-2")) copies.push_back(entry);
+  }
+  EXPECT_EQ(copies.size(), 2u);
+  EXPECT_FALSE(fs::exists(dir_ / "out/list.Dat.bak-20000101-000000"));
+  EXPECT_TRUE(fs::exists(dir_ / "out/list.Dat.bak-notes"));
 }
 
 // forget-row's numbers are those before the command, each once; a guard
