@@ -194,8 +194,8 @@ if ((data)); then
     printf "$dfmt" "$label" "$(printf %.1f "$t")" "$(printf %.1f "$f")" \
       "$(awk "BEGIN {printf \"%.2f\", $t / $f}")"
   }
-  all_read=() all_copy=()
-  for f in "${files[@]}"; do all_read+=("r:Base/$f") all_copy+=("c:Base/$f"); done
+  all_read=()
+  for f in "${files[@]}"; do all_read+=("r:Base/$f"); done
   restore_save=()
   for f in "${files[@]}"; do restore_save+=("p:Base/$f" "s:Base/$f"); done
   data_command "stats" "${all_read[@]}" -- "$bin/besedka-data" stats
@@ -205,10 +205,12 @@ if ((data)); then
     sh -c "\"$bin/besedka-data\" find \"нет такого текста\"; [ \$? -eq 1 ]"
   data_command "show Words.Dat" r:Base/Words.Dat w:"$d/shown.txt" -- \
     sh -c "\"$bin/besedka-data\" show Base/Words.Dat >\"$d/shown.txt\""
-  data_command "forget-row" r:Base/Words.Dat s:Base/Words.Dat -- "$bin/besedka-data" forget-row 5
-  data_command "forget-answer" r:Base/Words.Dat s:Base/Words.Dat -- \
+  # A command that changes files keeps a copy of them first: the floor copies them too.
+  data_command "forget-row" r:Base/Words.Dat c:Base/Words.Dat s:Base/Words.Dat -- \
+    "$bin/besedka-data" forget-row 5
+  data_command "forget-answer" r:Base/Words.Dat c:Base/Words.Dat s:Base/Words.Dat -- \
     "$bin/besedka-data" forget-answer "$answered_row" "$answer"
-  data_command "import (50 000 rows)" r:"$d/w1.txt" p:Base/W1.Dat s:Base/W1.Dat -- \
+  data_command "import (50 000 rows)" r:"$d/w1.txt" c:Base/W1.Dat p:Base/W1.Dat s:Base/W1.Dat -- \
     "$bin/besedka-data" import "$d/w1.txt" Base/W1.Dat
   data_command "backup" "${all_read[@]}" w:"$d/backup.txt" -- \
     "$bin/besedka-data" --force backup "$d/backup.txt"
@@ -218,10 +220,10 @@ if ((data)); then
   # all new here): the floor saves both (the other's as they are).
   data_command "merge (into 100 000)" r:Base/Words.Dat r:Base/W1.Dat r:Base/W2.Dat \
     r:"$d/b/Base/Words.Dat" r:"$d/b/Base/W1.Dat" r:"$d/b/Base/W2.Dat" \
-    s:Base/Words.Dat s:Base/W1.Dat s:Base/W2.Dat \
+    c:Base/Words.Dat c:Base/W1.Dat c:Base/W2.Dat s:Base/Words.Dat s:Base/W1.Dat s:Base/W2.Dat \
     s:"$d/b/Base/Words.Dat" s:"$d/b/Base/W1.Dat" s:"$d/b/Base/W2.Dat" -- \
     "$bin/besedka-data" merge "$d/b"
-  data_command "tidy" r:Base/Words.Dat "${all_copy[@]}" s:Base/Words.Dat -- \
+  data_command "tidy" r:Base/Words.Dat c:Base/Words.Dat s:Base/Words.Dat -- \
     "$bin/besedka-data" tidy
   rm -rf "$d"
 fi

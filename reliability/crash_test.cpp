@@ -261,7 +261,9 @@ class DataKills {
   };
 
   std::vector<std::string> Args(const Command& command) const {
-    std::vector<std::string> args = {options_.data, "--dir", folder_.path()};
+    std::vector<std::string> args = {options_.data};
+    // import names its file by its path, and takes no --dir.
+    if (command.name != "import") args.insert(args.end(), {"--dir", folder_.path()});
     args.insert(args.end(), command.args.begin(), command.args.end());
     return args;
   }

@@ -86,7 +86,8 @@ struct Scenario {
   std::vector<std::string> set = {};
   // Run again after the cut, it must leave what one whole run leaves.
   bool again = false;
-  // Replacing the set, it keeps the old files in a folder Base.bak-*.
+  // Replacing the set, it keeps the old files in a folder Base.bak-*, as
+  // every besedka-data command that changes files does.
   bool keeps_old = false;
   // Its learning turns must leave the pools and the knowledge base as some
   // of their steps, from the first on, would.
@@ -165,6 +166,9 @@ void MakeFixture(Fixture* f) {
                       W("СТРОКА 00004.^Ответ 4.;Другой.;") + "\r\n" + W(kEchoRow) + "\r\n");
   fs::create_directories(f->folder.PathOf("D"));
   f->folder.Write("D/Txt.Dat", W("Привет.") + "\r\n");
+  // A copy an earlier command kept, for undo to put back.
+  f->folder.Write("Base.bak-20261201-120000/Words.Dat",
+                  W("Заголовок") + "\r\n" + W("СТАРОЕ.^Ответ.;") + "\r\n");
   f->start = SnapshotOf(f->folder.path());
   f->other.Fill(0);
   std::string words = W("Заголовок: вопрос^ответ;ответ;") + "\r\n";
@@ -203,31 +207,42 @@ std::vector<Scenario> Scenarios(const Fixture& f) {
        .run = [&f](const std::string& root,
                    Outcome*) { DataCommand(MergeCommand, {f.other.path()}, root); },
        .set = learned,
-       .again = true},
+       .again = true,
+       .keeps_old = true},
       {.name = "restore",
        .run = [&f](const std::string& root,
                    Outcome*) { DataCommand(RestoreCommand, {f.backup}, root, true); },
        .set = restored,
        .keeps_old = true},
       {.name = "forget-row",
-       .run = [](const std::string& root,
-                 Outcome*) { DataCommand(ForgetRowCommand, {"5"}, root); }},
+       .run = [](const std::string& root, Outcome*) { DataCommand(ForgetRowCommand, {"5"}, root); },
+       .set = {"Base/Words.Dat"},
+       .keeps_old = true},
       {.name = "forget-answer",
        .run =
            [](const std::string& root, Outcome*) {
              DataCommand(ForgetAnswerCommand, {"5", "Ответ 4."}, root);
-           }},
+           },
+       .set = {"Base/Words.Dat"},
+       .keeps_old = true},
       {.name = "import",
        .run =
            [&f](const std::string& root, Outcome*) {
              DataCommand(ImportCommand, {f.text, root + "/Base/Pause.Dat"}, root);
-           }},
+           },
+       .set = {"Base/Pause.Dat"},
+       .keeps_old = true},
       {.name = "teach",
        .run = [&f](const std::string& root,
                    Outcome*) { DataCommand(TeachCommand, {f.lessons}, root); },
-       .set = learned},
+       .set = learned,
+       .keeps_old = true},
       {.name = "tidy",
        .run = [](const std::string& root, Outcome*) { DataCommand(TidyCommand, {}, root); },
+       .set = {"Base/Words.Dat"},
+       .keeps_old = true},
+      {.name = "undo",
+       .run = [](const std::string& root, Outcome*) { DataCommand(UndoCommand, {}, root); },
        .set = {"Base/Words.Dat"},
        .keeps_old = true},
       {.name = "backup",
@@ -360,18 +375,20 @@ bool CheckSetWhole(const Cut& cut, const Files& now) {
   return new_count == size && old_count != size;
 }
 
-// A restore that replaced the files has kept the old ones beside them.
+// A command that replaced the files has kept the old ones beside them: one
+// of the kept copies (there may be older ones) holds them all.
 void CheckOldFilesKept(const Cut& cut) {
   bool kept = false;
   for (const fs::directory_entry& entry : fs::directory_iterator(cut.root)) {
     if (!entry.path().filename().string().starts_with("Base.bak-")) continue;
-    kept = true;
+    bool all = true;
     for (const std::string& name : cut.scenario.set) {
       const auto was = cut.ops->VersionsOf(name);
       if (was.empty()) continue;
       const std::string copy = entry.path().string() + "/" + name.substr(5);
-      if (ReadBytes(copy) != was.front()) kept = false;
+      if (ReadBytes(copy) != was.front()) all = false;
     }
+    kept |= all;
   }
   if (!kept) cut.Fail(&Tally::lost, "the old files were replaced and not kept");
 }

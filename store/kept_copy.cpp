@@ -45,17 +45,21 @@ std::string MakeHalfMadeKeptFolder(const std::string& keep) {
   return "";
 }
 
-bool IsHalfMadeKeptFolderName(std::string_view name) {
-  std::string_view kept;
-  if (!IsTemporaryName(name, &kept) || !kept.starts_with(kKeptFolderPrefix)) return false;
+bool IsKeptFolderName(std::string_view name) {
+  if (!name.starts_with(kKeptFolderPrefix)) return false;
   // DDDDDDDD-DDDDDD, and -N when that name was taken.
-  const std::string_view stamp = kept.substr(kKeptFolderPrefix.size());
+  const std::string_view stamp = name.substr(kKeptFolderPrefix.size());
   if (stamp.size() < 15 || !AllDigits(stamp.substr(0, 8)) || stamp[8] != '-' ||
       !AllDigits(stamp.substr(9, 6))) {
     return false;
   }
   const std::string_view rest = stamp.substr(15);
   return rest.empty() || (rest[0] == '-' && AllDigits(rest.substr(1)));
+}
+
+bool IsHalfMadeKeptFolderName(std::string_view name) {
+  std::string_view kept;
+  return IsTemporaryName(name, &kept) && IsKeptFolderName(kept);
 }
 
 bool RemoveHalfMadeKeptFolder(const std::string& folder, const std::string& name) {

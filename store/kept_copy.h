@@ -17,6 +17,9 @@ inline constexpr std::string_view kKeptFolderPrefix = "Base.bak-";
 // cannot be made.
 std::string MakeHalfMadeKeptFolder(const std::string& keep);
 
+// True for exactly the names of kept copies: Base.bak-DDDDDDDD-DDDDDD[-N].
+bool IsKeptFolderName(std::string_view name);
+
 // True for exactly the names MakeHalfMadeKeptFolder gives:
 // Base.bak-DDDDDDDD-DDDDDD[-N].tmp-XXXXXX.
 bool IsHalfMadeKeptFolderName(std::string_view name);

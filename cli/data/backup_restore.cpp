@@ -196,24 +196,51 @@ int RestoreCommand(const Invocation& call) {
   std::string base = ResolvePath("Base", dir);
   std::vector<std::string> old_files;
   if (IsFolder(base)) old_files = DataFolder::At(dir).FileNames();
+  // A dry run refuses what the command would refuse.
   if (!old_files.empty() && !call.force) {
     throw Failure{Fill(Tr("%1 already holds data (%2); nothing was changed. Give --force to "
                           "restore over it: the old files are then kept in a folder "
                           "Base.bak-<date>-<time> beside it"),
                        {Shown(base), FileCount(old_files.size())})};
   }
+  if (call.dry_run) {
+    std::string out;
+    for (const BackupSection& section : sections) {
+      out += Fill(Tr("Would restore %1 (%2 rows)"),
+                  {Shown(ResolvePath(Utf8ToCp1251(section.name).text, dir)),
+                   std::to_string(section.rows.Count())}) +
+             "\n";
+    }
+    if (!old_files.empty()) {
+      out += Fill(Tr("The old files of %1 would be kept first"), {Shown(base)}) + "\n";
+    }
+    Print(out);
+    return kDone;
+  }
   MakeFolders(base);
   DataFolder folder = DataFolder::At(dir);
   std::string out;
+  std::string kept_line;
   {
     DataLock lock(folder.disk());
     folder.RequireLock();
     // Read under the lock: what a running Besedka saved up to now is kept.
     old_files = folder.FileNames();
+    // The new files of Base/ the backup brings are noted, for undo to take away.
+    std::vector<std::string> changed = old_files;
+    for (const BackupSection& section : sections) {
+      const std::string name = Utf8ToCp1251(section.name).text;
+      if (name.starts_with("Base/") && name.find('/', 5) == std::string::npos) {
+        changed.push_back(section.name.substr(5));
+      }
+    }
     if (!old_files.empty()) {
-      const std::string keep = KeepOldFiles(folder, Tr("; nothing was restored"));
-      out += Fill(Tr("The old files of %1 are kept in %2"), {Shown(folder.base()), Shown(keep)}) +
-             "\n";
+      const std::string keep =
+          KeepOldFiles(folder, Tr("; nothing was restored"), {call.command_line, changed});
+      kept_line = Fill(Tr("The old files of %1 are kept in %2 ('besedka-data undo' puts them "
+                          "back)"),
+                       {Shown(folder.base()), Shown(keep)}) +
+                  "\n";
     }
     // The new files replace the old as one set: a restore cut off at any
     // moment leaves the old data whole or the backup's whole.
@@ -240,6 +267,7 @@ int RestoreCommand(const Invocation& call) {
           Fill(Tr("Restored %1 (%2)"), {Shown(files[i].path), RowCount(sections[i].rows.Count())}) +
           "\n";
     }
+    ForgetOldKeptCopies(folder.dir(), call.keep);
   }
   for (const std::string& name : old_files) {
     bool restored = false;
@@ -253,7 +281,7 @@ int RestoreCommand(const Invocation& call) {
           "\n";
     }
   }
-  Print(out);
+  Print(out + kept_line);
   return kDone;
 }
 

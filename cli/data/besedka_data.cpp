@@ -42,6 +42,38 @@ namespace {
 
 constexpr std::string_view kProgram = "besedka-data";
 
+// The options beyond --help and --version, one bit each: a command takes
+// those of its set, and refuses the others rather than ignore them.
+enum Option : unsigned {
+  kDir = 1U << 0,
+  kWait = 1U << 1,
+  kForce = 1U << 2,
+  kQuiet = 1U << 3,
+  kDryRun = 1U << 4,
+  kNoHeader = 1U << 5,
+  kGrowth = 1U << 6,
+  kKeep = 1U << 7,
+  kAllowEmpty = 1U << 8,
+  kRepair = 1U << 9,
+  kJson = 1U << 10,
+};
+
+constexpr struct {
+  Option option;
+  std::string_view spelt;
+} kOptionNames[] = {
+    {kDir, "--dir"},       {kWait, "--wait"},      {kForce, "--force"},
+    {kQuiet, "--quiet"},   {kDryRun, "--dry-run"}, {kNoHeader, "--no-header"},
+    {kGrowth, "--growth"}, {kKeep, "--keep"},      {kAllowEmpty, "--allow-empty"},
+    {kRepair, "--repair"}, {kJson, "--json"},
+};
+
+// What every command that changes files takes: it keeps the old ones first
+// (--keep) and can say what it would do instead (--dry-run).
+constexpr unsigned kChanges = kDryRun | kKeep;
+// What every command on the data folder takes.
+constexpr unsigned kFolder = kDir | kWait;
+
 struct Command {
   std::string_view name;
   const char* arguments;  // English, as summary; for the usage text
@@ -49,75 +81,95 @@ struct Command {
   size_t min_args;
   size_t max_args;
   int (*run)(const Invocation& call);
+  unsigned options;  // the Option bits it takes
 };
+
+// forget-row's rows at once; more is a list to edit by hand.
+constexpr size_t kMostRowsForgotten = 1000;
 
 // New commands go here.
 constexpr Command kCommands[] = {
     {"show", TrLater("FILE"),
-     TrLater("print the rows of FILE (RTF or plain text)\nin UTF-8, one a line"), 1, 1,
-     ShowCommand},
+     TrLater("print the rows of FILE (RTF or plain text)\nin UTF-8, one a line"), 1, 1, ShowCommand,
+     0},
     {"import", TrLater("TEXTFILE FILE"),
      TrLater("save the rows of TEXTFILE (UTF-8 or Windows-1251)\n"
              "to FILE as RTF; FILE is replaced whole, or left\n"
-             "untouched on any error. --json: TEXTFILE holds\n"
+             "untouched on any error. Empty input over rows\n"
+             "only with --allow-empty. --json: TEXTFILE holds\n"
              "JSON lines, as export --json writes them"),
-     2, 2, ImportCommand},
+     2, 2, ImportCommand, kWait | kChanges | kAllowEmpty | kQuiet | kJson},
     {"export", TrLater("[FILE]"),
      TrLater("write the knowledge base to FILE (\"-\" or none:\n"
              "standard output) in UTF-8, one row a line;\n"
              "--json: as JSON lines, which import --json reads"),
-     0, 1, ExportCommand},
+     0, 1, ExportCommand, kFolder | kForce | kQuiet | kJson},
     {"stats", "",
      TrLater("count rows, questions, answers, duplicate and\n"
              "empty questions, pool rows, log blocks and the\n"
              "sizes of the files; --growth: chart the knowledge\n"
              "base's size over the logged sessions"),
-     0, 0, StatsCommand},
+     0, 0, StatsCommand, kFolder | kGrowth | kQuiet},
     {"check", TrLater("[FILE]"),
      TrLater("list the knowledge-base rows that break its form\n"
-             "(no \"^\", an answer without \";\", an empty answer);\n"
+             "(no \"^\", an answer without \";\", an empty answer,\n"
+             "a second \"^\"); tidy --repair mends them;\n"
              "exit status 1 if any. FILE: another file to check"),
-     0, 1, CheckCommand},
+     0, 1, CheckCommand, kDir | kQuiet},
     {"find", TrLater("TEXT"),
      TrLater("list the rows of the knowledge base and of the\n"
              "answer pools that hold TEXT, in any letter case"),
-     1, 1, FindCommand},
+     1, 1, FindCommand, kFolder},
     {"forget-answer", TrLater("ROW ANSWER"),
-     TrLater("remove ANSWER from row ROW of the knowledge base"), 2, 2, ForgetAnswerCommand},
-    {"forget-row", TrLater("[FILE] ROW [TEXT]"),
+     TrLater("remove ANSWER from row ROW of the knowledge base"), 2, 2, ForgetAnswerCommand,
+     kFolder | kChanges},
+    {"forget-row", TrLater("[FILE] ROW [TEXT|ROW...]"),
      TrLater("remove row ROW of the knowledge base (not row 0)\n"
              "or of FILE (W1.Dat, W2.Dat...); with TEXT only if\n"
-             "the row (or its question) still reads TEXT"),
-     1, 3, ForgetRowCommand},
+             "the row (or its question) still reads TEXT.\n"
+             "Several ROWs remove all of them, numbered as\n"
+             "before the command; so a TEXT of digits alone\n"
+             "counts as a ROW"),
+     1, kMostRowsForgotten + 1, ForgetRowCommand, kFolder | kChanges},
     {"merge", TrLater("OTHER"),
      TrLater("add the rows of OTHER whose question is new here,\n"
              "the answers new here, and the pools' new rows.\n"
              "OTHER: a folder holding Base/, a Base folder,\n"
              "a backup or a knowledge-base file; --no-header:\n"
              "a knowledge-base file's first line is a row too"),
-     1, 1, MergeCommand},
+     1, 1, MergeCommand, kFolder | kChanges | kNoHeader | kQuiet},
     {"backup", TrLater("FILE.txt"),
      TrLater("write every file of Base/ and D/Txt.Dat into\n"
              "FILE.txt, one readable UTF-8 section per file"),
-     1, 1, BackupCommand},
+     1, 1, BackupCommand, kFolder | kForce | kQuiet},
     {"restore", TrLater("FILE.txt"),
      TrLater("write the files of a backup back; over existing\n"
              "data only with --force, which keeps the old files\n"
              "in Base.bak-<date>-<time> beside Base/"),
-     1, 1, RestoreCommand},
+     1, 1, RestoreCommand, kFolder | kChanges | kForce | kQuiet},
     {"teach", TrLater("FILE"),
      TrLater("learn the conversations of FILE (UTF-8 or\n"
              "Windows-1251 text, \"-\" for standard input): a\n"
              "blank line between conversations, each line\n"
              "answering the one before. --quiet: no progress\n"
              "bar"),
-     1, 1, TeachCommand},
+     1, 1, TeachCommand, kFolder | kChanges | kQuiet},
     {"tidy", "",
      TrLater("fold the rows asking one question into the first\n"
-             "of them; the old files are kept in\n"
-             "Base.bak-<date>-<time>. --dry-run: only say what\n"
-             "it would do"),
-     0, 0, TidyCommand},
+             "of them. --repair: first make each row that\n"
+             "breaks the form a question row (the text before\n"
+             "its first \"^\" the question, a \"^\" in its\n"
+             "answers a space)"),
+     0, 0, TidyCommand, kFolder | kChanges | kRepair | kQuiet},
+    {"undo", TrLater("[KEPT]"),
+     TrLater("put back the files of the newest kept copy (or of\n"
+             "KEPT, a name kept shows), first keeping the\n"
+             "present ones: an undo can be undone too"),
+     0, 1, UndoCommand, kFolder | kChanges},
+    {"kept", "",
+     TrLater("list the kept copies of old files: when each was\n"
+             "made, by which command, and its files and size"),
+     0, 0, KeptCommand, kDir},
 };
 
 void PrintUsage(std::FILE* to) {
@@ -150,11 +202,14 @@ void PrintUsage(std::FILE* to) {
   text +=
       Tr("\nOptions:\n"
          "  -d, --dir DIR   work in DIR, the folder that holds Base/\n"
-         "  -f, --force     let backup replace its file and restore replace data\n"
+         "  -f, --force     let backup and export replace their file, restore data\n"
+         "  -n, --dry-run   say what the command would change, and change nothing\n"
+         "  --keep N        keep the newest N copies of old files (default 10)\n"
+         "  --allow-empty   let import replace rows with empty input\n"
          "  -q, --quiet     no progress bar, which the long commands draw on standard\n"
          "                  error at a terminal\n"
-         "  -n, --dry-run, --no-header, --growth, --json:\n"
-         "                  see tidy, merge, stats, export and import\n"
+         "  --no-header, --growth, --repair, --json:\n"
+         "                  see merge, stats, tidy, export and import\n"
          "  --wait SECONDS  give up after SECONDS when another program holds the\n"
          "                  data folder's lock (default: wait for it)\n"
          "  -h, --help      show this help and exit\n"
@@ -164,12 +219,28 @@ void PrintUsage(std::FILE* to) {
   text += DataFolderRuleHelp();
   text +=
       Tr("\nROW numbers are those find and check show. Texts are UTF-8 and must be\n"
-         "characters Windows-1251 can hold.\n");
+         "characters Windows-1251 can hold.\n"
+         "\nEvery command that changes files (import, merge, teach, tidy, forget-answer,\n"
+         "forget-row, restore, undo) first keeps the files it changes in a folder\n"
+         "Base.bak-<date>-<time> beside Base/, and names it in its last line; undo\n"
+         "puts them back. Each kept copy takes the room of the files it holds.\n"
+         "A command refuses an option it does not take.\n");
   text +=
       Tr("A FILE of \"-\" is standard input, or standard output for a file written; a\n"
          "pipe or <(...) is read as any file. find exits with status 1 when nothing\n"
          "matches. Scripts: LC_ALL=C gives the English messages, never translated.\n");
   std::fputs(text.c_str(), to);
+}
+
+// `arg` as a shell would need it, for the note of what made a kept copy.
+std::string Quoted(std::string_view arg) {
+  if (!arg.empty() && arg.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                            "0123456789-_./=:,+@%") == std::string_view::npos) {
+    return std::string(arg);
+  }
+  std::string quoted = "'";
+  for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 int UsageOf(const Command& command) {
@@ -182,15 +253,39 @@ int UsageOf(const Command& command) {
 int Main(int argc, char** argv) {
   Invocation call;
   long long wait_ms = -1;
+  unsigned given = 0;  // the Option bits on the command line
   CommandLine line;
+  // An option without a value: it sets its field, and is noted as given.
+  const auto flag = [&given](bool* field, Option option) {
+    return [&given, field, option] {
+      *field = true;
+      given |= option;
+    };
+  };
   const CommandLineRules rules = {
       .program = kProgram.data(),
-      .own = {{"force", 'f', [&] { call.force = true; }},
-              {"quiet", 'q', [&] { call.quiet = true; }},
-              {"dry-run", 'n', [&] { call.dry_run = true; }},
-              {"no-header", 0, [&] { call.no_header = true; }},
-              {"growth", 0, [&] { call.growth = true; }},
-              {"json", 0, [&] { call.json = true; }},
+      .own = {{"force", 'f', flag(&call.force, kForce)},
+              {"quiet", 'q', flag(&call.quiet, kQuiet)},
+              {"dry-run", 'n', flag(&call.dry_run, kDryRun)},
+              {"no-header", 0, flag(&call.no_header, kNoHeader)},
+              {"growth", 0, flag(&call.growth, kGrowth)},
+              {"allow-empty", 0, flag(&call.allow_empty, kAllowEmpty)},
+              {"repair", 0, flag(&call.repair, kRepair)},
+              {"json", 0, flag(&call.json, kJson)},
+              {"keep", 0, nullptr,
+               [&](const std::string& value) {
+                 // At least one: a change that keeps no copy cannot be undone.
+                 constexpr size_t kMostKept = 100000;
+                 if (value.empty() || value.size() > 6 ||
+                     value.find_first_not_of("0123456789") != std::string::npos) {
+                   return false;
+                 }
+                 const size_t keep = std::stoul(value);
+                 if (keep < 1 || keep > kMostKept) return false;
+                 call.keep = keep;
+                 given |= kKeep;
+                 return true;
+               }},
               {"wait", 0, nullptr,
                [&](const std::string& value) {
                  char* end = nullptr;
@@ -199,13 +294,19 @@ int Main(int argc, char** argv) {
                    return false;
                  }
                  wait_ms = static_cast<long long>(seconds * 1000);
+                 given |= kWait;
                  return true;
                }}},
       .print_help = [] { PrintUsage(stdout); },
       .takes_arguments = true,
   };
+  // As typed: reading the options reorders argv.
+  for (int i = 0; i < argc; ++i) {
+    call.command_line += (i == 0 ? std::string(kProgram) : " " + Quoted(argv[i]));
+  }
   if (const std::optional<int> status = ReadCommandLine(rules, argc, argv, &line)) return *status;
   call.dir = line.dir;
+  if (line.dir) given |= kDir;
   // A program that holds the lock and never lets go (stopped with Ctrl+Z)
   // must not hold us silently: say who it is, and give up when told to.
   SetLockWait({.still_waiting =
@@ -232,6 +333,19 @@ int Main(int argc, char** argv) {
     if (name != command.name) continue;
     if (call.args.size() < command.min_args || call.args.size() > command.max_args) {
       return UsageOf(command);
+    }
+    for (const auto& [option, spelt] : kOptionNames) {
+      if ((given & option) == 0 || (command.options & option) != 0) continue;
+      if (option == kDryRun) {
+        return UsageFailure(kProgram.data(),
+                            Fill(Tr("%1 changes no file: it does not take --dry-run"), {name}));
+      }
+      return UsageFailure(kProgram.data(),
+                          Fill(Tr("%1 does not take %2"), {name, std::string(spelt)}));
+    }
+    // check FILE reads that file, never the data folder's.
+    if (command.run == CheckCommand && !call.args.empty() && (given & kDir) != 0) {
+      return UsageFailure(kProgram.data(), Tr("check FILE does not take --dir"));
     }
     int status = kFailed;
     try {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -95,6 +96,36 @@ class DataCareTest : public ::testing::Test {
       }
     }
     return files;
+  }
+
+  // The files of a kept copy, without the note of the command that made it,
+  // which must be there.
+  std::map<std::string, std::string> KeptFiles(const fs::path& kept) {
+    std::map<std::string, std::string> files = Snapshot(kept);
+    EXPECT_EQ(files.erase(".besedka-kept"), 1u) << kept;
+    return files;
+  }
+
+  // `out` without its last line, which must name a new kept copy.
+  static std::string WithoutKeptLine(const std::string& out) {
+    const size_t last = out.rfind('\n', out.size() >= 2 ? out.size() - 2 : 0);
+    const std::string head = last == std::string::npos ? "" : out.substr(0, last + 1);
+    const std::string line = out.substr(head.size());
+    EXPECT_TRUE(line.starts_with("The old files ") &&
+                line.find(" are kept in Base.bak-") != std::string::npos &&
+                line.ends_with(" ('besedka-data undo' puts them back)\n"))
+        << out;
+    return head;
+  }
+
+  // The kept copies beside Base/, oldest first.
+  std::vector<fs::path> KeptCopies() {
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      if (entry.path().filename().string().starts_with("Base.bak-")) kept.push_back(entry.path());
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
   }
 
   TempDataFolder folder_;

@@ -134,7 +134,7 @@ TEST_F(CareTest, FindIgnoresLetterCaseAndNeverShowsTheHeader) {
 TEST_F(CareTest, ForgetAnswerRemovesOneAnswerAndKeepsTheRest) {
   const Result first = Data({"forget-answer", "1", "Привет!"});
   ASSERT_EQ(first.status, 0) << first.err;
-  EXPECT_EQ(first.out,
+  EXPECT_EQ(WithoutKeptLine(first.out),
             "Removed from Base/Words.Dat row 1 (question ПРИВЕТ!):\n"
             "  answer: Привет!\n"
             "  the same answer stands 1 more time in the row\n"
@@ -156,7 +156,7 @@ TEST_F(CareTest, ForgetAnswerRemovesOneAnswerAndKeepsTheRest) {
 TEST_F(CareTest, ForgetRowRemovesOneRowOfTheBaseOrOfAPool) {
   const Result run = Data({"forget-row", "4"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "Removed Base/Words.Dat row 4: ПРИВЕТ!^\n");
+  EXPECT_EQ(WithoutKeptLine(run.out), "Removed Base/Words.Dat row 4: ПРИВЕТ!^\n");
   // With the question as a guard, in any letter case.
   EXPECT_EQ(Data({"forget-row", "2", "как дела?"}).status, 0);
   std::vector<std::string> expected = kKnowledge;
@@ -167,7 +167,7 @@ TEST_F(CareTest, ForgetRowRemovesOneRowOfTheBaseOrOfAPool) {
   // A pool has no header: its row 0 can go; it keeps being RTF.
   const Result pool = Data({"forget-row", "w2.dat", "0", "понимаю."});
   ASSERT_EQ(pool.status, 0) << pool.err;
-  EXPECT_EQ(pool.out, "Removed Base/W2.Dat row 0: Понимаю.\n");
+  EXPECT_EQ(WithoutKeptLine(pool.out), "Removed Base/W2.Dat row 0: Понимаю.\n");
   EXPECT_EQ(Rows("Base/W2.Dat"), std::vector<std::string>{"Привет всем."});
   // The program saves the pools as RTF, and so does this.
   EXPECT_EQ(Data({"forget-row", "W1.Dat", "1"}).status, 0);
@@ -413,6 +413,7 @@ TEST_F(DataCareTest, CountsTakeTheirPluralFormInBothLanguages) {
       std::string rows;
       for (int i = 0; i < c.n; ++i) rows += "row\n";
       std::ofstream(dir_ / "rows.txt") << rows;
+      fs::remove(dir_ / "x.Dat");  // a new file: no old one to keep
       EXPECT_EQ(Data({"import", "rows.txt", "x.Dat"}).out, expected[0] + "\n");
     }
   }

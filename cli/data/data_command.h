@@ -24,17 +24,24 @@ struct Failure {
   std::string message;
 };
 
+// How many kept copies of old files stay unless --keep says otherwise.
+inline constexpr size_t kKeptCopiesByDefault = 10;
+
 // A command line after the options are taken out. All strings are UTF-8, as
 // the terminal gives them.
 struct Invocation {
-  std::vector<std::string> args;   // the command's own arguments, in order
-  std::optional<std::string> dir;  // --dir DIR: the folder that holds Base/
-  bool force = false;              // --force
-  bool quiet = false;              // --quiet: no progress bar
-  bool dry_run = false;            // --dry-run: say what would change, change nothing
-  bool no_header = false;          // --no-header: a file's first line is a row too
-  bool growth = false;             // --growth: stats draws the knowledge base's growth
-  bool json = false;               // --json: export and import take JSON lines
+  std::vector<std::string> args;       // the command's own arguments, in order
+  std::optional<std::string> dir;      // --dir DIR: the folder that holds Base/
+  bool force = false;                  // --force
+  bool quiet = false;                  // --quiet: no progress bar
+  bool dry_run = false;                // --dry-run: say what would change, change nothing
+  bool no_header = false;              // --no-header: a file's first line is a row too
+  bool growth = false;                 // --growth: stats draws the knowledge base's growth
+  bool allow_empty = false;            // --allow-empty: import may empty a file
+  bool repair = false;                 // --repair: tidy mends the rows that break the form
+  bool json = false;                   // --json: export and import take JSON lines
+  size_t keep = kKeptCopiesByDefault;  // --keep N: the kept copies that stay
+  std::string command_line = "";       // as typed, for the note in a kept copy
 };
 
 // Exit statuses: 0 done, 1 failed (or, for check, bad rows found).
@@ -82,6 +89,8 @@ int BackupCommand(const Invocation& call);
 int RestoreCommand(const Invocation& call);
 int TeachCommand(const Invocation& call);
 int TidyCommand(const Invocation& call);
+int UndoCommand(const Invocation& call);
+int KeptCommand(const Invocation& call);
 
 }  // namespace besedka
 

@@ -26,9 +26,10 @@ TEST(KnowledgeRowsTest, TakesRowsApartAndNamesWhatBreaksTheForm) {
   } cases[] = {
       {W("ПРИВЕТ.^"), W("ПРИВЕТ."), {}, {}},
       {W("ПРИВЕТ.^Привет!;Как дела?;"), W("ПРИВЕТ."), {W("Привет!"), W("Как дела?")}, {}},
-      {"A;B.^X.;", "A;B.", {"X."}, {}},  // a ";" in the question is no answer
-      {"^Q^A;", "^Q", {"A"}, {}},        // a first "^" is part of the question
-      {"Q^A;^B;", "Q", {"A", "^B"}, {}},
+      {"A;B.^X.;", "A;B.", {"X."}, {}},                  // a ";" in the question is no answer
+      {"^Q^A;", "^Q", {"A"}, {}},                        // a first "^" is part of the question
+      {"Q^A;^B;", "Q", {"A", "^B"}, {P::kSecondCaret}},  // a phrase that held "^"
+      {"Q^A^B.^", "Q", {"A^B.^"}, {P::kUnclosedAnswer, P::kSecondCaret}},
       {"", std::nullopt, {}, {P::kEmptyRow}},
       {"no caret", std::nullopt, {}, {P::kNoCaret}},
       {"^", std::nullopt, {}, {P::kNoCaret}},
@@ -46,6 +47,26 @@ TEST(KnowledgeRowsTest, TakesRowsApartAndNamesWhatBreaksTheForm) {
     }
     EXPECT_EQ(answers, c.answers) << c.row;
     EXPECT_EQ(ProblemsOf(c.row), c.problems) << c.row;
+  }
+}
+
+// Every repaired row is well formed, and keeps all the text it can.
+TEST(KnowledgeRowsTest, RepairsEachWayARowBreaksTheForm) {
+  const struct {
+    std::string row;
+    std::optional<std::string> repaired;
+  } cases[] = {
+      {"", std::nullopt},        {"^", std::nullopt},    {" ^ ", std::nullopt},
+      {"no caret", "no caret^"}, {"^Q", "Q^"},           {"Q^A", "Q^A;"},
+      {"Q^;A;;", "Q^A;"},        {"Q^A^B.^", "Q^A B.;"},  // a phrase "a^b." learned as a question
+      {"Q^A.^;X;", "Q^A.;X;"},   {"Q^ ^ ;X;", "Q^X;"},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> repaired = RepairedRow(c.row);
+    EXPECT_EQ(repaired, c.repaired) << c.row;
+    if (repaired) {
+      EXPECT_EQ(ProblemsOf(*repaired), std::vector<RowProblem>{}) << c.row;
+    }
   }
 }
 

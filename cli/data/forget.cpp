@@ -4,10 +4,14 @@
 // row to the end when it learns an answer for it, so a number may have come
 // to mean another row since: forget-answer names the answer it removes, and
 // forget-row takes the question (or the pool row's text) as a guard.
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
+#include "cli/data/keep_old_files.h"
 #include "cli/data/knowledge_rows.h"
 #include "engine/data_files.h"
 #include "options/messages.h"
@@ -90,9 +94,16 @@ int ForgetAnswerCommand(const Invocation& call) {
     size_t copies = 0;
     for (const AnswerSpan& other : parts.answers) copies += AnswerText(line, other) == removed;
     line.erase(answer->begin, answer->end - answer->begin + (answer->closed ? 1 : 0));
-    file.rows.Set(row, line);
-    folder.Save(&file);
-    out = Fill(Tr("Removed from %1 (question %2):\n  answer: %3"),
+    std::string kept;
+    if (!call.dry_run) {
+      folder.RequireLock();
+      kept = KeepOldFiles(folder, Tr("; nothing was removed"), {call.command_line, {file.name}});
+      file.rows.Set(row, line);
+      folder.Save(&file);
+      ForgetOldKeptCopies(folder.dir(), call.keep);
+    }
+    out = Fill(call.dry_run ? Tr("Would remove from %1 (question %2):\n  answer: %3")
+                            : Tr("Removed from %1 (question %2):\n  answer: %3"),
                {where, Cp1251ToUtf8(*parts.question), Cp1251ToUtf8(removed)}) +
           "\n";
     if (copies > 1) {
@@ -102,15 +113,19 @@ int ForgetAnswerCommand(const Invocation& call) {
                   {std::to_string(copies - 1)}) +
              "\n";
     }
-    out += Fill(Tr("The row now reads: %1"), {Cp1251ToUtf8(line)}) + "\n";
+    out += Fill(call.dry_run ? Tr("The row would read: %1") : Tr("The row now reads: %1"),
+                {Cp1251ToUtf8(line)}) +
+           "\n";
+    if (!kept.empty()) out += KeptLine(kept);
   }
   Print(out);
   return kDone;
 }
 
 int ForgetRowCommand(const Invocation& call) {
-  // [FILE] ROW [GUARD]: a file name cannot be a number, so the first
-  // argument tells which form this is.
+  // [FILE] ROW [GUARD] or [FILE] ROW ROW...: a file name cannot be a number,
+  // so the first argument tells whether a file is named; after it, numbers
+  // alone are rows, and anything else after the one row is its guard.
   const bool file_given = !IsNumber(call.args[0]);
   const std::string name = file_given ? call.args[0] : std::string(kKnowledgeBaseName);
   // Alone, the argument can only have been meant as the row.
@@ -126,42 +141,73 @@ int ForgetRowCommand(const Invocation& call) {
   if (file_given && call.args.size() < 2) {
     throw Failure{Fill(Tr("Give the row number after %1"), {name})};
   }
-  if (!file_given && call.args.size() > 2) {
-    throw Failure{Fill(Tr("Too many arguments after row %1"), {call.args[0]})};
+  const size_t first_row = file_given ? 1 : 0;
+  bool all_numbers = true;
+  for (size_t i = first_row; i < call.args.size(); ++i) all_numbers &= IsNumber(call.args[i]);
+  const size_t guard_index = first_row + 1;
+  const bool guarded = !all_numbers && call.args.size() > guard_index;
+  if (guarded && call.args.size() > guard_index + 1) {
+    throw Failure{Fill(Tr("Too many arguments after row %1 (several rows are numbers alone, and "
+                          "one row takes one text)"),
+                       {call.args[first_row]})};
   }
-  const size_t row = RowNumber(call.args[file_given ? 1 : 0]);
-  const size_t guard_index = file_given ? 2 : 1;
+  std::vector<size_t> rows;
+  for (size_t i = first_row; i < (guarded ? guard_index : call.args.size()); ++i) {
+    rows.push_back(RowNumber(call.args[i]));
+  }
   const std::optional<std::string> guard =
-      call.args.size() > guard_index
-          ? std::optional(ArgumentToCp1251(call.args[guard_index], Tr("the row's text")))
-          : std::nullopt;
+      guarded ? std::optional(ArgumentToCp1251(call.args[guard_index], Tr("the row's text")))
+              : std::nullopt;
   // Only the knowledge base has a header row; every row of the other files
   // can be said.
   const bool knowledge = IsKnowledgeBase(name);
-  if (knowledge && row == 0) {
-    throw Failure{Tr("Row 0 is the header of the knowledge base, not a lesson")};
+  for (size_t row : rows) {
+    if (knowledge && row == 0) {
+      throw Failure{Tr("Row 0 is the header of the knowledge base, not a lesson")};
+    }
   }
+  // Each once, and from the last: the numbers are those before the command.
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   DataFolder folder = DataFolder::Find(call.dir);
   std::string out;
   {
     DataLock lock(folder.disk());
     DataFile file = folder.Load(name);
-    CheckRowExists(file, row, knowledge ? 1 : 0);
-    const std::string removed(file.rows[row]);
-    const std::string where = Fill(Tr("%1 row %2"), {Shown(file.path), std::to_string(row)});
+    for (size_t row : rows) CheckRowExists(file, row, knowledge ? 1 : 0);
+    const auto where = [&](size_t row) {
+      return Fill(Tr("%1 row %2"), {Shown(file.path), std::to_string(row)});
+    };
     if (guard) {
+      const std::string removed(file.rows[rows[0]]);
       const std::optional<std::string_view> question = PartsOf(removed).question;
       const bool matches =
           SameFolded(removed, *guard) || (knowledge && question && SameFolded(*question, *guard));
       if (!matches) {
         throw Failure{Fill(Tr("%1 is now %2, not '%3'; nothing was removed (run find again for its "
                               "number)"),
-                           {where, Cp1251ToUtf8(removed), call.args[guard_index]})};
+                           {where(rows[0]), Cp1251ToUtf8(removed), call.args[guard_index]})};
       }
     }
-    file.rows.Delete(row);
-    folder.Save(&file);
-    out = Fill(Tr("Removed %1: %2"), {where, Cp1251ToUtf8(removed)}) + "\n";
+    for (size_t row : rows) {
+      out += Fill(call.dry_run ? Tr("Would remove %1: %2") : Tr("Removed %1: %2"),
+                  {where(row), Cp1251ToUtf8(file.rows[row])}) +
+             "\n";
+    }
+    if (!call.dry_run) {
+      folder.RequireLock();
+      const std::string kept =
+          KeepOldFiles(folder, Tr("; nothing was removed"), {call.command_line, {file.name}});
+      for (size_t i = rows.size(); i-- > 0;) file.rows.Delete(rows[i]);
+      folder.Save(&file);
+      ForgetOldKeptCopies(folder.dir(), call.keep);
+      if (rows.size() > 1) {
+        out += Fill(TrN("%1 row removed", "%1 rows removed", rows.size()),
+                    {std::to_string(rows.size())}) +
+               "\n";
+      }
+      out += KeptLine(kept);
+    }
   }
   Print(out);
   return kDone;

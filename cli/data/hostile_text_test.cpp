@@ -101,6 +101,12 @@ TEST_F(HostileTextTest, MostlyUtf8WithAStrayByteIsRefusedWhereItIs) {
   for (const std::vector<std::string>& args : kCommands) {
     if (args[1] == "-") continue;
     const Result run = Data(args);
+    // Read whole, its lines are phrases, none a knowledge-base row to merge.
+    if (args[0] == "merge") {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_NE(run.err.find("every row of in.txt breaks the form"), std::string::npos) << run.err;
+      continue;
+    }
     EXPECT_EQ(run.status, 0) << args[0] << ": " << run.err;
   }
   EXPECT_EQ(Rows("Base/X.Dat"), (std::vector<std::string>{"Привет!", "Как дела?"}));

@@ -48,6 +48,7 @@ TEST_F(JsonTest, ExportThenImportGivesTheSameFileByteForByte) {
   for (const auto& [source, input] :
        {std::pair{"k.jsonl", ""}, std::pair{"-", exported.out.c_str()}}) {
     SCOPED_TRACE(source);
+    fs::remove(dir_ / "Copy.Dat");  // a new file each time: no old one to keep
     const Result imported = Data({"import", "--json", source, "Copy.Dat"}, "", input);
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(imported.out, "9 rows saved to Copy.Dat\n");

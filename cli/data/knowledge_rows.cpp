@@ -68,6 +68,8 @@ std::string_view Describe(RowProblem problem) {
       return TrLater("the last answer has no closing \";\"");
     case RowProblem::kEmptyAnswer:
       return TrLater("an empty answer");
+    case RowProblem::kSecondCaret:
+      return TrLater("a second \"^\" in the answers");
   }
   return "";
 }
@@ -92,7 +94,41 @@ std::vector<RowProblem> ProblemsOf(std::string_view row) {
   std::vector<RowProblem> problems;
   if (empty_answer) problems.push_back(RowProblem::kEmptyAnswer);
   if (unclosed) problems.push_back(RowProblem::kUnclosedAnswer);
+  // A phrase that held "^" ended its question early: the rest reads as answers.
+  if (row.find('^', question->size() + 1) != std::string_view::npos) {
+    problems.push_back(RowProblem::kSecondCaret);
+  }
   return problems;
+}
+
+namespace {
+
+// `text` with "^" made spaces and without blanks at its ends.
+std::string Mended(std::string_view text) {
+  std::string mended(text);
+  for (char& c : mended) c = c == '^' ? ' ' : c;
+  const size_t first = mended.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return mended.substr(first, mended.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+std::optional<std::string> RepairedRow(std::string_view row) {
+  const RowParts parts = PartsOf(row);
+  // A blank question would be found in every phrase with a space.
+  const std::string question = parts.question ? Mended(*parts.question) : "";
+  if (question.empty()) {
+    std::string whole = Mended(row);
+    if (whole.empty()) return std::nullopt;
+    return whole + "^";
+  }
+  std::string repaired = question + "^";
+  for (const AnswerSpan& span : parts.answers) {
+    const std::string answer = Mended(AnswerText(row, span));
+    if (!answer.empty()) repaired += answer + ";";
+  }
+  return repaired;
 }
 
 namespace {

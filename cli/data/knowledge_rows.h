@@ -41,11 +41,20 @@ inline std::string_view AnswerText(std::string_view row, const AnswerSpan& answe
 
 // The ways a row breaks the form, in English for the report (a text of the
 // catalogue: Tr translates it where it is shown).
-enum class RowProblem { kEmptyRow, kNoCaret, kUnclosedAnswer, kEmptyAnswer };
+enum class RowProblem { kEmptyRow, kNoCaret, kUnclosedAnswer, kEmptyAnswer, kSecondCaret };
 std::string_view Describe(RowProblem problem);
 
 // What is wrong with a question row; empty for a well-formed one.
 std::vector<RowProblem> ProblemsOf(std::string_view row);
+
+// A row that breaks the form made a question row: the text before its first
+// "^" (after its first character) is the question, and it and each answer
+// keep their text with "^" made a space and the blanks at their ends
+// dropped; answers left empty go, and every answer gets its ";". A row
+// without a question (or with a blank one) becomes its whole text, so
+// mended, as a question without answers. Nothing (the row is to go) for a
+// row with no text at all.
+std::optional<std::string> RepairedRow(std::string_view row);
 
 // Adds answers to the rows of a knowledge base while a command runs. A long
 // row is taken apart on its first answer and then kept here, grown, until

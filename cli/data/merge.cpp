@@ -10,6 +10,7 @@
 #include "cli/data/data_command.h"
 #include "cli/data/data_folder.h"
 #include "cli/data/heap.h"
+#include "cli/data/keep_old_files.h"
 #include "cli/data/knowledge_rows.h"
 #include "cli/data/progress.h"
 #include "cli/data/text_input.h"
@@ -163,6 +164,8 @@ struct Report {
   size_t rows = 0;
   size_t answers = 0;
   size_t skipped = 0;
+  size_t considered = 0;     // rows of theirs looked at, the skipped among them
+  std::string first_reason;  // why the first skipped row was
 };
 
 // Adds the rows and answers of `theirs` to `ours`, in their order: from
@@ -205,8 +208,13 @@ bool MergeKnowledge(const LineList& theirs, bool theirs_header, const std::strin
   for (size_t i = theirs_header ? 1 : 0; i < theirs.Count(); ++i) {
     report->progress->Show(++report->read);
     const std::string_view row = theirs[i];
-    if (!ProblemsOf(row).empty()) {
-      ++report->skipped;
+    ++report->considered;
+    if (const std::vector<RowProblem> problems = ProblemsOf(row); !problems.empty()) {
+      if (report->skipped++ == 0) {
+        report->first_reason =
+            Fill(Tr("row %1 (%2): %3"), {std::to_string(i), Tr(Describe(problems[0]).data()),
+                                         Cp1251ToUtf8(row.substr(0, 200))});
+      }
       report->text += Fill(Tr("skipped the other's row %1 (it breaks the form): %2"),
                            {std::to_string(i), Cp1251ToUtf8(row)}) +
                       "\n";
@@ -263,6 +271,23 @@ void MergePool(const LineList& theirs, const std::string& ours_name, LineList* o
   }
 }
 
+// How many lines of what would change a dry run shows; the counts say the rest.
+constexpr size_t kLinesShown = 10;
+
+// The first `kLinesShown` lines of `text`, and how many more there are.
+std::string FirstLines(const std::string& text) {
+  size_t at = 0;
+  for (size_t n = 0; n < kLinesShown; ++n) {
+    at = text.find('\n', at);
+    if (at == std::string::npos) return text;
+    ++at;
+  }
+  size_t more = 0;
+  for (size_t i = at; i < text.size(); ++i) more += text[i] == '\n';
+  if (more == 0) return text;
+  return text.substr(0, at) + "  " + Fill(Tr("... and %1 more"), {std::to_string(more)}) + "\n";
+}
+
 }  // namespace
 
 int MergeCommand(const Invocation& call) {
@@ -281,8 +306,10 @@ int MergeCommand(const Invocation& call) {
   progress.Begin(theirs, TrN("%1/%2 row", "%1/%2 rows", theirs));
   Report report;
   report.progress = &progress;
+  std::string kept;
   {
     DataLock lock(folder.disk());
+    if (!call.dry_run) folder.RequireLock();
     DataFile knowledge = folder.Load(kKnowledgeBaseName);
     std::optional<DataFile> pools[2];
     for (int i = 0; i < 2; ++i) {
@@ -304,6 +331,15 @@ int MergeCommand(const Invocation& call) {
       MergePool(*other.pools[i], pools[i]->name, &pools[i]->rows, &report);
       pool_changed[i] = pools[i]->rows.Count() > before;
     }
+    // Nothing but rows that break the form: not a knowledge base at all
+    // (a text file given by mistake), and no merge.
+    if (report.skipped > 0 && report.skipped == report.considered && report.rows == 0 &&
+        report.answers == 0) {
+      throw Failure{
+          Fill(Tr("every row of %1 breaks the form of a knowledge-base row (%2 rows "
+                  "skipped; the first: %3); nothing was changed"),
+               {Shown(call.args[0]), std::to_string(report.skipped), report.first_reason})};
+    }
     // All of them or none: a merge cut off and run again gives what one
     // merge gives.
     std::vector<DataFile*> changed;
@@ -311,20 +347,31 @@ int MergeCommand(const Invocation& call) {
     for (int i = 0; i < 2; ++i) {
       if (pool_changed[i]) changed.push_back(&*pools[i]);
     }
-    progress.Stage(Tr("saving"));
-    if (!changed.empty()) folder.SaveTogether(changed);
+    if (!changed.empty() && !call.dry_run) {
+      std::vector<std::string> names;
+      for (const DataFile* file : changed) names.push_back(file->name);
+      progress.Stage(Tr("saving"));
+      kept = KeepOldFiles(folder, Tr("; nothing was merged"), {call.command_line, names});
+      folder.SaveTogether(changed);
+      ForgetOldKeptCopies(folder.dir(), call.keep);
+    }
     progress.Done();
   }
+  const std::string counts[] = {
+      Fill(TrN("%1 row", "%1 rows", report.rows), {std::to_string(report.rows)}),
+      Fill(TrN("%1 answer", "%1 answers", report.answers), {std::to_string(report.answers)}),
+      Fill(TrN("%1 row", "%1 rows", theirs), {std::to_string(theirs)})};
   std::string summary =
-      Fill(Tr("Added %1 and %2, reading %3"),
-           {Fill(TrN("%1 row", "%1 rows", report.rows), {std::to_string(report.rows)}),
-            Fill(TrN("%1 answer", "%1 answers", report.answers), {std::to_string(report.answers)}),
-            Fill(TrN("%1 row", "%1 rows", theirs), {std::to_string(theirs)})});
+      Fill(call.dry_run ? Tr("Would add %1 and %2, reading %3") : Tr("Added %1 and %2, reading %3"),
+           {counts[0], counts[1], counts[2]});
   if (report.skipped > 0) {
-    summary += Fill(TrN("; skipped %1 bad row", "; skipped %1 bad rows", report.skipped),
+    summary += Fill(call.dry_run
+                        ? TrN("; would skip %1 bad row", "; would skip %1 bad rows", report.skipped)
+                        : TrN("; skipped %1 bad row", "; skipped %1 bad rows", report.skipped),
                     {std::to_string(report.skipped)});
   }
-  Print(ForStandardOutput(report.text + summary + "\n"));
+  Print(ForStandardOutput((call.dry_run ? FirstLines(report.text) : report.text) + summary + "\n" +
+                          (kept.empty() ? "" : KeptLine(kept))));
   return kDone;
 }
 

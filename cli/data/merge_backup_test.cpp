@@ -51,7 +51,7 @@ class MergeTest : public DataCareTest {
 TEST_F(MergeTest, AddsTheNewRowsAndAnswersInTheOthersOrder) {
   const Result run = Data({"merge", "other"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out,
+  EXPECT_EQ(WithoutKeptLine(run.out),
             "Words.Dat row 1 (ПРИВЕТ!) answer added: Добрый день!\n"
             "Words.Dat row 4 added: НОВОЕ.^Ответ.;\n"
             "skipped the other's row 3 (it breaks the form): без крышки\n"
@@ -221,7 +221,7 @@ TEST_F(BackupTest, AHalfMadeKeptCopyOfAKilledRestoreGoes) {
     if (entry.path().filename().string().starts_with("Base.bak-")) kept.push_back(entry.path());
   }
   ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(Snapshot(kept[0]), old_base);
+  EXPECT_EQ(KeptFiles(kept[0]), old_base);
 }
 
 TEST_F(BackupTest, ADataFileThatCannotBeReadFailsTheBackup) {
@@ -280,7 +280,7 @@ TEST_F(BackupTest, RestoreOverDataNeedsForceAndKeepsTheOldFiles) {
     if (entry.path().filename().string().starts_with("Base.bak-")) kept.push_back(entry.path());
   }
   ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(Snapshot(kept[0]), old_base);
+  EXPECT_EQ(KeptFiles(kept[0]), old_base);
   EXPECT_NE(run.out.find("The old files of Base are kept in " + kept[0].filename().string()),
             std::string::npos)
       << run.out;
@@ -335,16 +335,22 @@ TEST_F(BackupTest, AKeptCopyThatFailsHalfWayLeavesNothingLookingKept) {
                {Step::kFlushCopy, 0},
                {Step::kRenameCopy, 0}};
   const auto before = Snapshot(dir_);
+  const KeepRequest every_file = {"besedka-data restore x",
+                                  DataFolder::At(dir_.string()).FileNames()};
   for (const auto& c : cases) {
     FailingKeepOps ops(c.step, c.skip);
     SetFileOpsForTesting(&ops);
-    EXPECT_THROW(KeepOldFiles(DataFolder::At(dir_.string()), "; nothing was restored"), Failure)
+    EXPECT_THROW(KeepOldFiles(DataFolder::At(dir_.string()), "; nothing was restored", every_file),
+                 Failure)
         << static_cast<int>(c.step) << " " << c.skip;
     SetFileOpsForTesting(nullptr);
     EXPECT_EQ(Snapshot(dir_), before) << static_cast<int>(c.step) << " " << c.skip;
   }
-  // And a whole one is made when nothing fails.
-  EXPECT_EQ(Snapshot(KeepOldFiles(DataFolder::At(dir_.string()), "")), Snapshot(dir_ / "Base"));
+  // And a whole one is made when nothing fails, with its note.
+  auto kept = Snapshot(KeepOldFiles(DataFolder::At(dir_.string()), "", every_file));
+  EXPECT_EQ(kept[std::string(kKeptNoteName)], "besedka-data restore x\n");
+  kept.erase(std::string(kKeptNoteName));
+  EXPECT_EQ(kept, Snapshot(dir_ / "Base"));
 }
 
 TEST_F(BackupTest, RestoreRefusesABackupItCannotTakeWhole) {

@@ -89,7 +89,8 @@ TEST_F(StreamTest, EveryFileReadIsAlsoStandardInputAndAPipe) {
        {"merge", "FILE"},
        "their.txt",
        [&](const Result& run) {
-         EXPECT_TRUE(run.out.ends_with("Added 1 row and 0 answers, reading 1 row\n")) << run.out;
+         EXPECT_NE(run.out.find("Added 1 row and 0 answers, reading 1 row\n"), std::string::npos)
+             << run.out;
          EXPECT_EQ(Rows("Base/Words.Dat").back(), "НОВОЕ.^Ответ.;");
        }},
       {"restore",

@@ -31,7 +31,7 @@ TEST_F(TeachTest, LearnsEveryConversationAndSaysWhatItAdded) {
   const std::string corpus = W("Привет!\nпривет\n\n  \nкак дела?\nхорошо\nа у тебя?\n");
   const Result run = Data({"teach", "-"}, "", corpus);
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out,
+  EXPECT_EQ(WithoutKeptLine(run.out),
             "Taught 2 conversations, 5 lines: 5 new questions, 3 new answers, "
             "3 new pool rows\n");
   EXPECT_EQ(run.err, "");
@@ -52,7 +52,7 @@ TEST_F(TeachTest, NoProgressBarWhereNoTerminalShowsIt) {
   const Result run = Data({"teach", "long.txt"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out,
+  EXPECT_EQ(WithoutKeptLine(run.out),
             "Taught 2000 conversations, 6000 lines: 6000 new questions, 4000 new answers, 4000 "
             "new pool rows\n");
 }

@@ -1,6 +1,7 @@
 // tidy: one row per question. Rows asking a question again (the learning
 // adds one each time a phrase without final punctuation comes back) are
 // folded into the first of them, which the lookup finds anyway.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -105,6 +106,50 @@ LineList Fold(const LineList& rows, Progress* progress, Folding* folding) {
   return LineList(out);
 }
 
+// How many repaired rows a report shows; the count says the rest.
+constexpr size_t kRowsShown = 10;
+
+struct Repairs {
+  size_t mended = 0;
+  size_t removed = 0;  // empty rows: nothing to make a question of
+  std::string text;    // the first few, one a line
+};
+
+// Each row after the header that breaks the form made well formed.
+LineList Repair(const LineList& rows, Repairs* repairs) {
+  std::vector<std::string> out;
+  out.reserve(rows.Count());
+  for (size_t i = 0; i < rows.Count(); ++i) {
+    const std::string_view row = rows[i];
+    if (i == 0 || ProblemsOf(row).empty()) {
+      out.emplace_back(row);
+      continue;
+    }
+    const std::optional<std::string> repaired = RepairedRow(row);
+    const size_t shown = repairs->mended + repairs->removed;
+    if (repaired) {
+      ++repairs->mended;
+      if (shown < kRowsShown) {
+        repairs->text += "  " +
+                         Fill(Tr("row %1: %2 -> %3"),
+                              {std::to_string(i), Cp1251ToUtf8(row), Cp1251ToUtf8(*repaired)}) +
+                         "\n";
+      }
+      out.push_back(*repaired);
+    } else {
+      ++repairs->removed;
+      if (shown < kRowsShown) {
+        repairs->text += "  " + Fill(Tr("row %1: empty, removed"), {std::to_string(i)}) + "\n";
+      }
+    }
+  }
+  const size_t all = repairs->mended + repairs->removed;
+  if (all > kRowsShown) {
+    repairs->text += "  " + Fill(Tr("... and %1 more"), {std::to_string(all - kRowsShown)}) + "\n";
+  }
+  return LineList(out);
+}
+
 }  // namespace
 
 int TidyCommand(const Invocation& call) {
@@ -114,12 +159,15 @@ int TidyCommand(const Invocation& call) {
     DataLock lock(folder.disk());
     if (!call.dry_run) folder.RequireLock();
     DataFile knowledge = folder.Load(kKnowledgeBaseName);
+    Repairs repairs;
+    const LineList repaired = call.repair ? Repair(knowledge.rows, &repairs) : LineList();
     Folding folding;
     // Rows read, as the report counts them: "of N rows".
-    const size_t all = knowledge.rows.Count();
+    const LineList& rows = call.repair ? repaired : knowledge.rows;
+    const size_t all = rows.Count();
     Progress progress(ProgressWanted(call.quiet, all >= kUnitsWorthABar), all,
                       TrN("%1/%2 row", "%1/%2 rows", all));
-    LineList tidy = Fold(knowledge.rows, &progress, &folding);
+    LineList tidy = Fold(rows, &progress, &folding);
     const bool changes = tidy != knowledge.rows;
     const size_t folded = folding.rows_folded;
     const size_t left = tidy.Count();
@@ -128,31 +176,50 @@ int TidyCommand(const Invocation& call) {
         Fill(TrN("%1 repeated answer", "%1 repeated answers", folding.repeats_dropped),
              {std::to_string(folding.repeats_dropped)});
     const std::string of_all = Fill(TrN("of %1 row", "of %1 rows", all), {std::to_string(all)});
+    if (call.repair) {
+      out += repairs.text;
+      if (repairs.mended + repairs.removed == 0) {
+        out += std::string(Tr("No row breaks the form")) + "\n";
+      } else {
+        const std::string mended =
+            Fill(TrN("%1 row", "%1 rows", repairs.mended), {std::to_string(repairs.mended)});
+        const std::string removed = Fill(TrN("%1 empty row", "%1 empty rows", repairs.removed),
+                                         {std::to_string(repairs.removed)});
+        out += Fill(call.dry_run ? Tr("Would repair %1 that break the form and remove %2")
+                                 : Tr("Repaired %1 that broke the form and removed %2"),
+                    {mended, removed}) +
+               "\n";
+      }
+    }
     out += folding.text;
-    out += Fill(call.dry_run
-                    ? TrN("Would fold %1 row into the first row asking its question, keeping %2 "
-                          "of its answers (%3 dropped); %4 %5 would be left",
-                          "Would fold %1 rows into the first row asking their question, keeping "
-                          "%2 of their answers (%3 dropped); %4 %5 would be left",
-                          folded)
-                    : TrN("Folded %1 row into the first row asking its question, keeping %2 of "
-                          "its answers (%3 dropped); %4 %5 left",
-                          "Folded %1 rows into the first row asking their question, keeping %2 "
-                          "of their answers (%3 dropped); %4 %5 left",
-                          folded),
-                {std::to_string(folded), kept, dropped, std::to_string(left), of_all}) +
-           "\n";
-    if (!changes) {
-      out = Fill(Tr("Nothing to tidy: every question has one row and no answer stands twice in "
-                    "it; %1"),
-                 {Fill(TrN("%1 row", "%1 rows", all), {std::to_string(all)})}) +
-            "\n";
-    } else if (!call.dry_run) {
-      const std::string keep = KeepOldFiles(folder, Tr("; nothing was tidied"));
+    if (folded + folding.repeats_dropped > 0) {
+      out += Fill(call.dry_run
+                      ? TrN("Would fold %1 row into the first row asking its question, keeping "
+                            "%2 of its answers (%3 dropped); %4 %5 would be left",
+                            "Would fold %1 rows into the first row asking their question, keeping "
+                            "%2 of their answers (%3 dropped); %4 %5 would be left",
+                            folded)
+                      : TrN("Folded %1 row into the first row asking its question, keeping %2 of "
+                            "its answers (%3 dropped); %4 %5 left",
+                            "Folded %1 rows into the first row asking their question, keeping %2 "
+                            "of their answers (%3 dropped); %4 %5 left",
+                            folded),
+                  {std::to_string(folded), kept, dropped, std::to_string(left), of_all}) +
+             "\n";
+    } else if (!changes || !call.repair) {
+      out += Fill(Tr("Nothing to tidy: every question has one row and no answer stands twice in "
+                     "it; %1"),
+                  {Fill(TrN("%1 row", "%1 rows", all), {std::to_string(all)})}) +
+             "\n";
+    }
+    if (changes && !call.dry_run) {
+      const std::string keep =
+          KeepOldFiles(folder, Tr("; nothing was tidied"), {call.command_line, {knowledge.name}});
       knowledge.rows = std::move(tidy);
       progress.Stage(Tr("saving"));
       folder.SaveTogether({&knowledge});
-      out += Fill(Tr("The old files are kept in %1"), {Shown(keep)}) + "\n";
+      ForgetOldKeptCopies(folder.dir(), call.keep);
+      out += KeptLine(keep);
     }
   }
   Print(ForStandardOutput(std::move(out)));
