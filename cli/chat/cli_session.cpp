@@ -103,6 +103,10 @@ std::string CliSession::Refusal(std::string_view utf8_line, std::string* cp1251)
     case Verdict::kControl:
       return Fill(Tr("Line not sent: the control character %1 cannot go into the input field."),
                   {CharacterName(check.characters[0])});
+    case Verdict::kRowMark:
+      return Tr(
+          "Line not sent: «^» cannot go into a phrase, as it separates a question from "
+          "its answers in the knowledge base.");
     case Verdict::kTooLong:
       break;
   }

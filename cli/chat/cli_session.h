@@ -56,7 +56,7 @@ class CliSession : private ErrorSink {
   // /new, /exit, /er TEXT) runs it; any other non-empty line is a phrase sent in the
   // Cpu\User mode, as the window's input field would hold it (a tab becomes
   // a space), unless it holds a character Windows-1251 cannot hold, is not
-  // UTF-8, holds another control character or is longer than the field
+  // UTF-8, holds another control character or "^", or is longer than the field
   // allows: then it is refused with a message and not sent. A failed turn
   // is reported and skipped. Returns kEnd once the exit command has written
   // the log (after /exit, or after a farewell phrase and its reply).

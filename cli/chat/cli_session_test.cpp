@@ -92,6 +92,8 @@ TEST_F(CliSessionTest, LinesTheInputFieldCouldNotHoldAreRefused) {
       {"a\x7F", "U+007F"},
       {"a\xC2\x98", "U+0098"},
       {longest + "ж", "255"},
+      {"^_^", "«^»"},
+      {"вопрос^ответ;", "«^»"},
       {longest, "", true},
       {"табуляция\tтоже", "Табуляция тоже.", true},
       {"€ и №", "€ и №.", true},

@@ -156,10 +156,10 @@ TEST_F(ProgramTest, PipeAnswersEachLineWithExactlyOneLine) {
     bool answered;
     std::string error;  // a part of the message, "" for none
   } exchanges[] = {
-      {"привет!", true, ""},   {"кот 😀", false, "U+1F600"},
-      {"", false, ""},         {"привет!", false, "Cannot open file Base/Povtor.Dat."},
-      {"/undo", false, ""},    {"/er Ghbdtn", true, ""},
-      {"как дела?", true, ""},
+      {"привет!", true, ""}, {"кот 😀", false, "U+1F600"},
+      {"", false, ""},       {"привет!", false, "Cannot open file Base/Povtor.Dat."},
+      {"/undo", false, ""},  {"/er Ghbdtn", true, ""},
+      {"^_^", false, "«^»"}, {"как дела?", true, ""},
   };
   for (const bool json : {false, true}) {
     SCOPED_TRACE(json ? "--json" : "text");
