@@ -48,8 +48,9 @@ class CliSession : private ErrorSink {
   CliSession(Conversation* conversation, CliOutput* output, Protocol protocol, bool remarks);
 
   // The start-up load of the knowledge base; a terminal is told the
-  // learned-phrase count. A failure is reported and the session goes on.
-  void StartUp();
+  // learned-phrase count. A failure is reported and the session goes on;
+  // returns false after one.
+  bool StartUp();
 
   // One line of input (UTF-8, its line break removed), answered by the
   // protocol. A command (/undo,
@@ -61,6 +62,13 @@ class CliSession : private ErrorSink {
   // is reported and skipped. Returns kEnd once the exit command has written
   // the log (after /exit, or after a farewell phrase and its reply).
   Next HandleLine(std::string_view utf8_line);
+
+  // One phrase answered on its own (besedka-cli --reply): sent and learned
+  // from as a line of input is, but never a command, and a farewell ends
+  // nothing, as there is nothing to end. Text: the reply on a line of its
+  // own, nothing when there is none, messages on standard error; JSON: the
+  // line's object in any case. Returns whether the phrase got a reply.
+  bool ReplyTo(std::string_view utf8_phrase);
 
   // One tick of the 1000 ms idle timer: an idle remark is printed like a
   // reply. A missing remark file is reported once per run of failures.
@@ -97,6 +105,10 @@ class CliSession : private ErrorSink {
   };
 
   Next Dispatch(std::string_view utf8_line);
+  // Prints what the protocol answers a line with, once it is handled.
+  // `blank_for_none`: in text, an empty line when there is no reply.
+  void PrintOutcome(const LineOutcome& outcome, std::string_view utf8_line, bool farewell,
+                    bool blank_for_none);
   // The answer to a line: printed on a terminal, kept for the others.
   void Answer(const std::string& utf8_text, bool from_computer);
   // A message: on standard error, or in the JSON object of the line.

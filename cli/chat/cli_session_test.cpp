@@ -45,10 +45,16 @@ TEST_F(CliSessionTest, PipedTurnPrintsExactlyTheReply) {
 TEST_F(CliSessionTest, TerminalMarksTheComputerAndTellsTheCount) {
   terminal.StartUp();
   ASSERT_FALSE(out.said.empty());
-  EXPECT_EQ(out.said[0], "Phrases the program has learned: 2");
+  EXPECT_EQ(out.said[0], "The program has learned 2 phrases.");
   out.said.clear();
   terminal.HandleLine("привет!");
   EXPECT_EQ(out.said, Lines{"CPU:  Здравствуйте!"});
+  // The count in its grammatical number.
+  disk.Put("Base\\Words.Dat", Rows({"База знаний", "ПРИВЕТ!^Здравствуйте!;"}));
+  out.said.clear();
+  terminal.StartUp();
+  ASSERT_FALSE(out.said.empty());
+  EXPECT_EQ(out.said[0], "The program has learned 1 phrase.");
 }
 
 TEST_F(CliSessionTest, CommandsRunOnlyWhenTheLineIsExactlyTheirName) {

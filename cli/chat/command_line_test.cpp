@@ -45,12 +45,17 @@ TEST_F(ProgramTest, OptionsFollowTheConventions) {
     bool on_stdout;
     std::string first_line;
   } cases[] = {
-      {{cli, "--help"}, 0, true, "Usage: besedka-cli [--dir DIR] [--json] [--remarks]"},
-      {{cli, "-h"}, 0, true, "Usage: besedka-cli [--dir DIR] [--json] [--remarks]"},
+      {{cli, "--help"},
+       0,
+       true,
+       "Usage: besedka-cli [--dir DIR] [--json] [--remarks] [--no-learn]"},
+      {{cli, "-h"}, 0, true, "Usage: besedka-cli [--dir DIR] [--json] [--remarks] [--no-learn]"},
       {{cli, "--version"}, 0, true, "besedka-cli " BESEDKA_VERSION},
       {{cli, "--frobnicate"}, 2, false, "besedka-cli: unknown option '--frobnicate'"},
       {{cli, "-x"}, 2, false, "besedka-cli: unknown option '-x'"},
       {{cli, "--dir"}, 2, false, "besedka-cli: option '--dir' needs a value"},
+      {{cli, "--reply"}, 2, false, "besedka-cli: option '--reply' needs a value"},
+      {{cli, "--no-learn=yes"}, 2, false, "besedka-cli: unknown option '--no-learn'"},
       {{cli, "--json=yes"}, 2, false, "besedka-cli: unknown option '--json'"},
       {{cli, "words"}, 2, false, "besedka-cli: unexpected argument 'words'"},
       {{data, "--help"}, 0, true, "Usage: besedka-data [--dir DIR] [--force] COMMAND ARGUMENTS..."},
