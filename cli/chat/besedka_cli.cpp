@@ -153,7 +153,7 @@ class SessionFiles {
 };
 
 // --reply PHRASE: one turn, its reply on standard output.
-int ReplyOnce(const Options& options, SessionFiles* files) {
+int ReplyOnce(const Options& options, const std::string& folder, SessionFiles* files) {
   std::unique_ptr<LineReader> reader = NewPipeReader(STDIN_FILENO);  // for printing only
   ReaderOutput output(reader.get());
   SystemClock clock;
@@ -161,7 +161,7 @@ int ReplyOnce(const Options& options, SessionFiles* files) {
   Conversation conversation(files->disk(), &clock, &random);
   CliSession session(&conversation, &output,
                      options.json ? CliSession::Protocol::kJson : CliSession::Protocol::kText,
-                     false);
+                     false, folder);
   const bool replied = session.ReplyTo(*options.reply);
   const bool unconfirmed = files->TellUnconfirmed(&output);
   output_error = output.write_error();
@@ -189,7 +189,7 @@ int Run(const Options& options) {
                    },
                .stop = [] { return Interrupted(); }});
   SessionFiles files(folder, options.no_learn);
-  if (options.reply) return ReplyOnce(options, &files);
+  if (options.reply) return ReplyOnce(options, folder, &files);
 
   const bool interactive = isatty(STDIN_FILENO) != 0;
   std::unique_ptr<LineReader> reader =
@@ -204,7 +204,7 @@ int Run(const Options& options) {
                      interactive    ? Protocol::kTerminal
                      : options.json ? Protocol::kJson
                                     : Protocol::kText,
-                     options.remarks);
+                     options.remarks, folder);
   Ticker ticker(std::chrono::milliseconds(1000));
 
   // A save whose file is in place but not confirmed by the disk is no

@@ -177,7 +177,7 @@ TEST_F(BesedkaCliTest, OnePhraseIsAnsweredOnItsOwn) {
   const Outcome failed = RunWith("", {"--reply", "привет!"});
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.out, std::vector<std::string>{});
-  EXPECT_EQ(failed.err, "Cannot open file Base/Words.Dat.\n");
+  EXPECT_EQ(failed.err, "Cannot read Base/Words.Dat: there is no such file.\n");
 }
 
 TEST_F(BesedkaCliTest, ExitCommandAndFarewellEndTheRun) {
@@ -209,8 +209,8 @@ TEST_F(BesedkaCliTest, FailuresAreReportedAndAFailedExitFailsTheRun) {
   ASSERT_EQ(run.out.size(), 3u);
   EXPECT_EQ(run.out[1], "");  // the repeat found no reply file
   EXPECT_EQ(run.err,
-            "Cannot open file Base/Povtor.Dat.\n"
-            "Cannot open file Base/Log.Tavrin.\n");
+            "Cannot read Base/Povtor.Dat: there is no such file.\n"
+            "Cannot read Base/Log.Tavrin: there is no such file.\n");
 }
 
 }  // namespace

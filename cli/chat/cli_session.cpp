@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "cli/chat/file_message.h"
 #include "conversation/input_rule.h"
 #include "conversation/layout_converter.h"
 #include "options/messages.h"
@@ -34,11 +35,12 @@ const CliSession::Command CliSession::kCommands[] = {
 };
 
 CliSession::CliSession(Conversation* conversation, CliOutput* output, Protocol protocol,
-                       bool remarks)
+                       bool remarks, std::string data_folder)
     : conversation_(conversation),
       output_(output),
       protocol_(protocol),
-      remarks_(remarks || protocol == Protocol::kTerminal) {}
+      remarks_(remarks || protocol == Protocol::kTerminal),
+      data_folder_(std::move(data_folder)) {}
 
 bool CliSession::StartUp() {
   int64_t count = 0;
@@ -231,6 +233,10 @@ void CliSession::Note(std::string_view utf8_text) {
 
 void CliSession::Report(const std::string& message_cp1251) {
   Problem(UnixPaths(Cp1251ToUtf8(WithFullStop(message_cp1251))));
+}
+
+void CliSession::ReportFileError(const FileError& error) {
+  Problem(FileErrorMessage(error, data_folder_));
 }
 
 }  // namespace besedka

@@ -45,7 +45,10 @@ class CliSession : private ErrorSink {
   // `remarks`: print idle remarks (a line of their own; in JSON an object
   // {"remark": TEXT}); a terminal always gets them, and without them no
   // remark is made. The two pointers must outlive the session.
-  CliSession(Conversation* conversation, CliOutput* output, Protocol protocol, bool remarks);
+  // `data_folder`: where the conversation's files are, so that a file that
+  // fails can be looked at for the reason; "" when they are not on a disk.
+  CliSession(Conversation* conversation, CliOutput* output, Protocol protocol, bool remarks,
+             std::string data_folder = std::string());
 
   // The start-up load of the knowledge base; a terminal is told the
   // learned-phrase count. A failure is reported and the session goes on;
@@ -117,11 +120,13 @@ class CliSession : private ErrorSink {
   void Note(std::string_view utf8_text);
   bool RunExit();
   void Report(const std::string& message_cp1251) override;
+  void ReportFileError(const FileError& error) override;
 
   Conversation* conversation_;
   CliOutput* output_;
   Protocol protocol_;
   bool remarks_;
+  std::string data_folder_;
   FailureLatch idle_failures_;
   LineOutcome* line_ = nullptr;  // while a line is handled
 };

@@ -161,10 +161,14 @@ TEST_F(ProgramTest, PipeAnswersEachLineWithExactlyOneLine) {
     bool answered;
     std::string error;  // a part of the message, "" for none
   } exchanges[] = {
-      {"привет!", true, ""}, {"кот 😀", false, "U+1F600"},
-      {"", false, ""},       {"привет!", false, "Cannot open file Base/Povtor.Dat."},
-      {"/undo", false, ""},  {"/er Ghbdtn", true, ""},
-      {"^_^", false, "«^»"}, {"как дела?", true, ""},
+      {"привет!", true, ""},
+      {"кот 😀", false, "U+1F600"},
+      {"", false, ""},
+      {"привет!", false, "Cannot read Base/Povtor.Dat: there is no such file."},
+      {"/undo", false, ""},
+      {"/er Ghbdtn", true, ""},
+      {"^_^", false, "«^»"},
+      {"как дела?", true, ""},
   };
   for (const bool json : {false, true}) {
     SCOPED_TRACE(json ? "--json" : "text");
@@ -211,6 +215,8 @@ TEST_F(ProgramTest, MessagesSpeakTheLanguageOfTheLocale) {
   ASSERT_NE(std::setlocale(LC_MESSAGES, "ru_RU.UTF-8"), nullptr)
       << "the locale ru_RU.UTF-8 is missing: ./test.sh generates it";
   std::setlocale(LC_MESSAGES, "C");
+  const std::string empty = folder_.PathOf("empty");  // a Base/ without files
+  fs::create_directories(empty + "/Base");
   const struct {
     std::vector<std::string> args;
     const char* lang;
@@ -220,6 +226,17 @@ TEST_F(ProgramTest, MessagesSpeakTheLanguageOfTheLocale) {
        "ru_RU.UTF-8",
        "Строка не отправлена: символа «😀» (U+1F600) нет в кодировке Windows-1251.\n"},
       {{BESEDKA_CLI}, "C.UTF-8", "Line not sent: Windows-1251 has no character «😀» (U+1F600).\n"},
+      {{BESEDKA_CLI, "--reply", "^_^"},
+       "ru_RU.UTF-8",
+       "Строка не отправлена: «^» не может быть во фразе, потому что в базе знаний он отделяет "
+       "вопрос от ответов.\n"},
+      // A file's failure in a sentence of the language, not the program's own message.
+      {{BESEDKA_CLI, "--dir", empty, "--reply", "привет!"},
+       "ru_RU.UTF-8",
+       "Не удаётся прочитать Base/Words.Dat: такого файла нет.\n"},
+      {{BESEDKA_CLI, "--dir", empty, "--reply", "привет!"},
+       "C.UTF-8",
+       "Cannot read Base/Words.Dat: there is no such file.\n"},
       {{BESEDKA_CLI},
        "de_DE.UTF-8",
        "Line not sent: Windows-1251 has no character «😀» (U+1F600).\n"},
