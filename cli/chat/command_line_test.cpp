@@ -2,6 +2,7 @@
 // besedka-cli spoken through a coprocess, and messages in both languages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -88,6 +89,50 @@ TEST_F(ProgramTest, OptionsFollowTheConventions) {
   }
   // No run above had a conversation.
   EXPECT_EQ(ReadBytes(folder_.PathOf("Base/Log.Tavrin")), log_before);
+}
+
+// Every program's help fits a terminal of 80 columns in every language, and
+// states the one folder rule in the same words.
+TEST_F(ProgramTest, HelpFitsEightyColumnsAndStatesTheFolderRule) {
+  ASSERT_NE(std::setlocale(LC_MESSAGES, "ru_RU.UTF-8"), nullptr)
+      << "the locale ru_RU.UTF-8 is missing: ./test.sh generates it";
+  std::setlocale(LC_MESSAGES, "C");
+  const std::vector<std::string> programs = {
+      BESEDKA_CLI,
+      BESEDKA_DATA,
+#ifdef BESEDKA_WINDOW
+      BESEDKA_WINDOW,
+#endif
+  };
+  const struct {
+    const char* lang;
+    const char* rule;
+  } languages[] = {
+      {"C.UTF-8",
+       "The data folder, which holds Base/: --dir DIR, else $BESEDKA_DIR, else ./Base\n"
+       "if the current folder holds one (the data folder is then .), else the user's\n"
+       "data folder, ${XDG_DATA_HOME:-~/.local/share}/besedka.\n"},
+      {"ru_RU.UTF-8",
+       "Папка данных, в которой лежит Base/: --dir ПАПКА, иначе $BESEDKA_DIR, иначе\n"
+       "./Base, если она есть в текущей папке (папка данных тогда .), иначе папка\n"
+       "данных пользователя, ${XDG_DATA_HOME:-~/.local/share}/besedka.\n"},
+  };
+  for (const std::string& program : programs) {
+    for (const auto& language : languages) {
+      SCOPED_TRACE(program + " " + language.lang);
+      const ProgramRun run = RunProgram(folder_.path(), {program, "--help"}, "",
+                                        {.environment = Language(language.lang)});
+      EXPECT_EQ(run.status, 0);
+      EXPECT_NE(run.out.find(language.rule), std::string::npos) << run.out;
+      for (const std::string& line : LinesOf(run.out)) {
+        // Characters, not bytes: every byte but a UTF-8 continuation byte.
+        const auto width = std::count_if(line.begin(), line.end(), [](char c) {
+          return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        });
+        EXPECT_LE(width, 80) << line;
+      }
+    }
+  }
 }
 
 #ifdef BESEDKA_WINDOW
