@@ -56,6 +56,13 @@ if $gui; then
   grep -qx 'window=no' "$prefix/bin/besedka-cli" || fail "bin/besedka-cli sees to a display"
 fi
 
+# Shell completion for each program, where bash-completion and zsh look.
+for program in besedka-cli besedka-data; do
+  expect_file "$prefix/share/bash-completion/completions/$program"
+done
+$gui && expect_file "$prefix/share/bash-completion/completions/besedka"
+expect_file "$prefix/share/zsh/vendor-completions/_besedka"
+
 # Nothing installed names the prefix: the tree works wherever it is moved.
 named=$(grep -rlF "$prefix" "$prefix" || true)
 [ -z "$named" ] || fail "these installed files name the prefix: $named"
