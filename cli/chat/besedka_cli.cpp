@@ -193,7 +193,7 @@ int Run(const Options& options) {
 
   const bool interactive = isatty(STDIN_FILENO) != 0;
   std::unique_ptr<LineReader> reader =
-      interactive ? NewTerminalReader("USER: ") : NewPipeReader(STDIN_FILENO);
+      interactive ? NewTerminalReader("USER: ", !options.no_learn) : NewPipeReader(STDIN_FILENO);
   ReaderOutput output(reader.get());
 
   SystemClock clock;
