@@ -138,7 +138,8 @@ std::string CliSession::Refusal(std::string_view utf8_line, std::string* cp1251)
     case Verdict::kTooLong:
       break;
   }
-  return Fill(Tr("Line not sent: the input field holds at most %1 characters."),
+  return Fill(TrN("Line not sent: the input field holds at most %1 character.",
+                  "Line not sent: the input field holds at most %1 characters.", kMaxPhraseLength),
               {std::to_string(kMaxPhraseLength)});
 }
 
