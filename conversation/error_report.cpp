@@ -11,7 +11,7 @@ bool RunCommand(ErrorSink* sink, const std::function<void()>& handler) {
     handler();
     return true;
   } catch (const FileError& error) {
-    sink->Report(error.what());
+    sink->ReportFileError(error);
     return false;
   }
 }
@@ -26,7 +26,7 @@ bool FailureLatch::Run(ErrorSink* sink, const std::function<void()>& handler) {
     // that comes while it is open must find the run already reported.
     const bool first = !failing_;
     failing_ = true;
-    if (first) sink->Report(error.what());
+    if (first) sink->ReportFileError(error);
     return false;
   }
 }

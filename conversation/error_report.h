@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_error.h"
+
 namespace besedka {
 
 class ErrorSink {
@@ -16,6 +18,9 @@ class ErrorSink {
   // `message_cp1251` is the FileError's message exactly, without a full stop:
   // "Cannot open file Base\Words.Dat". Front-ends show WithFullStop(message).
   virtual void Report(const std::string& message_cp1251) = 0;
+  // A failed file step, for a sink that says what failed in its own words;
+  // this default reports its message.
+  virtual void ReportFileError(const FileError& error) { Report(error.what()); }
 };
 
 // The message as the program shows it: with a full stop added at its end.

@@ -11,6 +11,7 @@ InputCharacter ClassifyInputCharacter(char32_t c) {
   // U+0098 fits the code page (as its unassigned byte) but is a control all
   // the same.
   if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return InputCharacter::kControl;
+  if (c == U'^') return InputCharacter::kRowMark;
   return UnicodeToCp1251(c) ? InputCharacter::kKept : InputCharacter::kForeign;
 }
 
@@ -46,6 +47,10 @@ PhraseCheck CheckCp1251Phrase(std::string_view cp1251_line) {
         break;
       case InputCharacter::kControl:
         check.verdict = Verdict::kControl;
+        check.characters = {c};
+        return check;
+      case InputCharacter::kRowMark:
+        check.verdict = Verdict::kRowMark;
         check.characters = {c};
         return check;
       case InputCharacter::kKept:

@@ -21,17 +21,22 @@ enum class InputCharacter {
   kBlank,    // a tab or line break (pasted text) becomes a space
   kControl,  // any other control character, C0 or C1, and DEL: not let in
   kForeign,  // not in Windows-1251: not let in
+  // "^", which ends the question of a knowledge-base row: a phrase holding
+  // it would be learned as a broken row, so it is not let in either.
+  kRowMark,
 };
 InputCharacter ClassifyInputCharacter(char32_t c);
 
 // Whether a line may be sent as a phrase, and why not.
 struct PhraseCheck {
-  enum class Verdict { kSent, kNotUtf8, kForeign, kControl, kTooLong };
+  // Every way a line can be refused has its own verdict here, so that each
+  // front-end can say why in its own words.
+  enum class Verdict { kSent, kNotUtf8, kForeign, kControl, kRowMark, kTooLong };
   Verdict verdict = Verdict::kSent;
   // kSent: the phrase, Windows-1251, blanks in place of tabs and breaks.
   std::string phrase;
   // kForeign: each character the code page lacks, once, in order of first
-  // appearance; kControl: the first control character.
+  // appearance; kControl, kRowMark: the first character refused.
   std::vector<char32_t> characters;
 };
 
@@ -40,7 +45,7 @@ struct PhraseCheck {
 PhraseCheck CheckPhrase(std::string_view utf8_line);
 
 // The same rule for a line already in Windows-1251 (a line of a file):
-// verdict kSent, kControl or kTooLong.
+// verdict kSent, kControl, kRowMark or kTooLong.
 PhraseCheck CheckCp1251Phrase(std::string_view cp1251_line);
 
 // The first character of Windows-1251 text that the field keeps out as a

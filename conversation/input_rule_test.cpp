@@ -25,6 +25,14 @@ TEST(InputRuleTest, OneRuleForEveryCharacterAndTheLength) {
       {"€ и №", Verdict::kSent, "€ и №", 0},
       {"привет 😀", Verdict::kForeign, nullptr, 0x1F600},
       {"\xFF", Verdict::kNotUtf8, nullptr, 0},
+      // "^" would end the question of the row the phrase is learned into.
+      {"^_^", Verdict::kRowMark, nullptr, U'^'},
+      {"ответ^вопрос", Verdict::kRowMark, nullptr, U'^'},
+      {"ой^\x01", Verdict::kRowMark, nullptr, U'^'},  // the first refused is named
+      {"\x01^", Verdict::kControl, nullptr, 0x01},
+      {"^ 😀", Verdict::kForeign, nullptr, 0x1F600},  // the code page first
+      {longest + "^^", Verdict::kRowMark, nullptr, U'^'},
+      {"; и : остаются", Verdict::kSent, "; и : остаются", 0},
       {longest + "ж", Verdict::kSent, nullptr, 0},
       {longest + "жж", Verdict::kTooLong, nullptr, 0},
   };
@@ -48,6 +56,9 @@ TEST(InputRuleTest, OneRuleForEveryCharacterAndTheLength) {
     if (test.verdict == Verdict::kForeign) {
       EXPECT_EQ(ClassifyInputCharacter(test.character), InputCharacter::kForeign);
     }
+    if (test.verdict == Verdict::kRowMark) {
+      EXPECT_EQ(ClassifyInputCharacter(test.character), InputCharacter::kRowMark);
+    }
   }
 }
 
@@ -70,6 +81,9 @@ TEST(InputRuleTest, ControlCharactersShowVisibly) {
   EXPECT_EQ(escape.verdict, Verdict::kControl);
   EXPECT_EQ(escape.characters, std::vector<char32_t>{0x1B});
   EXPECT_EQ(CheckCp1251Phrase("\x98").verdict, Verdict::kControl);
+  const PhraseCheck mark = CheckCp1251Phrase(W("ПРИВЕТ.^Здравствуйте!;"));
+  EXPECT_EQ(mark.verdict, Verdict::kRowMark);
+  EXPECT_EQ(mark.characters, std::vector<char32_t>{U'^'});
 }
 
 }  // namespace

@@ -56,6 +56,13 @@ if $gui; then
   grep -qx 'window=no' "$prefix/bin/besedka-cli" || fail "bin/besedka-cli sees to a display"
 fi
 
+# Shell completion for each program, where bash-completion and zsh look.
+for program in besedka-cli besedka-data; do
+  expect_file "$prefix/share/bash-completion/completions/$program"
+done
+$gui && expect_file "$prefix/share/bash-completion/completions/besedka"
+expect_file "$prefix/share/zsh/vendor-completions/_besedka"
+
 # Nothing installed names the prefix: the tree works wherever it is moved.
 named=$(grep -rlF "$prefix" "$prefix" || true)
 [ -z "$named" ] || fail "these installed files name the prefix: $named"
@@ -212,6 +219,45 @@ fi
 (cd / && "$moved/bin/besedka-data" stats) >"$tmp/stats.txt" 2>&1
 grep -qx "Folder $data" "$tmp/stats.txt" ||
   fail "besedka-data stats does not use $data: $(cat "$tmp/stats.txt")"
+
+# The launcher and the programs choose the same folder: --dir DIR, else
+# $BESEDKA_DIR (also relative to where they start), else ./Base when the
+# current folder holds one (in any letter case, or as a link), else the
+# user's. A phrase through the launcher lands in that folder's log, and
+# besedka-data, started from the same place, names the same folder.
+places=$tmp/places
+mkdir -p "$places/plain" "$places/lower" "$places/linked" "$places/elsewhere" "$places/named"
+for place in plain elsewhere named; do cp -r "$source/data/Base" "$places/$place/Base"; done
+cp -r "$source/data/Base" "$places/lower/base"
+cp -r "$source/data/Base" "$places/linked/RealBase"
+ln -s RealBase "$places/linked/Base"
+mkdir -p "$places/empty"
+number=0
+while IFS='|' read -r start settings arguments expected; do
+  number=$((number + 1))
+  read -ra variables <<<"$settings"
+  read -ra words <<<"$arguments"
+  (cd "$places/$start" && printf 'проверка папки %s\n' "$number" |
+    env -u BESEDKA_DIR "${variables[@]}" "$moved/bin/besedka-cli" "${words[@]}" >/dev/null 2>&1) ||
+    fail "besedka-cli in $start with '$settings $arguments' failed"
+  log=$(find -L "$expected" -maxdepth 2 -ipath '*/base/log.tavrin' -print -quit 2>/dev/null)
+  "$moved/bin/besedka-data" show "${log:-$expected/Base/Log.Tavrin}" 2>/dev/null |
+    grep -qx "USER:     Проверка папки $number." ||
+    fail "besedka-cli in $start with '$settings $arguments' did not talk in $expected"
+  folder=$(cd "$places/$start" && env -u BESEDKA_DIR "${variables[@]}" \
+    "$moved/bin/besedka-data" "${words[@]}" stats 2>&1 | sed -n 's/^Folder //p')
+  [ "$(readlink -f -- "$folder")" = "$(readlink -f -- "$expected")" ] ||
+    fail "besedka-data in $start with '$settings $arguments' chose '$folder', not $expected"
+done <<EOF
+plain|||$places/plain
+lower|||$places/lower
+linked|||$places/linked
+plain|BESEDKA_DIR=$places/elsewhere||$places/elsewhere
+empty|BESEDKA_DIR=relative||$places/empty/relative
+plain||--dir $places/named|$places/named
+plain|BESEDKA_DIR=$places/elsewhere|--dir $places/named|$places/named
+empty|||$data
+EOF
 
 # The window's launcher and the display, with a stand-in for the window that
 # tells what it was given: on Wayland it goes through XWayland unless the

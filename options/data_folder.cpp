@@ -36,8 +36,8 @@ DataFolderChoice ChooseDataFolder(const std::optional<std::string>& dir) {
 const char* DataFolderRuleHelp() {
   return Tr(
       "The data folder, which holds Base/: --dir DIR, else $BESEDKA_DIR, else ./Base\n"
-      "when the current folder holds a Base/ folder (the data folder is then .),\n"
-      "else ${XDG_DATA_HOME:-~/.local/share}/besedka.\n");
+      "if the current folder holds one (the data folder is then .), else the user's\n"
+      "data folder, ${XDG_DATA_HOME:-~/.local/share}/besedka.\n");
 }
 
 }  // namespace besedka

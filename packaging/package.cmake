@@ -4,15 +4,21 @@
 # make one Debian package of everything installed:
 #   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 #   cmake --build build && (cd build && cpack -G DEB)
-set(BESEDKA_MAINTAINER "The Besedka authors <besedka@example.org>" CACHE STRING
-    "The Debian package's maintainer, as Name <address>")
-set(BESEDKA_HOMEPAGE "" CACHE STRING "The project's home page, if it has one")
+# The maintainer (BESEDKA_MAINTAINER) and the home page (the project's
+# HOMEPAGE_URL) come from the top CMakeLists.txt.
+set(BESEDKA_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
+# The metadata names the same home page, and its screenshot lies there.
+file(READ ${PROJECT_SOURCE_DIR}/desktop/io.github.besedka.Besedka.metainfo.xml metainfo)
+if(NOT metainfo MATCHES "<url type=\"homepage\">${BESEDKA_HOMEPAGE}</url>")
+  message(FATAL_ERROR "the metainfo's homepage is not the project's ${BESEDKA_HOMEPAGE}")
+endif()
 
 # The copyright file: its licence text is LICENSE's, below the copyright line.
 set(license_file ${PROJECT_SOURCE_DIR}/LICENSE)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${license_file} ${CMAKE_CURRENT_LIST_DIR}/changelog
-             ${CMAKE_CURRENT_LIST_DIR}/description.txt)
+             ${CMAKE_CURRENT_LIST_DIR}/description.txt
+             ${PROJECT_SOURCE_DIR}/desktop/io.github.besedka.Besedka.metainfo.xml)
 file(READ ${license_file} license)
 if(NOT license MATCHES "\nCopyright \\(c\\) ([^\n]+)\n\n(.+)$")
   message(FATAL_ERROR "LICENSE: no \"Copyright (c)\" line followed by the licence text")
@@ -48,8 +54,7 @@ set(CPACK_PACKAGE_NAME besedka)
 set(CPACK_PACKAGE_VERSION ${CMAKE_PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Besedka authors")
 set(CPACK_PACKAGE_CONTACT "${BESEDKA_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "Russian-language conversation program that learns from its user")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION_FILE ${CMAKE_CURRENT_LIST_DIR}/description.txt)
 set(CPACK_RESOURCE_FILE_LICENSE ${license_file})
 if(BESEDKA_HOMEPAGE)

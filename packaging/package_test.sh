@@ -43,6 +43,25 @@ field() {
 for name in Maintainer Section Priority; do
   [ -n "$(field "$name")" ] || fail "no $name field"
 done
+# A real address and the project's home page, the one the metadata names.
+homepage=$(sed -n 's/^ *HOMEPAGE_URL "\([^"]*\)".*/\1/p' "$source/CMakeLists.txt")
+[ -n "$homepage" ] || fail "CMakeLists.txt gives the project no HOMEPAGE_URL"
+[ "$(field Homepage)" = "$homepage" ] || fail "Homepage: '$(field Homepage)', not $homepage"
+field Maintainer | grep -Eq '^[^<>]+ <[^@<> ]+@[^@<> ]+\.[a-z]+>$' ||
+  fail "Maintainer is no name and address: $(field Maintainer)"
+field Maintainer | grep -Eqv '@(example\.(org|com|net)|localhost)>' ||
+  fail "Maintainer is a placeholder: $(field Maintainer)"
+grep -q "<url type=\"homepage\">$homepage</url>" "$source/desktop/$app_id.metainfo.xml" ||
+  fail "the AppStream metadata's homepage is not $homepage"
+# Its screenshot is the picture in docs/, as the home page serves it.
+screenshot=$(sed -n 's:.*<image>\(.*\)</image>.*:\1:p' "$source/desktop/$app_id.metainfo.xml")
+case $screenshot in
+https://raw.githubusercontent.com/*/main/docs/*.png)
+  file -b "$source/docs/${screenshot##*/docs/}" | grep -q '^PNG image data' ||
+    fail "the screenshot $screenshot is not a PNG in docs/"
+  ;;
+*) fail "the screenshot is not a picture of docs/ on the home page: $screenshot" ;;
+esac
 # The dependencies come from the libraries the programs link.
 for library in libc6 libstdc++6 libedit2 libqt6core6 libqt6gui6 libqt6widgets6; do
   field Depends | grep -q "\b$library (>= " || fail "Depends lacks $library: $(field Depends)"
@@ -64,6 +83,10 @@ expected=(
   ./usr/share/man/ru/man1/besedka.1.gz ./usr/share/man/ru/man1/besedka-cli.1.gz
   ./usr/share/man/ru/man1/besedka-data.1.gz
   ./usr/share/locale/ru/LC_MESSAGES/besedka.mo
+  ./usr/share/bash-completion/completions/besedka
+  ./usr/share/bash-completion/completions/besedka-cli
+  ./usr/share/bash-completion/completions/besedka-data
+  ./usr/share/zsh/vendor-completions/_besedka
   ./usr/share/doc/besedka/copyright ./usr/share/doc/besedka/changelog.gz
 )
 for file in "$source"/data/Base/*; do

@@ -31,16 +31,26 @@ using Files = std::map<std::string, std::string>;
 // end of input, which writes the log.
 constexpr char kTwoTurns[] = "привет мир\nнечто новое\n";
 
-const std::string kCannotOpenWords = "Cannot open file Base/Words.Dat.";
-const std::string kCannotOpenWordsAtExit = "Cannot open file Base/Words.dat.";
-const std::string kCannotOpenStatements = "Cannot open file Base/W2.Dat.";
-const std::string kCannotOpenLog = "Cannot open file Base/Log.Tavrin.";
-const std::string kFailedToLoad = "Failed to Load Stream.";
-// The knowledge base fails at start-up, in both turns and at the exit.
-std::vector<std::string> EveryWordsLoadFails(const std::string& message,
-                                             const std::string& at_exit) {
-  return {message, message, message, at_exit};
+// besedka-cli names the file as it is typed, and why it failed.
+std::string CannotRead(const std::string& name, const std::string& reason) {
+  return "Cannot read Base/" + name + ": " + reason + ".";
 }
+std::string CannotSave(const std::string& name, const std::string& reason = "") {
+  return "Cannot save Base/" + name + (reason.empty() ? "" : ": " + reason) + ".";
+}
+// The knowledge base fails at start-up, in both turns and at the exit
+// (which spells it Words.dat).
+std::vector<std::string> EveryWordsLoadFails(const std::string& reason) {
+  const std::string message = CannotRead("Words.Dat", reason);
+  return {message, message, message, CannotRead("Words.dat", reason)};
+}
+std::vector<std::string> BothStatementLoadsFail(const std::string& reason) {
+  return {CannotRead("W2.Dat", reason), CannotRead("W2.Dat", reason)};
+}
+const std::string kMissing = "there is no such file";
+const std::string kFolder = "it is a folder";
+const std::string kDenied = "permission denied";
+const std::string kNotText = "it is neither RTF nor text";
 
 struct Case {
   const char* name;
@@ -137,36 +147,26 @@ TEST(BadFilesTest, HealthyFolderLearnsWithoutComplaint) {
 
 TEST(BadFilesTest, MissingFilesAndThingsInTheirPlace) {
   const Case cases[] = {
-      {"no Words.Dat",
-       Remove("Words.Dat"),
-       EveryWordsLoadFails(kCannotOpenWords, kCannotOpenWordsAtExit),
-       0,
-       1,
-       {}},
-      {"Words.Dat a folder",
-       MakeFolder("Words.Dat"),
-       EveryWordsLoadFails(kCannotOpenWords, kCannotOpenWordsAtExit),
-       0,
-       1,
-       {}},
+      {"no Words.Dat", Remove("Words.Dat"), EveryWordsLoadFails(kMissing), 0, 1, {}},
+      {"Words.Dat a folder", MakeFolder("Words.Dat"), EveryWordsLoadFails(kFolder), 0, 1, {}},
       // Neither turn gets past its pool draw; the exit still logs.
-      {"no W2.Dat",
-       Remove("W2.Dat"),
-       {kCannotOpenStatements, kCannotOpenStatements},
-       0,
-       0,
-       {"Log.Tavrin"}},
+      {"no W2.Dat", Remove("W2.Dat"), BothStatementLoadsFail(kMissing), 0, 0, {"Log.Tavrin"}},
       {"W2.Dat a folder",
        MakeFolder("W2.Dat"),
-       {kCannotOpenStatements, kCannotOpenStatements},
+       BothStatementLoadsFail(kFolder),
        0,
        0,
        {"Log.Tavrin"}},
       // The log must exist before the first exit; the learning stays.
-      {"no Log.Tavrin", Remove("Log.Tavrin"), {kCannotOpenLog}, 2, 1, {"Words.Dat", "W2.Dat"}},
+      {"no Log.Tavrin",
+       Remove("Log.Tavrin"),
+       {CannotRead("Log.Tavrin", kMissing)},
+       2,
+       1,
+       {"Words.Dat", "W2.Dat"}},
       {"Log.Tavrin a folder",
        MakeFolder("Log.Tavrin"),
-       {kCannotOpenLog},
+       {CannotRead("Log.Tavrin", kFolder)},
        2,
        1,
        {"Words.Dat", "W2.Dat"}},
@@ -186,7 +186,7 @@ TEST(BadFilesTest, NamedPipeInPlaceOfAFile) {
            fs::remove(folder.PathOf("Base/Words.Dat"));
            ASSERT_EQ(mkfifo(folder.PathOf("Base/Words.Dat").c_str(), 0644), 0);
          },
-         EveryWordsLoadFails(kCannotOpenWords, kCannotOpenWordsAtExit),
+         EveryWordsLoadFails("it is not an ordinary file"),
          0,
          1,
          {}});
@@ -196,14 +196,14 @@ TEST(BadFilesTest, FilesAndFoldersThatCannotBeReadOrWritten) {
   const Case cases[] = {
       {"Words.Dat unreadable",
        Restrict("Words.Dat", 0200),
-       EveryWordsLoadFails(kCannotOpenWords, kCannotOpenWordsAtExit),
+       EveryWordsLoadFails(kDenied),
        0,
        1,
        {},
        true},
       {"W2.Dat unreadable",
        Restrict("W2.Dat", 0200),
-       {kCannotOpenStatements, kCannotOpenStatements},
+       BothStatementLoadsFail(kDenied),
        0,
        0,
        {"Log.Tavrin"},
@@ -211,13 +211,13 @@ TEST(BadFilesTest, FilesAndFoldersThatCannotBeReadOrWritten) {
       // The pool learning was saved before the knowledge base failed; it stays.
       {"Words.Dat read-only",
        Restrict("Words.Dat", 0444),
-       {"Cannot create file Base/Words.Dat."},
+       {CannotSave("Words.Dat", "the file is read-only")},
        1,
        0,
        {"W2.Dat", "Log.Tavrin"}},
       {"Log.Tavrin read-only",
        Restrict("Log.Tavrin", 0444),
-       {"Cannot create file Base/Log.Tavrin."},
+       {CannotSave("Log.Tavrin", "the file is read-only")},
        2,
        1,
        {"Words.Dat", "W2.Dat"}},
@@ -225,7 +225,7 @@ TEST(BadFilesTest, FilesAndFoldersThatCannotBeReadOrWritten) {
       // file is left behind in it.
       {"Base read-only",
        Restrict("", 0555),
-       {"Cannot create file Base/W2.Dat.", "Cannot create file Base/Log.Tavrin."},
+       {CannotSave("W2.Dat", kDenied), CannotSave("Log.Tavrin", kDenied)},
        1,
        1,
        {},
@@ -233,7 +233,7 @@ TEST(BadFilesTest, FilesAndFoldersThatCannotBeReadOrWritten) {
       // A full disk: no save gets through, and no half-written file stays.
       {"disk full",
        [](TempDataFolder&) {},
-       {"Cannot create file Base/W2.Dat.", "Cannot create file Base/Log.Tavrin."},
+       {CannotSave("W2.Dat"), CannotSave("Log.Tavrin")},
        1,
        1,
        {},
@@ -265,13 +265,13 @@ TEST(BadFilesTest, DamagedContents) {
   const Case cases[] = {
       {"NUL bytes in Words.Dat",
        Put("Words.Dat", W("Заголовок\r\nПРИВЕТ.^") + '\0' + W("Привет!;\r\n")),
-       EveryWordsLoadFails(kFailedToLoad, kFailedToLoad),
+       EveryWordsLoadFails(kNotText),
        0,
        1,
        {}},
       {"NUL bytes in W2.Dat",
        Put("W2.Dat", std::string("\0\0\0\0", 4)),
-       {kFailedToLoad, kFailedToLoad},
+       BothStatementLoadsFail(kNotText),
        0,
        0,
        {"Log.Tavrin"}},
@@ -365,7 +365,7 @@ TEST(BadFilesTest, GigabyteFile) {
            folder.Write("Base/Words.Dat", W("Заголовок\r\nПРИВЕТ.^Привет!;\r\n"));
            fs::resize_file(folder.PathOf("Base/Words.Dat"), 1ull << 30);
          },
-         EveryWordsLoadFails(kFailedToLoad, kFailedToLoad),
+         EveryWordsLoadFails(kNotText),
          0,
          1,
          {}});

@@ -302,7 +302,9 @@ TEST(MalformedRowsTest, LookupAnswersWhatTheRowsHoldAndLosesNothing) {
       {"третий вопрос.", {";Б.", "Б."}},
       {"четв;ёртый.", {"Ответ4.", "ЁРТЫЙ.^Ответ4."}},
       {"пятый", {"ВОПРОС.^Ответ5."}},
-      {"^шестой.", {"Ответ6."}},
+      // A phrase can no longer hold "^", so nothing typed reaches the sixth
+      // row; the line is refused, and the row stays.
+      {"^шестой.", {""}},
       {"седьмой.", {";"}},
   };
   std::string input;
@@ -310,7 +312,9 @@ TEST(MalformedRowsTest, LookupAnswersWhatTheRowsHoldAndLosesNothing) {
   const CliRun run = RunCli(folder.path(), input);
   ASSERT_FALSE(run.hung);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err,
+            "Line not sent: «^» cannot go into a phrase, as it separates a question from its "
+            "answers in the knowledge base.\n");
   ASSERT_EQ(run.out.size(), std::size(turns));
   for (size_t i = 0; i < std::size(turns); ++i) {
     EXPECT_TRUE(turns[i].replies.count(run.out[i])) << turns[i].typed << " -> " << run.out[i];

@@ -167,6 +167,7 @@ void MakeFixture(Fixture* f) {
   fs::create_directories(f->folder.PathOf("D"));
   f->folder.Write("D/Txt.Dat", W("Привет.") + "\r\n");
   // A copy an earlier command kept, for undo to put back.
+  fs::create_directories(f->folder.PathOf("Base.bak-20261201-120000"));
   f->folder.Write("Base.bak-20261201-120000/Words.Dat",
                   W("Заголовок") + "\r\n" + W("СТАРОЕ.^Ответ.;") + "\r\n");
   f->start = SnapshotOf(f->folder.path());

@@ -53,7 +53,7 @@ void RealDisk::Load(const std::string& path, LineList* lines) {
   }
   if (read == RtfFileRead::kNotRtf && !DecodeLineList(buffer_, &rows)) {
     cache_.Forget(file);
-    throw FileError::FailedToLoadStream();
+    throw FileError::FailedToLoadStream(path);
   }
   cache_.Release(lines);
   *lines = std::move(rows);
@@ -77,7 +77,7 @@ void RealDisk::LoadText(const std::string& path, size_t max_bytes, std::string* 
   if (!ReadWholeFile(file, &bytes)) throw FileError::CannotOpen(path);
   if (bytes.size() > max_bytes) throw FileError::TooLarge(path);  // it grew meanwhile
   LineList rows;
-  if (!DecodeLineList(bytes, &rows)) throw FileError::FailedToLoadStream();
+  if (!DecodeLineList(bytes, &rows)) throw FileError::FailedToLoadStream(path);
   const bool final_break = IsRtf(bytes)
                                ? !rows.Empty()
                                : !bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r');

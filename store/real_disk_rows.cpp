@@ -221,7 +221,7 @@ void RealDisk::ReadRows(const std::string& path, const std::string& file,
   std::string bytes;
   LineList rows;
   if (!ReadWholeFile(file, &bytes, st)) throw FileError::CannotOpen(path);
-  if (!DecodeLineList(bytes, &rows)) throw FileError::FailedToLoadStream();
+  if (!DecodeLineList(bytes, &rows)) throw FileError::FailedToLoadStream(path);
   for (size_t i = 0; i < rows.Count(); ++i) {
     if (!each(rows[i])) return;
   }

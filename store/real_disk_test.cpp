@@ -73,6 +73,33 @@ TEST_F(RealDiskTest, ErrorsCarryThePathAsGiven) {
   EXPECT_EQ(rows, LineList{"kept"});
   EXPECT_EQ(ErrorOf([&] { disk.SaveRtf("Nowhere\\X.Dat", rows); }),
             "Cannot create file Nowhere\\X.Dat");
+
+  // What failed and on which file, for a front-end that says it in its own
+  // words; also where the message names no file.
+  using Kind = FileError::Kind;
+  std::string text;
+  const struct {
+    std::function<void()> step;
+    Kind kind;
+    const char* path;
+  } failures[] = {
+      {[&] { disk.Load("Base\\Povtor.Dat", &rows); }, Kind::kCannotOpen, "Base\\Povtor.Dat"},
+      {[&] { disk.Load("Base\\Nul.Dat", &rows); }, Kind::kNotReadable, "Base\\Nul.Dat"},
+      {[&] { disk.LoadText("Base\\Nul.Dat", 100, &text); }, Kind::kNotReadable, "Base\\Nul.Dat"},
+      {[&] { disk.LoadRowFile("Base\\Nul.Dat")->Count(); }, Kind::kNotReadable, "Base\\Nul.Dat"},
+      {[&] { disk.LoadText("Base\\Nul.Dat", 1, &text); }, Kind::kTooLarge, "Base\\Nul.Dat"},
+      {[&] { disk.SaveText("Nowhere\\X.Dat", rows); }, Kind::kCannotCreate, "Nowhere\\X.Dat"},
+  };
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.path);
+    try {
+      failure.step();
+      ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+      EXPECT_EQ(e.kind(), failure.kind);
+      EXPECT_EQ(e.path(), failure.path);
+    }
+  }
 }
 
 TEST_F(RealDiskTest, RtfAfterAByteOrderMarkAndBlankLinesLoadsAsRtf) {

@@ -20,7 +20,7 @@ void MemoryDisk::Load(const std::string& path, LineList* lines) {
   log_.push_back("load " + path);
   auto it = files_.find(Key(path));
   if (it == files_.end()) throw FileError::CannotOpen(path);
-  if (it->second.unreadable) throw FileError::FailedToLoadStream();
+  if (it->second.unreadable) throw FileError::FailedToLoadStream(path);
   *lines = it->second.lines;
 }
 

@@ -150,14 +150,15 @@ class AidsWindowTest : public QObject {
  private slots:
   void convertButtonConvertsTheFieldInPlace() {
     auto form = Started();
-    form->Edit1->setText(QStringLiteral("Ghbdtn? rfr ltkf& Уже @$^|"));
+    // (No "^" for ":": the field never holds it, as it would break a learned row.)
+    form->Edit1->setText(QStringLiteral("Ghbdtn? rfr ltkf& Уже @$#|"));
     form->Edit1->setCursorPosition(3);
     form->Timer1Timer();
     QVERIFY(form->SpeedButton3->isEnabled());
     QSignalSpy changes(form->Edit1, &QLineEdit::textChanged);
 
     QTest::mouseClick(form->SpeedButton3, Qt::LeftButton);
-    QCOMPARE(form->Edit1->text(), QStringLiteral("Привет? как дела? Уже \";:/"));
+    QCOMPARE(form->Edit1->text(), QStringLiteral("Привет? как дела? Уже \";№/"));
     QCOMPARE(changes.count(), 1);
     QCOMPARE(form->Edit1->cursorPosition(), 3);
     // Nothing is sent.
@@ -165,7 +166,7 @@ class AidsWindowTest : public QObject {
 
     // A second click takes what the first made as typed text.
     QTest::mouseClick(form->SpeedButton3, Qt::LeftButton);
-    QCOMPARE(form->Edit1->text(), QStringLiteral("Привет? как дела? Уже эжЖ."));
+    QCOMPARE(form->Edit1->text(), QStringLiteral("Привет? как дела? Уже эж№."));
   }
 
   void colourCommandsRecolourTheirTarget_data() {

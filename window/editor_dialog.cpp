@@ -53,7 +53,7 @@ TForm2::TForm2(Clock* clock, QWidget* parent)
   Edit1->setMaxLength(std::numeric_limits<int>::max());
   // A path is written in Windows-1251: a character it cannot hold would
   // name another file than the one shown.
-  Edit1->setValidator(new Cp1251Validator(Edit1));
+  Edit1->setValidator(new Cp1251Validator(Edit1, Cp1251Validator::Holds::kOtherText));
   HighlightedTextBackground(Edit1);
 
   GroupBox2 = new QGroupBox(QStringLiteral("Интервал (сек.):"), this);

@@ -105,6 +105,11 @@ class TForm2Test : public QObject {
     const QString long_path = QStringLiteral("D:\\") + QString(40000, QLatin1Char('a'));
     form.Edit1->setText(long_path);
     QCOMPARE(form.Edit1->text(), long_path);
+
+    // A path is no phrase: "^" is an ordinary character of a file name.
+    form.Edit1->clear();
+    form.Edit1->insert(QStringLiteral("D:\\^_^.Dat"));
+    QCOMPARE(form.Edit1->text(), QStringLiteral("D:\\^_^.Dat"));
   }
 
   void enterAndEscapePressNeitherButton() {

@@ -50,6 +50,12 @@ QValidator::State Cp1251Validator::validate(QString& input, int& pos) const {
       case InputCharacter::kBlank:
         piece = QStringLiteral(" ");
         break;
+      case InputCharacter::kRowMark:
+        if (!phrase_) {
+          piece = QChar(static_cast<char16_t>(c));
+          break;
+        }
+        [[fallthrough]];
       case InputCharacter::kControl:
       case InputCharacter::kForeign:
         left_out += input.mid(start, i - start);

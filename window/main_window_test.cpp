@@ -358,6 +358,11 @@ class TForm1Test : public QObject {
     form->Edit1->clear();
     form->Edit1->insert(QString(300, QChar(u'ж')));
     QCOMPARE(form->Edit1->text(), QString(255, QChar(u'ж')));
+    // "^" would end the question of the row the phrase is learned into:
+    // typed or pasted, it stays out.
+    form->Edit1->clear();
+    QTest::keyClicks(form->Edit1, QStringLiteral("ok^_^"));
+    QCOMPARE(form->Edit1->text(), QStringLiteral("ok_"));
   }
 
   // What the field leaves out is named, once, without a box; what is sent
@@ -374,6 +379,11 @@ class TForm1Test : public QObject {
     QTest::newRow("a control and a foreign one")
         << QStringLiteral("а\u0007б世") << QStringLiteral("аб")
         << QStringLiteral("Символы U+0007, «世» не поддерживаются");
+    QTest::newRow("the row mark") << QStringLiteral("^_^") << QStringLiteral("_")
+                                  << QStringLiteral("Символ «^» не поддерживается");
+    QTest::newRow("the row mark and a foreign one")
+        << QStringLiteral("вопрос^ответ é") << QStringLiteral("вопросответ ")
+        << QStringLiteral("Символы «^», «é» не поддерживаются");
   }
   void theFieldSaysWhichCharacterItLeftOut() {
     QFETCH(QString, typed);

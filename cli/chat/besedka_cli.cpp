@@ -2,7 +2,8 @@
 // holds Base/, chosen as every program chooses it (options/data_folder.h).
 // Each line of standard input is a phrase (or /undo, /new, /exit, /er TEXT);
 // in a pipe each gets exactly one line of standard output (see
-// CliSession::Protocol).
+// CliSession::Protocol). --reply PHRASE answers one phrase and ends;
+// --no-learn talks on a ReadOnlyDisk, so that no file changes.
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@
 #include "platform/folder_lock.h"
 #include "platform/process_memory.h"
 #include "platform/random.h"
+#include "store/read_only_disk.h"
 #include "store/real_disk.h"
 
 namespace besedka {
@@ -72,17 +74,23 @@ struct Options {
   std::optional<std::string> dir;
   bool json = false;
   bool remarks = false;
+  std::optional<std::string> reply;  // the phrase of --reply
+  bool no_learn = false;
 };
 
 void PrintHelp() {
-  std::fputs(Fill(Tr("Usage: %1 [--dir DIR] [--json] [--remarks]\n"
+  std::fputs(Fill(Tr("Usage: %1 [--dir DIR] [--json] [--remarks] [--no-learn]\n"
+                     "       %1 [--dir DIR] [--json] [--no-learn] --reply PHRASE\n"
                      "Talk with Besedka in a terminal, or from another program through a pipe.\n"
                      "\n"
-                     "  -d, --dir DIR  talk in DIR, the folder that holds Base/\n"
-                     "      --json     in a pipe, answer each line with one JSON object\n"
-                     "      --remarks  in a pipe, print idle remarks too\n"
-                     "  -h, --help     show this help and exit\n"
-                     "  -V, --version  show the version and exit\n"
+                     "  -d, --dir DIR       talk in DIR, the folder that holds Base/\n"
+                     "      --json          in a pipe, answer each line with one JSON object\n"
+                     "      --remarks       in a pipe, print idle remarks too\n"
+                     "      --reply PHRASE  answer PHRASE as the first phrase of a conversation\n"
+                     "                      and exit (1 when it gets no reply); no log is written\n"
+                     "      --no-learn      learn only until the program ends: no file changes\n"
+                     "  -h, --help          show this help and exit\n"
+                     "  -V, --version       show the version and exit\n"
                      "\n"),
                   {kProgram})
                  .c_str(),
@@ -100,7 +108,13 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
   const CommandLineRules rules = {
       .program = kProgram,
       .own = {{"json", 0, [&] { options.json = true; }},
-              {"remarks", 0, [&] { options.remarks = true; }}},
+              {"remarks", 0, [&] { options.remarks = true; }},
+              {"no-learn", 0, [&] { options.no_learn = true; }},
+              {"reply", 0, nullptr,
+               [&](const std::string& phrase) {
+                 options.reply = phrase;
+                 return !phrase.empty();  // no phrase, no turn
+               }}},
       .print_help = PrintHelp,
   };
   if (const std::optional<int> status = ReadCommandLine(rules, argc, argv, &line)) return *status;
@@ -110,6 +124,49 @@ std::variant<Options, int> ParseOptions(int argc, char** argv) {
 
 // The errno of a reply that could not be written, for CloseStandardOutput.
 int output_error = 0;
+
+// The files the conversation reads and saves: the folder itself, or with
+// --no-learn the folder read and never written.
+class SessionFiles {
+ public:
+  SessionFiles(const std::string& folder, bool no_learn)
+      : files_(folder),
+        read_only_(&files_),
+        disk_(no_learn ? static_cast<Disk*>(&read_only_) : &files_) {}
+  Disk* disk() { return disk_; }
+  // Tells of each save the disk did not confirm; true when there was one.
+  bool TellUnconfirmed(CliOutput* output) {
+    bool any = false;
+    for (const std::string& path : files_.TakeUnconfirmedSaves()) {
+      output->Warn(Fill(Tr("%1 is saved, but the disk did not confirm it, so a power cut may "
+                           "still undo it"),
+                        {UnixPaths(Cp1251ToUtf8(path))}));
+      any = true;
+    }
+    return any;
+  }
+
+ private:
+  RealDisk files_;
+  ReadOnlyDisk read_only_;
+  Disk* disk_;
+};
+
+// --reply PHRASE: one turn, its reply on standard output.
+int ReplyOnce(const Options& options, const std::string& folder, SessionFiles* files) {
+  std::unique_ptr<LineReader> reader = NewPipeReader(STDIN_FILENO);  // for printing only
+  ReaderOutput output(reader.get());
+  SystemClock clock;
+  Random random;
+  Conversation conversation(files->disk(), &clock, &random);
+  CliSession session(&conversation, &output,
+                     options.json ? CliSession::Protocol::kJson : CliSession::Protocol::kText,
+                     false, folder);
+  const bool replied = session.ReplyTo(*options.reply);
+  const bool unconfirmed = files->TellUnconfirmed(&output);
+  output_error = output.write_error();
+  return replied && !unconfirmed ? 0 : 1;
+}
 
 int Run(const Options& options) {
   const std::string folder = ChooseDataFolder(options.dir).dir;
@@ -131,21 +188,23 @@ int Run(const Options& options) {
                                       .c_str());
                    },
                .stop = [] { return Interrupted(); }});
+  SessionFiles files(folder, options.no_learn);
+  if (options.reply) return ReplyOnce(options, folder, &files);
+
   const bool interactive = isatty(STDIN_FILENO) != 0;
   std::unique_ptr<LineReader> reader =
-      interactive ? NewTerminalReader("USER: ") : NewPipeReader(STDIN_FILENO);
+      interactive ? NewTerminalReader("USER: ", !options.no_learn) : NewPipeReader(STDIN_FILENO);
   ReaderOutput output(reader.get());
 
-  RealDisk disk(folder);
   SystemClock clock;
   Random random;
-  Conversation conversation(&disk, &clock, &random);
+  Conversation conversation(files.disk(), &clock, &random);
   using Protocol = CliSession::Protocol;
   CliSession session(&conversation, &output,
                      interactive    ? Protocol::kTerminal
                      : options.json ? Protocol::kJson
                                     : Protocol::kText,
-                     options.remarks);
+                     options.remarks, folder);
   Ticker ticker(std::chrono::milliseconds(1000));
 
   // A save whose file is in place but not confirmed by the disk is no
@@ -153,12 +212,7 @@ int Run(const Options& options) {
   // status says it, so that nobody takes the run for a clean one.
   bool unconfirmed = false;
   const auto tell_unconfirmed = [&] {
-    for (const std::string& path : disk.TakeUnconfirmedSaves()) {
-      output.Warn(Fill(Tr("%1 is saved, but the disk did not confirm it, so a power cut may "
-                          "still undo it"),
-                       {UnixPaths(Cp1251ToUtf8(path))}));
-      unconfirmed = true;
-    }
+    unconfirmed = files.TellUnconfirmed(&output) || unconfirmed;
   };
   const auto finish = [&](int status) {
     tell_unconfirmed();
@@ -166,6 +220,9 @@ int Run(const Options& options) {
     return status == 0 && unconfirmed ? 1 : status;
   };
   session.StartUp();
+  if (options.no_learn && interactive) {
+    output.Say(Tr("Nothing is saved: what the program learns now lasts until it ends."));
+  }
   for (;;) {
     if (Interrupted()) return finish(kInterruptedStatus);
     std::optional<std::string> line = reader->ReadLine(&ticker, [&] {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "cli/chat/file_message.h"
 #include "conversation/input_rule.h"
 #include "conversation/layout_converter.h"
 #include "options/messages.h"
@@ -34,19 +35,23 @@ const CliSession::Command CliSession::kCommands[] = {
 };
 
 CliSession::CliSession(Conversation* conversation, CliOutput* output, Protocol protocol,
-                       bool remarks)
+                       bool remarks, std::string data_folder)
     : conversation_(conversation),
       output_(output),
       protocol_(protocol),
-      remarks_(remarks || protocol == Protocol::kTerminal) {}
+      remarks_(remarks || protocol == Protocol::kTerminal),
+      data_folder_(std::move(data_folder)) {}
 
-void CliSession::StartUp() {
+bool CliSession::StartUp() {
   int64_t count = 0;
-  if (!RunCommand(this, [&] { count = conversation_->LoadKnowledgeBase(); })) return;
-  Note(Fill(Tr("Phrases the program has learned: %1"), {std::to_string(count)}));
+  if (!RunCommand(this, [&] { count = conversation_->LoadKnowledgeBase(); })) return false;
+  Note(Fill(TrN("The program has learned %1 phrase.", "The program has learned %1 phrases.",
+                static_cast<unsigned long>(count)),
+            {std::to_string(count)}));
   Note(
       Tr("Commands: /undo removes the last line, /new starts a new dialogue, /exit writes the "
          "log and quits, /er TEXT converts the keyboard layout."));
+  return true;
 }
 
 CliSession::Next CliSession::HandleLine(std::string_view utf8_line) {
@@ -54,20 +59,43 @@ CliSession::Next CliSession::HandleLine(std::string_view utf8_line) {
   line_ = &outcome;
   const Next next = Dispatch(utf8_line);
   line_ = nullptr;
+  PrintOutcome(outcome, utf8_line, next == Next::kEnd, true);
+  return next;
+}
+
+bool CliSession::ReplyTo(std::string_view utf8_phrase) {
+  LineOutcome outcome;
+  line_ = &outcome;
+  bool farewell = false;
+  std::string phrase;
+  if (const std::string refusal = Refusal(utf8_phrase, &phrase); !refusal.empty()) {
+    Problem(refusal);
+  } else if (RunCommand(this, [&] {
+               // As at the start of a conversation, then its one turn.
+               conversation_->LoadKnowledgeBase();
+               farewell = conversation_->Send(phrase);
+             })) {
+    outcome.reply = Cp1251ToUtf8(conversation_->state().current_reply);
+  }
+  line_ = nullptr;
+  if (protocol_ == Protocol::kTerminal && outcome.reply) output_->Say(*outcome.reply);
+  PrintOutcome(outcome, utf8_phrase, farewell, false);
+  return outcome.reply.has_value();
+}
+
+void CliSession::PrintOutcome(const LineOutcome& outcome, std::string_view utf8_line, bool farewell,
+                              bool blank_for_none) {
   if (protocol_ == Protocol::kText) {
-    output_->Say(outcome.reply.value_or(std::string()));
+    if (outcome.reply || blank_for_none) output_->Say(outcome.reply.value_or(std::string()));
   } else if (protocol_ == Protocol::kJson) {
     // Keys in the order a reader expects them, not sorted.
-    nlohmann::ordered_json object = {{"phrase", utf8_line},
-                                     {"reply", nullptr},
-                                     {"error", nullptr},
-                                     {"farewell", next == Next::kEnd}};
+    nlohmann::ordered_json object = {
+        {"phrase", utf8_line}, {"reply", nullptr}, {"error", nullptr}, {"farewell", farewell}};
     if (outcome.reply) object["reply"] = *outcome.reply;
     if (!outcome.error.empty()) object["error"] = outcome.error;
     // A line that is not UTF-8 is shown with U+FFFD where it is not.
     output_->Say(object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   }
-  return next;
 }
 
 CliSession::Next CliSession::Dispatch(std::string_view utf8_line) {
@@ -103,10 +131,15 @@ std::string CliSession::Refusal(std::string_view utf8_line, std::string* cp1251)
     case Verdict::kControl:
       return Fill(Tr("Line not sent: the control character %1 cannot go into the input field."),
                   {CharacterName(check.characters[0])});
+    case Verdict::kRowMark:
+      return Tr(
+          "Line not sent: «^» cannot go into a phrase, as it separates a question from "
+          "its answers in the knowledge base.");
     case Verdict::kTooLong:
       break;
   }
-  return Fill(Tr("Line not sent: the input field holds at most %1 characters."),
+  return Fill(TrN("Line not sent: the input field holds at most %1 character.",
+                  "Line not sent: the input field holds at most %1 characters.", kMaxPhraseLength),
               {std::to_string(kMaxPhraseLength)});
 }
 
@@ -201,6 +234,10 @@ void CliSession::Note(std::string_view utf8_text) {
 
 void CliSession::Report(const std::string& message_cp1251) {
   Problem(UnixPaths(Cp1251ToUtf8(WithFullStop(message_cp1251))));
+}
+
+void CliSession::ReportFileError(const FileError& error) {
+  Problem(FileErrorMessage(error, data_folder_));
 }
 
 }  // namespace besedka

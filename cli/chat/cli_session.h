@@ -45,22 +45,33 @@ class CliSession : private ErrorSink {
   // `remarks`: print idle remarks (a line of their own; in JSON an object
   // {"remark": TEXT}); a terminal always gets them, and without them no
   // remark is made. The two pointers must outlive the session.
-  CliSession(Conversation* conversation, CliOutput* output, Protocol protocol, bool remarks);
+  // `data_folder`: where the conversation's files are, so that a file that
+  // fails can be looked at for the reason; "" when they are not on a disk.
+  CliSession(Conversation* conversation, CliOutput* output, Protocol protocol, bool remarks,
+             std::string data_folder = std::string());
 
   // The start-up load of the knowledge base; a terminal is told the
-  // learned-phrase count. A failure is reported and the session goes on.
-  void StartUp();
+  // learned-phrase count. A failure is reported and the session goes on;
+  // returns false after one.
+  bool StartUp();
 
   // One line of input (UTF-8, its line break removed), answered by the
   // protocol. A command (/undo,
   // /new, /exit, /er TEXT) runs it; any other non-empty line is a phrase sent in the
   // Cpu\User mode, as the window's input field would hold it (a tab becomes
   // a space), unless it holds a character Windows-1251 cannot hold, is not
-  // UTF-8, holds another control character or is longer than the field
+  // UTF-8, holds another control character or "^", or is longer than the field
   // allows: then it is refused with a message and not sent. A failed turn
   // is reported and skipped. Returns kEnd once the exit command has written
   // the log (after /exit, or after a farewell phrase and its reply).
   Next HandleLine(std::string_view utf8_line);
+
+  // One phrase answered on its own (besedka-cli --reply): sent and learned
+  // from as a line of input is, but never a command, and a farewell ends
+  // nothing, as there is nothing to end. Text: the reply on a line of its
+  // own, nothing when there is none, messages on standard error; JSON: the
+  // line's object in any case. Returns whether the phrase got a reply.
+  bool ReplyTo(std::string_view utf8_phrase);
 
   // One tick of the 1000 ms idle timer: an idle remark is printed like a
   // reply. A missing remark file is reported once per run of failures.
@@ -97,6 +108,10 @@ class CliSession : private ErrorSink {
   };
 
   Next Dispatch(std::string_view utf8_line);
+  // Prints what the protocol answers a line with, once it is handled.
+  // `blank_for_none`: in text, an empty line when there is no reply.
+  void PrintOutcome(const LineOutcome& outcome, std::string_view utf8_line, bool farewell,
+                    bool blank_for_none);
   // The answer to a line: printed on a terminal, kept for the others.
   void Answer(const std::string& utf8_text, bool from_computer);
   // A message: on standard error, or in the JSON object of the line.
@@ -105,11 +120,13 @@ class CliSession : private ErrorSink {
   void Note(std::string_view utf8_text);
   bool RunExit();
   void Report(const std::string& message_cp1251) override;
+  void ReportFileError(const FileError& error) override;
 
   Conversation* conversation_;
   CliOutput* output_;
   Protocol protocol_;
   bool remarks_;
+  std::string data_folder_;
   FailureLatch idle_failures_;
   LineOutcome* line_ = nullptr;  // while a line is handled
 };

@@ -45,10 +45,16 @@ TEST_F(CliSessionTest, PipedTurnPrintsExactlyTheReply) {
 TEST_F(CliSessionTest, TerminalMarksTheComputerAndTellsTheCount) {
   terminal.StartUp();
   ASSERT_FALSE(out.said.empty());
-  EXPECT_EQ(out.said[0], "Phrases the program has learned: 2");
+  EXPECT_EQ(out.said[0], "The program has learned 2 phrases.");
   out.said.clear();
   terminal.HandleLine("привет!");
   EXPECT_EQ(out.said, Lines{"CPU:  Здравствуйте!"});
+  // The count in its grammatical number.
+  disk.Put("Base\\Words.Dat", Rows({"База знаний", "ПРИВЕТ!^Здравствуйте!;"}));
+  out.said.clear();
+  terminal.StartUp();
+  ASSERT_FALSE(out.said.empty());
+  EXPECT_EQ(out.said[0], "The program has learned 1 phrase.");
 }
 
 TEST_F(CliSessionTest, CommandsRunOnlyWhenTheLineIsExactlyTheirName) {
@@ -92,6 +98,8 @@ TEST_F(CliSessionTest, LinesTheInputFieldCouldNotHoldAreRefused) {
       {"a\x7F", "U+007F"},
       {"a\xC2\x98", "U+0098"},
       {longest + "ж", "255"},
+      {"^_^", "«^»"},
+      {"вопрос^ответ;", "«^»"},
       {longest, "", true},
       {"табуляция\tтоже", "Табуляция тоже.", true},
       {"€ и №", "€ и №.", true},
@@ -121,8 +129,7 @@ TEST_F(CliSessionTest, FailedTurnIsReportedWithItsFullStopAndSkipped) {
   disk.Remove("Base\\Words.Dat");
   piped.StartUp();
   EXPECT_EQ(piped.HandleLine("привет!"), Next::kGoOn);
-  EXPECT_EQ(out.warned,
-            (Lines{"Cannot open file Base/Words.Dat.", "Cannot open file Base/Words.Dat."}));
+  EXPECT_EQ(out.warned, (Lines{"Cannot read Base/Words.Dat.", "Cannot read Base/Words.Dat."}));
   EXPECT_EQ(out.said, Lines{""});
   EXPECT_EQ(conversation.view().Count(), 0u);
   disk.Put("Base\\Words.Dat", Rows({"h", "ПРИВЕТ!^Здравствуйте!;"}));
@@ -138,7 +145,7 @@ TEST_F(CliSessionTest, FarewellPrintsTheReplyThenExits) {
   // When the log cannot be written the conversation goes on.
   disk.Remove("Base\\Log.Tavrin");
   EXPECT_EQ(piped.HandleLine("пока!"), Next::kGoOn);
-  EXPECT_EQ(out.warned, Lines{"Cannot open file Base/Log.Tavrin."});
+  EXPECT_EQ(out.warned, Lines{"Cannot read Base/Log.Tavrin."});
   EXPECT_EQ(out.said.size(), 2u);  // the reply all the same
 }
 
@@ -148,7 +155,7 @@ TEST_F(CliSessionTest, EndOfInputExitsWithTheStatusOfTheLog) {
   EXPECT_EQ(disk.Get("Base\\Log.Tavrin").Count(), 7u + 2);
   disk.FailSaves("Base\\Log.Tavrin");
   EXPECT_EQ(piped.EndOfInput(), 1);
-  EXPECT_EQ(out.warned, Lines{"Cannot create file Base/Log.Tavrin."});
+  EXPECT_EQ(out.warned, Lines{"Cannot save Base/Log.Tavrin."});
 }
 
 // A save whose file went in place, though the disk did not confirm the flush
@@ -192,7 +199,7 @@ TEST_F(CliSessionTest, IdleRemarkIsPrintedLikeAReply) {
     clock.Advance(1000);
     terminal.Tick();
   }
-  EXPECT_EQ(out.warned, Lines{"Cannot open file Base/Pause.Dat."});
+  EXPECT_EQ(out.warned, Lines{"Cannot read Base/Pause.Dat."});
 }
 
 TEST_F(CliSessionTest, PipedWithoutRemarksNoRemarkIsMade) {
@@ -245,7 +252,7 @@ TEST_F(CliSessionTest, JsonAnswersEachLineWithOneObject) {
   out.said.clear();
   disk.Remove("Base\\Words.Dat");
   json.HandleLine("как дела?");
-  EXPECT_EQ(out.said, Lines{R"({"phrase":"как дела?","reply":null,"error":"Cannot open file )"
+  EXPECT_EQ(out.said, Lines{R"({"phrase":"как дела?","reply":null,"error":"Cannot read )"
                             R"(Base/Words.Dat.","farewell":false})"});
   EXPECT_TRUE(out.warned.empty());
 }

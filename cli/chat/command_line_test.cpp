@@ -2,6 +2,7 @@
 // besedka-cli spoken through a coprocess, and messages in both languages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -45,12 +46,17 @@ TEST_F(ProgramTest, OptionsFollowTheConventions) {
     bool on_stdout;
     std::string first_line;
   } cases[] = {
-      {{cli, "--help"}, 0, true, "Usage: besedka-cli [--dir DIR] [--json] [--remarks]"},
-      {{cli, "-h"}, 0, true, "Usage: besedka-cli [--dir DIR] [--json] [--remarks]"},
+      {{cli, "--help"},
+       0,
+       true,
+       "Usage: besedka-cli [--dir DIR] [--json] [--remarks] [--no-learn]"},
+      {{cli, "-h"}, 0, true, "Usage: besedka-cli [--dir DIR] [--json] [--remarks] [--no-learn]"},
       {{cli, "--version"}, 0, true, "besedka-cli " BESEDKA_VERSION},
       {{cli, "--frobnicate"}, 2, false, "besedka-cli: unknown option '--frobnicate'"},
       {{cli, "-x"}, 2, false, "besedka-cli: unknown option '-x'"},
       {{cli, "--dir"}, 2, false, "besedka-cli: option '--dir' needs a value"},
+      {{cli, "--reply"}, 2, false, "besedka-cli: option '--reply' needs a value"},
+      {{cli, "--no-learn=yes"}, 2, false, "besedka-cli: unknown option '--no-learn'"},
       {{cli, "--json=yes"}, 2, false, "besedka-cli: unknown option '--json'"},
       {{cli, "words"}, 2, false, "besedka-cli: unexpected argument 'words'"},
       {{data, "--help"}, 0, true, "Usage: besedka-data [--dir DIR] [--force] COMMAND ARGUMENTS..."},
@@ -83,6 +89,50 @@ TEST_F(ProgramTest, OptionsFollowTheConventions) {
   }
   // No run above had a conversation.
   EXPECT_EQ(ReadBytes(folder_.PathOf("Base/Log.Tavrin")), log_before);
+}
+
+// Every program's help fits a terminal of 80 columns in every language, and
+// states the one folder rule in the same words.
+TEST_F(ProgramTest, HelpFitsEightyColumnsAndStatesTheFolderRule) {
+  ASSERT_NE(std::setlocale(LC_MESSAGES, "ru_RU.UTF-8"), nullptr)
+      << "the locale ru_RU.UTF-8 is missing: ./test.sh generates it";
+  std::setlocale(LC_MESSAGES, "C");
+  const std::vector<std::string> programs = {
+      BESEDKA_CLI,
+      BESEDKA_DATA,
+#ifdef BESEDKA_WINDOW
+      BESEDKA_WINDOW,
+#endif
+  };
+  const struct {
+    const char* lang;
+    const char* rule;
+  } languages[] = {
+      {"C.UTF-8",
+       "The data folder, which holds Base/: --dir DIR, else $BESEDKA_DIR, else ./Base\n"
+       "if the current folder holds one (the data folder is then .), else the user's\n"
+       "data folder, ${XDG_DATA_HOME:-~/.local/share}/besedka.\n"},
+      {"ru_RU.UTF-8",
+       "Папка данных, в которой лежит Base/: --dir ПАПКА, иначе $BESEDKA_DIR, иначе\n"
+       "./Base, если она есть в текущей папке (папка данных тогда .), иначе папка\n"
+       "данных пользователя, ${XDG_DATA_HOME:-~/.local/share}/besedka.\n"},
+  };
+  for (const std::string& program : programs) {
+    for (const auto& language : languages) {
+      SCOPED_TRACE(program + " " + language.lang);
+      const ProgramRun run = RunProgram(folder_.path(), {program, "--help"}, "",
+                                        {.environment = Language(language.lang)});
+      EXPECT_EQ(run.status, 0);
+      EXPECT_NE(run.out.find(language.rule), std::string::npos) << run.out;
+      for (const std::string& line : LinesOf(run.out)) {
+        // Characters, not bytes: every byte but a UTF-8 continuation byte.
+        const auto width = std::count_if(line.begin(), line.end(), [](char c) {
+          return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        });
+        EXPECT_LE(width, 80) << line;
+      }
+    }
+  }
 }
 
 #ifdef BESEDKA_WINDOW
@@ -156,9 +206,13 @@ TEST_F(ProgramTest, PipeAnswersEachLineWithExactlyOneLine) {
     bool answered;
     std::string error;  // a part of the message, "" for none
   } exchanges[] = {
-      {"привет!", true, ""},   {"кот 😀", false, "U+1F600"},
-      {"", false, ""},         {"привет!", false, "Cannot open file Base/Povtor.Dat."},
-      {"/undo", false, ""},    {"/er Ghbdtn", true, ""},
+      {"привет!", true, ""},
+      {"кот 😀", false, "U+1F600"},
+      {"", false, ""},
+      {"привет!", false, "Cannot read Base/Povtor.Dat: there is no such file."},
+      {"/undo", false, ""},
+      {"/er Ghbdtn", true, ""},
+      {"^_^", false, "«^»"},
       {"как дела?", true, ""},
   };
   for (const bool json : {false, true}) {
@@ -206,6 +260,8 @@ TEST_F(ProgramTest, MessagesSpeakTheLanguageOfTheLocale) {
   ASSERT_NE(std::setlocale(LC_MESSAGES, "ru_RU.UTF-8"), nullptr)
       << "the locale ru_RU.UTF-8 is missing: ./test.sh generates it";
   std::setlocale(LC_MESSAGES, "C");
+  const std::string empty = folder_.PathOf("empty");  // a Base/ without files
+  fs::create_directories(empty + "/Base");
   const struct {
     std::vector<std::string> args;
     const char* lang;
@@ -215,6 +271,17 @@ TEST_F(ProgramTest, MessagesSpeakTheLanguageOfTheLocale) {
        "ru_RU.UTF-8",
        "Строка не отправлена: символа «😀» (U+1F600) нет в кодировке Windows-1251.\n"},
       {{BESEDKA_CLI}, "C.UTF-8", "Line not sent: Windows-1251 has no character «😀» (U+1F600).\n"},
+      {{BESEDKA_CLI, "--reply", "^_^"},
+       "ru_RU.UTF-8",
+       "Строка не отправлена: «^» не может быть во фразе, потому что в базе знаний он отделяет "
+       "вопрос от ответов.\n"},
+      // A file's failure in a sentence of the language, not the program's own message.
+      {{BESEDKA_CLI, "--dir", empty, "--reply", "привет!"},
+       "ru_RU.UTF-8",
+       "Не удаётся прочитать Base/Words.Dat: такого файла нет.\n"},
+      {{BESEDKA_CLI, "--dir", empty, "--reply", "привет!"},
+       "C.UTF-8",
+       "Cannot read Base/Words.Dat: there is no such file.\n"},
       {{BESEDKA_CLI},
        "de_DE.UTF-8",
        "Line not sent: Windows-1251 has no character «😀» (U+1F600).\n"},

@@ -31,7 +31,9 @@ class LineReader {
 std::unique_ptr<LineReader> NewPipeReader(int fd);
 
 // Reads a terminal with line editing and history (libedit); shows `prompt`.
-std::unique_ptr<LineReader> NewTerminalReader(const char* prompt);
+// The history of earlier runs is offered; the lines typed now are added to
+// its file only when `save_history`.
+std::unique_ptr<LineReader> NewTerminalReader(const char* prompt, bool save_history);
 
 }  // namespace besedka
 

@@ -32,8 +32,8 @@ std::string HistoryFile() {
 
 class TerminalReader : public LineReader {
  public:
-  explicit TerminalReader(const char* prompt)
-      : prompt_(prompt), redraw_(isatty(STDOUT_FILENO) != 0) {
+  TerminalReader(const char* prompt, bool save_history)
+      : prompt_(prompt), redraw_(isatty(STDOUT_FILENO) != 0), save_history_(save_history) {
     history_ = history_init();
     HistEvent event;
     history(history_, &event, H_SETSIZE, 1000);
@@ -101,7 +101,7 @@ class TerminalReader : public LineReader {
   // Saved after every line, so a Ctrl+C or a closed terminal keeps it; a
   // history that cannot be saved is not worth a message in the conversation.
   void SaveHistory() {
-    if (history_file_.empty()) return;
+    if (history_file_.empty() || !save_history_) return;
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(history_file_).parent_path(), error);
     HistEvent event;
@@ -151,6 +151,7 @@ class TerminalReader : public LineReader {
 
   const char* prompt_;
   bool redraw_;
+  bool save_history_;
   const std::string history_file_ = HistoryFile();
   EditLine* editor_ = nullptr;
   History* history_ = nullptr;
@@ -162,8 +163,8 @@ class TerminalReader : public LineReader {
 
 }  // namespace
 
-std::unique_ptr<LineReader> NewTerminalReader(const char* prompt) {
-  return std::make_unique<TerminalReader>(prompt);
+std::unique_ptr<LineReader> NewTerminalReader(const char* prompt, bool save_history) {
+  return std::make_unique<TerminalReader>(prompt, save_history);
 }
 
 }  // namespace besedka
