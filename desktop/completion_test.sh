@@ -72,6 +72,8 @@ here||besedka-data|stats ''|
 here||besedka-data|find ''|
 nothing||besedka-data|--dir s|sub
 nothing||besedka-data|--wait ''|
+nothing||besedka-data|--keep ''|
+here||besedka-data|--keep 3 t|teach tidy
 # The conversation and the window: their options, folders after --dir.
 nothing||besedka-cli|--r|--remarks --reply
 nothing||besedka-cli|--no|--no-learn
