@@ -115,6 +115,11 @@ void ConversationHub::set_turn_observer(
   });
 }
 
+size_t ConversationHub::queued() const {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
 size_t ConversationHub::batches_saved() const {
   std::lock_guard lock(mutex_);
   return batches_saved_;

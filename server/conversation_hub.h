@@ -111,6 +111,8 @@ class ConversationHub {
   // For tests: called on the engine thread with the id and the phrase
   // (Windows-1251) of every turn, in the order the turns were applied.
   void set_turn_observer(std::function<void(const std::string&, const std::string&)> observer);
+  // How many commands wait for the engine thread.
+  size_t queued() const;
   // How many batches were saved, and the most turns one of them held.
   size_t batches_saved() const;
   size_t largest_batch() const;

@@ -1,13 +1,12 @@
 # Writes OUTPUT, a C++ source that holds the bytes of the page's files
-# (FILES: a ;-separated list of NAME=PATH) for page_files.h. Run with
-# cmake -P at build time, whenever a page file changes.
+# (NAMES: their names in DIR, separated by commas) for page_files.h. Run
+# with cmake -P at build time, whenever a page file changes.
+string(REPLACE "," ";" names "${NAMES}")
 set(body "")
 set(table "")
 set(index 0)
-foreach(entry IN LISTS FILES)
-  string(REPLACE "=" ";" parts "${entry}")
-  list(GET parts 0 name)
-  list(GET parts 1 path)
+foreach(name IN LISTS names)
+  set(path "${DIR}/${name}")
   file(READ "${path}" hex HEX)
   string(LENGTH "${hex}" hex_length)
   math(EXPR size "${hex_length} / 2")
