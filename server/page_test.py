@@ -320,6 +320,19 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.page.lines(), [])
         self.assertFalse(self.page.element('ended').is_displayed())
 
+    def test_a_conversation_the_server_has_ended_is_said_and_can_start_again(self):
+        path = '/api/conversations/%s' % self.page.conversation_id()
+        self.assertEqual(SERVER.request('POST', path + '/end', {})[0], 200)
+        _, _, refusal = SERVER.request('POST', path + '/phrases', {'phrase': 'алло'})
+        self.page.field.send_keys('алло', Keys.ENTER)
+        again = self.page.element('again')
+        self.page.wait(lambda: again.is_displayed(), 'the offer of a new conversation')
+        self.assertIn(refusal['error'], self.page.element('ended-text').text)
+        self.assertEqual(self.page.field.get_attribute('value'), 'алло')  # nothing lost
+        again.click()
+        self.page.wait(lambda: self.page.field.is_enabled(), 'the new conversation')
+        self.assertNotEqual(self.page.conversation_id(), path.rsplit('/', 1)[1])
+
     def test_a_farewell_fades_the_view_and_ends_the_conversation(self):
         ended_id = self.page.conversation_id()
         self.page.say('пока')

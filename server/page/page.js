@@ -278,10 +278,18 @@
       }
     });
     source.addEventListener('error', () => {
-      // The browser reconnects by itself; a closed stream is given up.
-      if (source.readyState === EventSource.CLOSED && state.events === source && !state.ended) {
-        showError('Замечания компьютера не приходят: поток событий закрыт.');
-      }
+      // The browser reconnects by itself; it gives up when the server
+      // refuses, most often because it has dropped the conversation.
+      if (source.readyState !== EventSource.CLOSED || state.events !== source) return;
+      stopListening();
+      if (state.busy || state.ended) return;
+      api('GET', conversationPath()).then(
+        () => showError('Замечания компьютера не приходят: поток событий закрыт.'),
+        (e) => {
+          if (state.ended || state.busy) return;
+          if (e instanceof ApiError && e.status === 404) conversationLost(e.message);
+          else showError(e.message);
+        });
     });
     state.events = source;
   }
