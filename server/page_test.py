@@ -26,6 +26,8 @@ import time
 import unittest
 import urllib.error
 import urllib.request
+import struct
+import zlib
 
 SKIPPED = 77
 CHROMIUM = shutil.which('chromium') or '/usr/bin/chromium'
@@ -406,6 +408,73 @@ class HostileTextTest(unittest.TestCase):
         self.assert_nothing_ran(student)
 
 
+def shrink_png(path):
+    """Rewrites a browser's RGB or RGBA screenshot as a palette PNG, which for
+    a flat page is much smaller, without a PNG tool."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    chunks, pos = [], 8
+    while pos < len(data):
+        length, kind = struct.unpack('>I4s', data[pos:pos + 8])
+        chunks.append((kind, data[pos + 8:pos + 8 + length]))
+        pos += 12 + length
+    width, height, depth, colour_type, _, _, interlace = struct.unpack(
+        '>IIBBBBB', dict(chunks)[b'IHDR'])
+    if depth != 8 or colour_type not in (2, 6) or interlace:
+        return
+    channels = 3 if colour_type == 2 else 4
+    raw = zlib.decompress(b''.join(body for kind, body in chunks if kind == b'IDAT'))
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, row = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            left = row[i - channels] if i >= channels else 0
+            up = previous[i]
+            up_left = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                row[i] = (row[i] + left) & 0xFF
+            elif kind == 2:
+                row[i] = (row[i] + up) & 0xFF
+            elif kind == 3:
+                row[i] = (row[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - up_left
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - up_left)
+                row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else up_left)) & 0xFF
+        rows.append(bytes(row))
+        previous = row
+    # The 256 commonest colours; the rarer ones (edges of letters) take the
+    # nearest of them, which the eye cannot tell apart.
+    counts = {}
+    for row in rows:
+        for x in range(0, stride, channels):
+            colour = row[x:x + 3]  # the page is opaque
+            counts[colour] = counts.get(colour, 0) + 1
+    kept = sorted(counts, key=counts.get, reverse=True)[:256]
+    index_of = {colour: i for i, colour in enumerate(kept)}
+    for colour in counts:
+        if colour not in index_of:
+            index_of[colour] = min(range(len(kept)), key=lambda i: sum(
+                (a - b) ** 2 for a, b in zip(colour, kept[i])))
+    indexed = bytearray()
+    for row in rows:
+        indexed.append(0)
+        indexed.extend(index_of[row[x:x + 3]] for x in range(0, stride, channels))
+
+    def chunk(kind, body):
+        return struct.pack('>I', len(body)) + kind + body + struct.pack(
+            '>I', zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    with open(path, 'wb') as f:
+        f.write(b'\x89PNG\r\n\x1a\n'
+                + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 3, 0, 0, 0))
+                + chunk(b'PLTE', b''.join(kept))
+                + chunk(b'IDAT', zlib.compress(bytes(indexed), 9))
+                + chunk(b'IEND', b''))
+
+
 def make_screenshots(folder):
     """The README's pictures: a short conversation at desktop and phone sizes."""
     page = Page(BROWSER, SERVER)
@@ -418,6 +487,7 @@ def make_screenshots(folder):
             'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': mobile})
         path = os.path.join(folder, name)
         BROWSER.save_screenshot(path)
+        shrink_png(path)
         print('wrote', path)
     BROWSER.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
