@@ -260,6 +260,23 @@ class PageTest(unittest.TestCase):
         self.page.wait(lambda: self.page.field.is_enabled(), 'the reloaded page')
         self.assertEqual(self.page.lines(), shown)
 
+    def test_keyboard_order_names_and_the_live_log(self):
+        self.page.say('привет')
+        self.page.field.send_keys('а')
+        order = []
+        for _ in range(3):
+            BROWSER.switch_to.active_element.send_keys(Keys.TAB)
+            order.append(BROWSER.switch_to.active_element.get_attribute('id'))
+        self.assertEqual(order, ['undo', 'layout', 'send'])
+        names = {element_id: self.page.element(element_id).accessible_name
+                 for element_id in ('phrase', 'undo', 'layout', 'send', 'new', 'end', 'dialogue')}
+        self.assertEqual(names, {'phrase': 'Ваша фраза', 'undo': 'Отмена', 'layout': 'Раскладка',
+                                 'send': 'Сказать', 'new': 'Новый диалог', 'end': 'Выход',
+                                 'dialogue': 'Диалог'})
+        dialogue = self.page.element('dialogue')
+        self.assertEqual(dialogue.aria_role, 'log')
+        self.assertEqual(dialogue.get_attribute('aria-live'), 'polite')
+
     def test_refused_characters_are_named_and_nothing_is_sent(self):
         cases = [
             # (name, how it comes in, text, field afterwards, hint)
