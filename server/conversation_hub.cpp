@@ -115,9 +115,9 @@ void ConversationHub::set_turn_observer(
   });
 }
 
-size_t ConversationHub::queued() const {
+size_t ConversationHub::waiting() const {
   std::lock_guard lock(mutex_);
-  return queue_.size();
+  return waiting_;
 }
 
 size_t ConversationHub::batches_saved() const {
@@ -139,9 +139,13 @@ ApiAnswer ConversationHub::Submit(std::function<Outcome()> run, bool turn) {
     job.run = std::move(run);
     job.turn = turn;
     answer = job.answer.get_future();
+    ++waiting_;
   }
   queued_.notify_one();
-  return answer.get();
+  ApiAnswer given = answer.get();
+  std::lock_guard lock(mutex_);
+  --waiting_;
+  return given;
 }
 
 void ConversationHub::Stop() {
