@@ -117,9 +117,9 @@ int Run(Options& options) {
   if (!HoldsBase(folder)) {
     const std::string looked = folder == "." ? "./Base" : folder + "/Base";
     Say(Fill(Tr("no data folder: there is no %1."), {looked}));
-    std::fputs(Tr("Choose the folder that holds Base/ with --dir DIR or BESEDKA_DIR=DIR,\n"
-                  "or run ./run.sh in Besedka's source folder to prepare your own.\n"),
-               stderr);
+    std::fprintf(stderr, "%s\n",
+                 Tr("Choose the folder that holds Base/ with --dir DIR or BESEDKA_DIR=DIR,\n"
+                    "or run ./run.sh in Besedka's source folder to prepare your own."));
     return 1;
   }
   // SIGTERM and SIGINT are taken by one thread of their own, which stops

@@ -12,6 +12,7 @@
 
 #include "conversation/input_rule.h"
 #include "conversation/layout_converter.h"
+#include "options/messages.h"
 #include "platform/cp1251.h"
 #include "server/page_files.h"
 
@@ -194,9 +195,9 @@ WebServer::WebServer(Disk* disk, Clock* clock, Random* random, WebSettings setti
         try {
           if (error) std::rethrow_exception(error);
         } catch (const std::exception& e) {
-          log_(std::string("error: ") + e.what());
+          log_(Fill(Tr("error: %1"), {e.what()}));
         } catch (...) {
-          log_("error: unknown exception");
+          log_(Fill(Tr("error: %1"), {"?"}));
         }
         Send(&response, Error(500, "Внутренняя ошибка сервера."));
       });
@@ -224,7 +225,8 @@ bool WebServer::Bind(std::string* error) {
     port_ = settings_.port;
     return true;
   }
-  *error = "cannot listen on " + settings_.host + ":" + std::to_string(settings_.port);
+  *error = Fill(Tr("cannot listen on %1:%2 (in use, or not an address of this machine)"),
+                {settings_.host, std::to_string(settings_.port)});
   return false;
 }
 
@@ -311,8 +313,11 @@ void WebServer::Route(const httplib::Request& request, httplib::Response* respon
   }
   const ApiAnswer answer = hub_->Say(target.id, phrase);
   if (settings_.verbose && answer.status == 200) {
-    log_("turn " + target.id.substr(0, 8) + ": " + answer.body.value("phrase", "") + " -> " +
-         answer.body.value("reply", ""));
+    // Replies come from the data, which anybody may have taught: their
+    // control characters are shown, never sent to the terminal.
+    log_(ShowControls(Fill(Tr("conversation %1: %2 -> %3"),
+                           {target.id.substr(0, 8), answer.body.value("phrase", ""),
+                            answer.body.value("reply", "")})));
   }
   Send(response, answer);
 }
