@@ -61,8 +61,9 @@ class RunningServer {
     client.set_read_timeout(30, 0);
     httplib::Result result = method == "GET"    ? client.Get(path)
                              : method == "POST" ? client.Post(path, body, "application/json")
-                             : method == "PUT"  ? client.Put(path, body, "application/json")
-                                                : client.Delete(path);
+                             : method == "POST as text" ? client.Post(path, body, "text/plain")
+                             : method == "PUT"          ? client.Put(path, body, "application/json")
+                                                        : client.Delete(path);
     Answer answer;
     if (!result) {
       ADD_FAILURE() << method << " " << path << ": no answer";
@@ -156,6 +157,8 @@ TEST_F(ServerTest, RefusedRequestsChangeNothing) {
     int status;
     std::string error;  // "" when any message will do
   } cases[] = {
+      {"not said to be JSON", "POST as text", "/api/conversations/{id}/phrases", Phrase("привет"),
+       415, ""},
       {"not JSON", "POST", "/api/conversations/{id}/phrases", "{\"phrase\":", 400, ""},
       {"not an object", "POST", "/api/conversations/{id}/phrases", "[\"привет\"]", 400, ""},
       {"no phrase", "POST", "/api/conversations/{id}/phrases", "{\"text\":\"привет\"}", 400, ""},

@@ -107,10 +107,17 @@ std::string Refusal(std::string_view utf8, std::string* cp1251) {
   return "Такую фразу нельзя отправить.";
 }
 
-// The one string field `name` of a JSON object body; false with the 400
-// answer in `*error` when the body is no such object.
-bool TextField(const std::string& body, const char* name, std::string* text, ApiAnswer* error) {
-  const json parsed = json::parse(body, nullptr, false);
+// The one string field `name` of a JSON object body; false with the 4xx
+// answer in `*error` when the body is no such object. A body must say it is
+// JSON: a form of another site cannot send that type without asking.
+bool TextField(const httplib::Request& request, const char* name, std::string* text,
+               ApiAnswer* error) {
+  const std::string type = request.get_header_value("Content-Type");
+  if (!type.starts_with("application/json")) {
+    *error = Error(415, "Тело запроса должно быть application/json.");
+    return false;
+  }
+  const json parsed = json::parse(request.body, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) {
     *error = Error(400, "Тело запроса должно быть объектом JSON в UTF-8.");
     return false;
@@ -269,7 +276,7 @@ void WebServer::Route(const httplib::Request& request, httplib::Response* respon
     if (!post) return wrong_method("POST");
     std::string text;
     ApiAnswer error;
-    if (!TextField(request.body, "text", &text, &error)) return Send(response, error);
+    if (!TextField(request, "text", &text, &error)) return Send(response, error);
     std::string cp1251;
     if (std::string refusal = Refusal(text, &cp1251); !refusal.empty()) {
       return Send(response, Error(422, refusal));
@@ -302,7 +309,7 @@ void WebServer::Route(const httplib::Request& request, httplib::Response* respon
   }
   std::string text;
   ApiAnswer error;
-  if (!TextField(request.body, "phrase", &text, &error)) return Send(response, error);
+  if (!TextField(request, "phrase", &text, &error)) return Send(response, error);
   std::string phrase;
   if (std::string refusal = Refusal(text, &phrase); !refusal.empty()) {
     return Send(response, Error(422, refusal));
