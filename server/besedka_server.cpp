@@ -66,14 +66,15 @@ bool ReadNumber(const std::string& text, long long low, long long high, long lon
   return ec == std::errc() && ptr == end && *value >= low && *value <= high;
 }
 
-// "HOST:PORT", "[IPv6]:PORT".
+// "HOST:PORT", "[IPv6]:PORT"; port 0 takes any free one (the start line
+// says which).
 bool ReadListen(const std::string& text, WebSettings* web) {
   const size_t colon = text.rfind(':');
   if (colon == std::string::npos || colon == 0) return false;
   std::string host = text.substr(0, colon);
   if (host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   long long port = 0;
-  if (host.empty() || !ReadNumber(text.substr(colon + 1), 1, 65535, &port)) return false;
+  if (host.empty() || !ReadNumber(text.substr(colon + 1), 0, 65535, &port)) return false;
   web->host = host;
   web->port = static_cast<int>(port);
   return true;
@@ -117,9 +118,9 @@ int Run(Options& options) {
   if (!HoldsBase(folder)) {
     const std::string looked = folder == "." ? "./Base" : folder + "/Base";
     Say(Fill(Tr("no data folder: there is no %1."), {looked}));
-    std::fputs(Tr("Choose the folder that holds Base/ with --dir DIR or BESEDKA_DIR=DIR,\n"
-                  "or run ./run.sh in Besedka's source folder to prepare your own.\n"),
-               stderr);
+    std::fprintf(stderr, "%s\n",
+                 Tr("Choose the folder that holds Base/ with --dir DIR or BESEDKA_DIR=DIR,\n"
+                    "or run ./run.sh in Besedka's source folder to prepare your own."));
     return 1;
   }
   // SIGTERM and SIGINT are taken by one thread of their own, which stops

@@ -115,9 +115,9 @@ void ConversationHub::set_turn_observer(
   });
 }
 
-size_t ConversationHub::queued() const {
+size_t ConversationHub::waiting() const {
   std::lock_guard lock(mutex_);
-  return queue_.size();
+  return waiting_;
 }
 
 size_t ConversationHub::batches_saved() const {
@@ -139,9 +139,13 @@ ApiAnswer ConversationHub::Submit(std::function<Outcome()> run, bool turn) {
     job.run = std::move(run);
     job.turn = turn;
     answer = job.answer.get_future();
+    ++waiting_;
   }
   queued_.notify_one();
-  return answer.get();
+  ApiAnswer given = answer.get();
+  std::lock_guard lock(mutex_);
+  --waiting_;
+  return given;
 }
 
 void ConversationHub::Stop() {
@@ -200,7 +204,9 @@ void ConversationHub::Loop() {
     }
   }
   if (!open_.empty()) {
-    log_("dropped " + std::to_string(open_.size()) + " open conversation(s) without a log block");
+    log_(Fill(TrN("dropped %1 open conversation without a log block",
+                  "dropped %1 open conversations without a log block", open_.size()),
+              {std::to_string(open_.size())}));
   }
   open_.clear();
 }
@@ -214,7 +220,7 @@ void ConversationHub::RunBatch(std::vector<Job>* batch) {
     try {
       outcomes.push_back(job.run());
     } catch (const std::exception& e) {
-      log_(std::string("error: ") + e.what());
+      log_(Fill(Tr("error: %1"), {e.what()}));
       outcomes.push_back(Outcome(Error(500, "Внутренняя ошибка сервера.")));
     }
     outcomes.back().changed_files = disk_.saves_held() != held;
@@ -227,7 +233,7 @@ void ConversationHub::RunBatch(std::vector<Job>* batch) {
   } catch (const FileError& e) {
     saved = false;
     const std::string message = Shown(e.what());
-    log_("error: " + message);
+    log_(Fill(Tr("error: %1"), {message}));
     for (size_t i = outcomes.size(); i-- > 0;) {
       Outcome& outcome = outcomes[i];
       if (!outcome.changed_files) continue;
@@ -237,8 +243,9 @@ void ConversationHub::RunBatch(std::vector<Job>* batch) {
     }
   }
   for (const std::string& path : disk_.TakeUnconfirmedSaves()) {
-    log_("warning: " + Shown(path) +
-         " is saved, but the disk did not confirm it, so a power cut may still undo it");
+    log_(Fill(Tr("%1 is saved, but the disk did not confirm it, so a power cut may still undo "
+                 "it"),
+              {Shown(path)}));
   }
   for (Outcome& outcome : outcomes) {
     if (outcome.committed) outcome.committed();
@@ -291,7 +298,9 @@ void ConversationHub::Tick(SteadyTime now) {
   }
   for (const std::string& id : idle) Drop(id);
   if (!idle.empty()) {
-    log_("dropped " + std::to_string(idle.size()) + " idle conversation(s) without a log block");
+    log_(Fill(TrN("dropped %1 idle conversation without a log block",
+                  "dropped %1 idle conversations without a log block", idle.size()),
+              {std::to_string(idle.size())}));
   }
 
   for (auto& [id, open] : open_) {
@@ -308,7 +317,7 @@ void ConversationHub::Tick(SteadyTime now) {
       remark = With(open.get(), [&] { return conversation_.IdleTick(); });
       remark_failing_ = false;
     } catch (const FileError& e) {
-      if (!remark_failing_) log_("error: " + Shown(e.what()));
+      if (!remark_failing_) log_(Fill(Tr("error: %1"), {Shown(e.what())}));
       remark_failing_ = true;
     }
     if (!remark) continue;
@@ -333,8 +342,9 @@ ConversationHub::Outcome ConversationHub::DoCreate() {
     for (auto it = open_.begin(); it != open_.end(); ++it) {
       if (it->second->last_used < oldest->second->last_used) oldest = it;
     }
-    log_("dropped the conversation idle longest without a log block: the limit of " +
-         std::to_string(settings_.max_conversations) + " is reached");
+    log_(Fill(Tr("%1 conversations are open, the most allowed: dropped the one idle longest "
+                 "without a log block"),
+              {std::to_string(settings_.max_conversations)}));
     Drop(oldest->first);
   }
   std::string id = NewId();
@@ -391,7 +401,7 @@ ConversationHub::Outcome ConversationHub::DoSay(const std::string& id, const std
     farewell = With(open, [&] { return conversation_.Send(phrase); });
   } catch (const FileError& e) {
     outcome.answer = Error(500, Shown(e.what()));
-    log_("error: " + Shown(e.what()));
+    log_(Fill(Tr("error: %1"), {Shown(e.what())}));
     return outcome;
   }
   if (turn_observer_) turn_observer_(id, phrase);
@@ -407,7 +417,7 @@ ConversationHub::Outcome ConversationHub::DoSay(const std::string& id, const std
     // The reply stands; the conversation stays open so that "Выход" can
     // write the log once the file is in order.
     outcome.answer.body["error"] = Shown(e.what());
-    log_("error: " + Shown(e.what()));
+    log_(Fill(Tr("error: %1"), {Shown(e.what())}));
     return outcome;
   }
   outcome.committed = [this, id] { Drop(id); };
@@ -442,7 +452,7 @@ ConversationHub::Outcome ConversationHub::DoEnd(const std::string& id) {
   try {
     With(open, [&] { conversation_.Exit(); });
   } catch (const FileError& e) {
-    log_("error: " + Shown(e.what()));
+    log_(Fill(Tr("error: %1"), {Shown(e.what())}));
     return Outcome(Error(500, Shown(e.what())));
   }
   Outcome outcome;

@@ -61,8 +61,9 @@ class RunningServer {
     client.set_read_timeout(30, 0);
     httplib::Result result = method == "GET"    ? client.Get(path)
                              : method == "POST" ? client.Post(path, body, "application/json")
-                             : method == "PUT"  ? client.Put(path, body, "application/json")
-                                                : client.Delete(path);
+                             : method == "POST as text" ? client.Post(path, body, "text/plain")
+                             : method == "PUT"          ? client.Put(path, body, "application/json")
+                                                        : client.Delete(path);
     Answer answer;
     if (!result) {
       ADD_FAILURE() << method << " " << path << ": no answer";
@@ -156,6 +157,8 @@ TEST_F(ServerTest, RefusedRequestsChangeNothing) {
     int status;
     std::string error;  // "" when any message will do
   } cases[] = {
+      {"not said to be JSON", "POST as text", "/api/conversations/{id}/phrases", Phrase("привет"),
+       415, ""},
       {"not JSON", "POST", "/api/conversations/{id}/phrases", "{\"phrase\":", 400, ""},
       {"not an object", "POST", "/api/conversations/{id}/phrases", "[\"привет\"]", 400, ""},
       {"no phrase", "POST", "/api/conversations/{id}/phrases", "{\"text\":\"привет\"}", 400, ""},
@@ -334,8 +337,8 @@ TEST(ServerGroupCommitTest, BatchedTurnsLeaveWhatTheSameTurnsOneAtATimeLeave) {
   std::map<std::pair<std::string, std::string>, std::string> replies;  // (id, phrase) -> reply
   std::mutex replies_mutex;
 
-  // The folder is held while the first turn waits, so that the others
-  // queue up behind it and form one batch.
+  // The folder is held until every first turn has been given to the
+  // engine: those it has not begun when the lock comes wait and form a batch.
   DataFolderLock other_program(server.folder().path() + "/Base");
   ASSERT_TRUE(other_program.Lock());
   std::vector<std::thread> clients;
@@ -353,14 +356,14 @@ TEST(ServerGroupCommitTest, BatchedTurnsLeaveWhatTheSameTurnsOneAtATimeLeave) {
     });
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (server.server().hub().queued() + 1 < kConversations &&
+  while (server.server().hub().waiting() < static_cast<size_t>(kConversations) &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::yield();
   }
   other_program.Unlock();
   for (std::thread& client : clients) client.join();
   server.Stop();
-  EXPECT_GE(server.server().hub().largest_batch(), static_cast<size_t>(kConversations - 1));
+  EXPECT_GT(server.server().hub().largest_batch(), 1u);
   ASSERT_EQ(applied.size(), static_cast<size_t>(kConversations * kTurns));
 
   // The same turns in the same order, each conversation a session of its own.

@@ -12,6 +12,7 @@
 
 #include "conversation/input_rule.h"
 #include "conversation/layout_converter.h"
+#include "options/messages.h"
 #include "platform/cp1251.h"
 #include "server/page_files.h"
 
@@ -106,10 +107,17 @@ std::string Refusal(std::string_view utf8, std::string* cp1251) {
   return "Такую фразу нельзя отправить.";
 }
 
-// The one string field `name` of a JSON object body; false with the 400
-// answer in `*error` when the body is no such object.
-bool TextField(const std::string& body, const char* name, std::string* text, ApiAnswer* error) {
-  const json parsed = json::parse(body, nullptr, false);
+// The one string field `name` of a JSON object body; false with the 4xx
+// answer in `*error` when the body is no such object. A body must say it is
+// JSON: a form of another site cannot send that type without asking.
+bool TextField(const httplib::Request& request, const char* name, std::string* text,
+               ApiAnswer* error) {
+  const std::string type = request.get_header_value("Content-Type");
+  if (!type.starts_with("application/json")) {
+    *error = Error(415, "Тело запроса должно быть application/json.");
+    return false;
+  }
+  const json parsed = json::parse(request.body, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) {
     *error = Error(400, "Тело запроса должно быть объектом JSON в UTF-8.");
     return false;
@@ -194,9 +202,9 @@ WebServer::WebServer(Disk* disk, Clock* clock, Random* random, WebSettings setti
         try {
           if (error) std::rethrow_exception(error);
         } catch (const std::exception& e) {
-          log_(std::string("error: ") + e.what());
+          log_(Fill(Tr("error: %1"), {e.what()}));
         } catch (...) {
-          log_("error: unknown exception");
+          log_(Fill(Tr("error: %1"), {"?"}));
         }
         Send(&response, Error(500, "Внутренняя ошибка сервера."));
       });
@@ -224,7 +232,8 @@ bool WebServer::Bind(std::string* error) {
     port_ = settings_.port;
     return true;
   }
-  *error = "cannot listen on " + settings_.host + ":" + std::to_string(settings_.port);
+  *error = Fill(Tr("cannot listen on %1:%2 (in use, or not an address of this machine)"),
+                {settings_.host, std::to_string(settings_.port)});
   return false;
 }
 
@@ -267,7 +276,7 @@ void WebServer::Route(const httplib::Request& request, httplib::Response* respon
     if (!post) return wrong_method("POST");
     std::string text;
     ApiAnswer error;
-    if (!TextField(request.body, "text", &text, &error)) return Send(response, error);
+    if (!TextField(request, "text", &text, &error)) return Send(response, error);
     std::string cp1251;
     if (std::string refusal = Refusal(text, &cp1251); !refusal.empty()) {
       return Send(response, Error(422, refusal));
@@ -300,7 +309,7 @@ void WebServer::Route(const httplib::Request& request, httplib::Response* respon
   }
   std::string text;
   ApiAnswer error;
-  if (!TextField(request.body, "phrase", &text, &error)) return Send(response, error);
+  if (!TextField(request, "phrase", &text, &error)) return Send(response, error);
   std::string phrase;
   if (std::string refusal = Refusal(text, &phrase); !refusal.empty()) {
     return Send(response, Error(422, refusal));
@@ -311,8 +320,11 @@ void WebServer::Route(const httplib::Request& request, httplib::Response* respon
   }
   const ApiAnswer answer = hub_->Say(target.id, phrase);
   if (settings_.verbose && answer.status == 200) {
-    log_("turn " + target.id.substr(0, 8) + ": " + answer.body.value("phrase", "") + " -> " +
-         answer.body.value("reply", ""));
+    // Replies come from the data, which anybody may have taught: their
+    // control characters are shown, never sent to the terminal.
+    log_(ShowControls(Fill(Tr("conversation %1: %2 -> %3"),
+                           {target.id.substr(0, 8), answer.body.value("phrase", ""),
+                            answer.body.value("reply", "")})));
   }
   Send(response, answer);
 }
