@@ -399,7 +399,11 @@
       field.value = '';
       appendLine(turn.phrase, state.colours.user);
       appendLine(turn.reply, state.colours.cpu);
-      if (turn.farewell === true) farewell();
+      // A farewell whose log block could not be written leaves the
+      // conversation open, as the window stays when its log fails.
+      const failure = typeof turn.error === 'string' ? turn.error : '';
+      if (failure !== '') showError(failure);
+      if (turn.farewell === true && failure === '') farewell();
     });
   }
 
