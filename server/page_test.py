@@ -253,6 +253,16 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.server_view(), [])
         self.assertFalse(self.page.element('undo').is_enabled())
 
+    def test_a_farewell_whose_log_cannot_be_written_keeps_the_conversation(self):
+        log = os.path.join(SERVER.base, 'Log.Tavrin')
+        os.rename(log, log + '.away')
+        self.addCleanup(os.rename, log + '.away', log)
+        self.page.say('пока')
+        self.page.wait(lambda: 'Log.Tavrin' in self.page.element('error').text, 'the log error')
+        self.assertNotIn('fading', self.page.element('dialogue').get_attribute('class'))
+        self.assertTrue(self.page.field.is_enabled())
+        self.assertFalse(self.page.element('again').is_displayed())
+
     def test_a_reloaded_page_shows_its_conversation(self):
         self.page.say('доброе утро')
         shown = self.page.lines()
