@@ -142,7 +142,14 @@ def start_browser(profile):
                      '--no-first-run', '--user-data-dir=' + profile, '--window-size=1280,800',
                      '--lang=ru'):
         options.add_argument(argument)
+    options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
     return webdriver.Chrome(service=Service(executable_path=CHROMEDRIVER), options=options)
+
+
+def policy_violations():
+    """What the console said of the content security policy since last asked."""
+    return [entry['message'] for entry in BROWSER.get_log('browser')
+            if 'Content Security Policy' in entry['message']]
 
 
 def rgb(hex_colour):
@@ -213,7 +220,12 @@ class PageTest(unittest.TestCase):
     """The page against a server over the starter data."""
 
     def setUp(self):
+        policy_violations()  # forget what earlier tests left
         self.page = Page(BROWSER, SERVER)
+
+    def tearDown(self):
+        # The page works under the policy: no inline script or style it blocks.
+        self.assertEqual(policy_violations(), [])
 
     def server_view(self):
         status, _, body = SERVER.request('GET', '/api/conversations/' + self.page.conversation_id())
