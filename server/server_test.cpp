@@ -308,9 +308,10 @@ TEST(ServerEventsTest, AListenedConversationMakesIdleRemarks) {
   EXPECT_EQ(lines[0], remark);
 }
 
-// The turns of many conversations at once, saved in batches, leave exactly
-// the files that the same turns one at a time through besedka-cli's session
-// leave, and each reply is the one that session gives.
+// The turns of many conversations at once, saved in batches, and then
+// their exits leave exactly the files that the same turns and exits one at
+// a time through besedka-cli's session leave, and each reply is the one
+// that session gives.
 TEST(ServerGroupCommitTest, BatchedTurnsLeaveWhatTheSameTurnsOneAtATimeLeave) {
   FakeClock clock;
   clock.Set(37'000'123);
@@ -362,6 +363,10 @@ TEST(ServerGroupCommitTest, BatchedTurnsLeaveWhatTheSameTurnsOneAtATimeLeave) {
   }
   other_program.Unlock();
   for (std::thread& client : clients) client.join();
+  // Each ends with its log block, one after another.
+  for (const std::string& id : ids) {
+    EXPECT_EQ(server.Request("POST", "/api/conversations/" + id + "/end", "{}").status, 200);
+  }
   server.Stop();
   EXPECT_GT(server.server().hub().largest_batch(), 1u);
   ASSERT_EQ(applied.size(), static_cast<size_t>(kConversations * kTurns));
@@ -390,6 +395,7 @@ TEST(ServerGroupCommitTest, BatchedTurnsLeaveWhatTheSameTurnsOneAtATimeLeave) {
     const std::string reply = replies[{turn.id, turn.phrase}];
     EXPECT_EQ(line.value("reply", "(none)"), reply);
   }
+  for (const std::string& id : ids) sessions[id]->HandleLine("/exit");
   EXPECT_EQ(server.folder().Snapshot(), replay_folder.Snapshot());
 }
 

@@ -177,14 +177,15 @@ WebServer::WebServer(Disk* disk, Clock* clock, Random* random, WebSettings setti
   rates_->rate = settings_.turns_per_second;
   rates_->burst = std::max(1.0, settings_.turns_per_second);
 
-  // Each event stream holds a worker for as long as it is open: the pool
-  // has one for each stream allowed and some for everything else.
-  const size_t workers = settings_.max_streams + 16;
+  // Each event stream holds a worker for as long as it is open, and each
+  // kept-alive connection for a second after its last request: the pool has
+  // one for each stream allowed and plenty for everything else.
+  const size_t workers = settings_.max_streams + 64;
   http_->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
   http_->set_payload_max_length(kMaxBody);
   http_->set_read_timeout(5, 0);
   http_->set_write_timeout(5, 0);
-  http_->set_keep_alive_timeout(2);
+  http_->set_keep_alive_timeout(1);
   http_->set_keep_alive_max_count(100);
   http_->set_default_headers({{"Content-Security-Policy", "default-src 'self'"},
                               {"X-Content-Type-Options", "nosniff"},
