@@ -45,9 +45,11 @@ try:
 except ImportError:
     webdriver = None
 
-ARGS = None      # the command line, parsed in main()
-BROWSER = None   # one Chromium for every test: starting one is the slow part
-SERVER = None    # besedka-server over a copy of the starter data
+ARGS = None            # the command line, parsed in main()
+BROWSER = None         # one Chromium for every test: starting one is the slow part
+SERVER = None          # besedka-server over a copy of the starter data
+HOSTILE_SERVER = None  # ... over data shaped to teach and remark hostile text
+REMARK_TAB = None      # a page left alone from the start, until a remark comes
 
 
 def free_port():
@@ -161,16 +163,19 @@ def rgb(hex_colour):
 class Page:
     """The page of one conversation, driven as a user would."""
 
-    def __init__(self, browser, server):
+    def __init__(self, browser, server, fresh=True):
+        """Opens the page in a conversation of its own, or, not `fresh`,
+        takes the page the browser shows."""
         self.browser = browser
         self.server = server
-        browser.get(server.url + '/')
-        browser.delete_all_cookies()  # a conversation of its own
-        browser.get(server.url + '/')
+        if fresh:
+            browser.get(server.url + '/')
+            browser.delete_all_cookies()
+            browser.get(server.url + '/')
         self.wait(lambda: self.field.is_enabled(), 'the page to start a conversation')
 
-    def wait(self, condition, what):
-        return WebDriverWait(self.browser, WAIT_SECONDS).until(lambda _: condition(), what)
+    def wait(self, condition, what, seconds=WAIT_SECONDS):
+        return WebDriverWait(self.browser, seconds).until(lambda _: condition(), what)
 
     def element(self, element_id):
         return self.browser.find_element(By.ID, element_id)
@@ -394,6 +399,7 @@ STATEMENT_POOL = 'Ну и что?'          # the computer's answer to a stateme
 QUESTION_POOL = 'Ёжик в тумане.'      # ... and to a question
 HOSTILE = ('<img src=x onerror="window.__pwned=1"> <script>window.__pwned=1</script> '
            'javascript:window.__pwned=1')
+HOSTILE_REMARK = '<b onmouseover="window.__pwned=2">Вы здесь?</b><svg onload="window.__pwned=3">'
 
 
 def shape_for_hostile_teaching(base):
@@ -402,25 +408,22 @@ def shape_for_hostile_teaching(base):
     write_rows(os.path.join(base, 'Words.Dat'), [header])
     write_rows(os.path.join(base, 'W1.Dat'), [QUESTION_POOL])
     write_rows(os.path.join(base, 'W2.Dat'), [STATEMENT_POOL])
+    write_rows(os.path.join(base, 'Pause.Dat'), [HOSTILE_REMARK])
+
+
+def assert_nothing_ran(test, page):
+    test.assertEqual(page.browser.find_elements(By.CSS_SELECTOR, '#dialogue *:not(.line)'), [])
+    test.assertIsNone(page.pwned())
 
 
 class HostileTextTest(unittest.TestCase):
     """Text that looks like markup or script stays text on every road."""
 
-    @classmethod
-    def setUpClass(cls):
-        cls.server = Server(ARGS.server, ARGS.data, shape_for_hostile_teaching)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.stop()
-
     def assert_nothing_ran(self, page):
-        self.assertEqual(page.browser.find_elements(By.CSS_SELECTOR, '#dialogue *:not(.line)'), [])
-        self.assertIsNone(page.pwned())
+        assert_nothing_ran(self, page)
 
     def test_taught_hostile_text_is_shown_as_text_to_another_conversation(self):
-        teacher = Page(BROWSER, self.server)
+        teacher = Page(BROWSER, HOSTILE_SERVER)
         self.assertEqual(teacher.say('кракозябра')[1], STATEMENT_POOL)
         # Not yet a question: the pool draw answers; the phrase becomes one.
         self.assertEqual(teacher.say('Ёжик в тумане')[1], STATEMENT_POOL)
@@ -430,7 +433,7 @@ class HostileTextTest(unittest.TestCase):
         self.assertTrue(hostile_line.startswith(HOSTILE), hostile_line)
         self.assert_nothing_ran(teacher)
 
-        student = Page(BROWSER, self.server)
+        student = Page(BROWSER, HOSTILE_SERVER)
         _, reply = student.say(QUESTION_POOL)
         self.assertEqual(reply, hostile_line)
         self.assert_nothing_ran(student)
@@ -445,6 +448,42 @@ class HostileTextTest(unittest.TestCase):
         student.element('layout').click()
         student.wait(lambda: student.field.get_attribute('value') != HOSTILE, 'the conversion')
         self.assert_nothing_ran(student)
+
+
+class IdleRemarkTest(unittest.TestCase):
+    """A remark, 60 to 90 s into a silence, comes through the event stream.
+    Its page was opened in a tab of its own before the other tests, so the
+    wait overlaps them."""
+
+    def test_a_remark_arrives_as_text_in_its_colour(self):
+        main = BROWSER.current_window_handle
+        BROWSER.switch_to.window(REMARK_TAB)
+        self.addCleanup(BROWSER.switch_to.window, main)
+        page = Page(BROWSER, HOSTILE_SERVER, fresh=False)
+        page.wait(lambda: page.lines(), 'an idle remark', seconds=150)
+        self.assertEqual(page.texts(), [HOSTILE_REMARK])
+        status, _, view = HOSTILE_SERVER.request(
+            'GET', '/api/conversations/' + page.conversation_id())
+        self.assertEqual(status, 200)
+        self.assertEqual(page.lines(), [[line['text'], rgb(line['colour'])] for line in view['lines']])
+        assert_nothing_ran(self, page)
+
+
+def load_tests(loader, tests, pattern):
+    """The remark's test last, when its wait has mostly passed."""
+    suite = unittest.TestSuite()
+    for case in (HostileTextTest, PageTest, IdleRemarkTest):
+        suite.addTests(loader.loadTestsFromTestCase(case))
+    return suite
+
+
+def open_remark_tab():
+    main = BROWSER.current_window_handle
+    BROWSER.switch_to.new_window('tab')
+    Page(BROWSER, HOSTILE_SERVER)
+    tab = BROWSER.current_window_handle
+    BROWSER.switch_to.window(main)
+    return tab
 
 
 def shrink_png(path):
@@ -532,7 +571,7 @@ def make_screenshots(folder):
 
 
 def main():
-    global ARGS, BROWSER, SERVER
+    global ARGS, BROWSER, SERVER, HOSTILE_SERVER, REMARK_TAB
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     parser.add_argument('--server', required=True, help='the besedka-server program')
     parser.add_argument('--data', required=True, help='the starter Base folder to copy')
@@ -551,7 +590,9 @@ def main():
     profile = tempfile.mkdtemp(prefix='besedka-page-test-chromium-')
     try:
         SERVER = Server(ARGS.server, ARGS.data)
+        HOSTILE_SERVER = Server(ARGS.server, ARGS.data, shape_for_hostile_teaching)
         BROWSER = start_browser(profile)
+        REMARK_TAB = open_remark_tab()
         if ARGS.screenshots:
             make_screenshots(ARGS.screenshots)
         program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
@@ -559,8 +600,9 @@ def main():
     finally:
         if BROWSER is not None:
             BROWSER.quit()
-        if SERVER is not None:
-            SERVER.stop()
+        for server in (SERVER, HOSTILE_SERVER):
+            if server is not None:
+                server.stop()
         shutil.rmtree(profile, ignore_errors=True)
 
 

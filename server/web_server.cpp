@@ -347,8 +347,11 @@ void WebServer::Events(const std::string& id, httplib::Response* response) {
   if (!stream) return Send(response, answer);
   auto quiet_since =
       std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+  // Exactly "text/event-stream" (always UTF-8): cpp-httplib compresses
+  // any other text type for a browser that accepts it, and a compressed
+  // stream holds its events back until it ends.
   response->set_chunked_content_provider(
-      "text/event-stream; charset=utf-8",
+      "text/event-stream",
       [stream, slot, quiet_since](size_t, httplib::DataSink& sink) {
         std::string event;
         const bool open = stream->Next(std::chrono::milliseconds(500), &event);
