@@ -457,13 +457,14 @@ class IdleRemarkTest(unittest.TestCase):
 
     def test_a_remark_arrives_as_text_in_its_colour(self):
         main = BROWSER.current_window_handle
-        BROWSER.switch_to.window(REMARK_TAB)
+        tab, conversation = REMARK_TAB
+        BROWSER.switch_to.window(tab)
         self.addCleanup(BROWSER.switch_to.window, main)
         page = Page(BROWSER, HOSTILE_SERVER, fresh=False)
         page.wait(lambda: page.lines(), 'an idle remark', seconds=150)
         self.assertEqual(page.texts(), [HOSTILE_REMARK])
-        status, _, view = HOSTILE_SERVER.request(
-            'GET', '/api/conversations/' + page.conversation_id())
+        # Not the cookie's: every server on 127.0.0.1 shares it, whatever its port.
+        status, _, view = HOSTILE_SERVER.request('GET', '/api/conversations/' + conversation)
         self.assertEqual(status, 200)
         self.assertEqual(page.lines(), [[line['text'], rgb(line['colour'])] for line in view['lines']])
         assert_nothing_ran(self, page)
@@ -480,10 +481,10 @@ def load_tests(loader, tests, pattern):
 def open_remark_tab():
     main = BROWSER.current_window_handle
     BROWSER.switch_to.new_window('tab')
-    Page(BROWSER, HOSTILE_SERVER)
+    conversation = Page(BROWSER, HOSTILE_SERVER).conversation_id()
     tab = BROWSER.current_window_handle
     BROWSER.switch_to.window(main)
-    return tab
+    return tab, conversation
 
 
 def shrink_png(path):
