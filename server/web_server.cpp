@@ -250,11 +250,14 @@ bool WebServer::Bind(std::string* error) {
 }
 
 void WebServer::Serve() {
-  http_->listen_after_bind();
+  // A stop asked for before the server listened (a signal at start-up)
+  // finds nothing to stop: it is kept here instead.
+  if (!stop_asked_) http_->listen_after_bind();
   hub_->Stop();
 }
 
 void WebServer::Stop() {
+  stop_asked_ = true;
   hub_->CloseStreams();
   http_->stop();
 }
