@@ -68,6 +68,9 @@ TEST_F(HubTest, TheExitWritesTheLogBlockOnlyOnceSavedAndEndsTheConversation) {
 }
 
 TEST_F(HubTest, AThousandIdleConversationsCostLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory and shadows all of it";
+#endif
   // Resident memory, in bytes.
   const auto resident = [] {
     std::ifstream statm("/proc/self/statm");
