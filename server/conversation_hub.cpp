@@ -228,24 +228,42 @@ void ConversationHub::RunBatch(std::vector<Job>* batch) {
   }
   bool saved = true;
   const bool had_batch = disk_.InBatch();
+  std::string failure;
   try {
     disk_.Commit();
   } catch (const FileError& e) {
+    failure = Shown(e.what());
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (!failure.empty()) {
     saved = false;
-    const std::string message = Shown(e.what());
-    log_(Fill(Tr("error: %1"), {message}));
+    log_(Fill(Tr("error: %1"), {failure}));
     for (size_t i = outcomes.size(); i-- > 0;) {
       Outcome& outcome = outcomes[i];
       if (!outcome.changed_files) continue;
       if (outcome.undo) outcome.undo();
-      outcome.answer = Error(500, message);
+      outcome.answer = Error(500, failure);
       outcome.committed = nullptr;
     }
   }
+  // A save in place whose flush the disk did not confirm is no failure (the
+  // change is made; a client told otherwise would make it twice), but a
+  // power cut may still undo it: the server's log and the answers say so.
+  bool unconfirmed = false;
   for (const std::string& path : disk_.TakeUnconfirmedSaves()) {
+    unconfirmed = true;
     log_(Fill(Tr("%1 is saved, but the disk did not confirm it, so a power cut may still undo "
                  "it"),
               {Shown(path)}));
+  }
+  if (unconfirmed) {
+    for (Outcome& outcome : outcomes) {
+      if (outcome.changed_files && outcome.answer.status < 300) {
+        outcome.answer.body["warning"] =
+            "Сохранено, но диск не подтвердил запись: отключение питания ещё может её отменить.";
+      }
+    }
   }
   for (Outcome& outcome : outcomes) {
     if (outcome.committed) outcome.committed();

@@ -68,6 +68,9 @@ TEST_F(HubTest, TheExitWritesTheLogBlockOnlyOnceSavedAndEndsTheConversation) {
 }
 
 TEST_F(HubTest, AThousandIdleConversationsCostLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory and shadows all of it";
+#endif
   // Resident memory, in bytes.
   const auto resident = [] {
     std::ifstream statm("/proc/self/statm");
@@ -81,6 +84,28 @@ TEST_F(HubTest, AThousandIdleConversationsCostLittleMemory) {
     ASSERT_EQ(hub->Say(id, W("привет!")).status, 200);
   }
   EXPECT_LT(resident() - before, size_t{10} << 20);
+}
+
+class ShortViewHubTest : public HubTest {
+ protected:
+  static HubSettings Short() {
+    HubSettings settings;
+    settings.max_view_lines = 4;
+    return settings;
+  }
+  ShortViewHubTest() : HubTest(Short()) {}
+};
+
+TEST_F(ShortViewHubTest, ATurnThatWouldPassTheViewsLimitIsRefusedUntilThereIsRoom) {
+  const std::string id = Create();
+  ASSERT_EQ(hub->Say(id, W("привет!")).status, 200);
+  ASSERT_EQ(hub->Say(id, W("добрый день")).status, 200);
+  const LineList words = disk.Get(kKnowledgeBaseFile);
+  EXPECT_EQ(hub->Say(id, W("как жизнь")).status, 409);
+  EXPECT_EQ(ViewLines(id), 4u);
+  EXPECT_EQ(disk.Get(kKnowledgeBaseFile), words);
+  EXPECT_EQ(hub->NewDialogue(id).status, 200);
+  EXPECT_EQ(hub->Say(id, W("как жизнь")).status, 200);
 }
 
 class ShortIdleHubTest : public HubTest {

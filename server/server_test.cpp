@@ -270,6 +270,20 @@ TEST(ServerLimitsTest, TurnsAboveTheRateOfOneAddressAreRefused) {
   EXPECT_EQ(server.Request("GET", "/api/conversations/" + id).body["lines"].size(), 2u);
 }
 
+TEST_F(ServerTest, OnThisMachineAloneOnlyRequestsForThisMachineAreAnswered) {
+  for (const char* host :
+       {"localhost", "127.0.0.1:8080", "[::1]:8080", "evil.example", "evil.example:8080", ""}) {
+    SCOPED_TRACE(host);
+    httplib::Client client("127.0.0.1", server_.port());
+    httplib::Result result = client.Get("/healthz", {{"Host", host}});
+    ASSERT_TRUE(result);
+    const bool ours = std::string_view(host).starts_with("localhost") ||
+                      std::string_view(host).starts_with("127.") ||
+                      std::string_view(host).starts_with("[::1]");
+    EXPECT_EQ(result->status, ours ? 200 : 403);
+  }
+}
+
 TEST(ServerLimitsTest, AboveTheMostConversationsTheLongestIdleGoes) {
   FakeClock clock;
   WebSettings settings;

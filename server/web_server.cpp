@@ -131,6 +131,17 @@ bool TextField(const httplib::Request& request, const char* name, std::string* t
   return true;
 }
 
+// Whether `host` is this machine's loopback address.
+bool IsLoopback(std::string_view host) {
+  return host == "localhost" || host == "::1" || host.starts_with("127.");
+}
+
+// The host name of a Host header: "name:port", "[v6]:port" or just a name.
+std::string_view HostNameOf(std::string_view header) {
+  if (header.starts_with("[")) return header.substr(1, header.find(']') - 1);
+  return header.substr(0, header.find(':'));
+}
+
 }  // namespace
 
 // Token buckets of turns, one per client address; addresses quiet long
@@ -239,11 +250,14 @@ bool WebServer::Bind(std::string* error) {
 }
 
 void WebServer::Serve() {
-  http_->listen_after_bind();
+  // A stop asked for before the server listened (a signal at start-up)
+  // finds nothing to stop: it is kept here instead.
+  if (!stop_asked_) http_->listen_after_bind();
   hub_->Stop();
 }
 
 void WebServer::Stop() {
+  stop_asked_ = true;
   hub_->CloseStreams();
   http_->stop();
 }
@@ -260,6 +274,12 @@ void WebServer::Route(const httplib::Request& request, httplib::Response* respon
     Send(response, Error(405, "Этот метод здесь не годится."));
   };
 
+  // Listening on this machine alone, the server answers only requests that
+  // were meant for this machine: a page of another site whose name was
+  // made to point here (DNS rebinding) gets nothing.
+  if (IsLoopback(settings_.host) && !IsLoopback(HostNameOf(request.get_header_value("Host")))) {
+    return Send(response, Error(403, "Сервер отвечает только на адрес этой машины."));
+  }
   if (const PageFile* file = FindPageFile(path)) {
     if (!get) return wrong_method("GET, HEAD");
     response->set_content(std::string(file->bytes), file->content_type);
