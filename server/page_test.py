@@ -194,7 +194,7 @@ class Page:
         return [text for text, _ in self.lines()]
 
     def conversation_id(self):
-        cookie = self.browser.get_cookie(COOKIE)
+        cookie = self.browser.get_cookie('%s_%d' % (COOKIE, self.server.port))
         return None if cookie is None else urllib.request.unquote(cookie['value'])
 
     def hint(self):
@@ -463,7 +463,6 @@ class IdleRemarkTest(unittest.TestCase):
         page = Page(BROWSER, HOSTILE_SERVER, fresh=False)
         page.wait(lambda: page.lines(), 'an idle remark', seconds=150)
         self.assertEqual(page.texts(), [HOSTILE_REMARK])
-        # Not the cookie's: every server on 127.0.0.1 shares it, whatever its port.
         status, _, view = HOSTILE_SERVER.request('GET', '/api/conversations/' + conversation)
         self.assertEqual(status, 200)
         self.assertEqual(page.lines(), [[line['text'], rgb(line['colour'])] for line in view['lines']])

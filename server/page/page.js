@@ -5,7 +5,9 @@
 'use strict';
 
 (() => {
-  const COOKIE = 'besedka_conversation';
+  // Cookies ignore the port: a name of its own keeps two servers on one
+  // host from taking each other's conversations.
+  const COOKIE = 'besedka_conversation' + (location.port ? '_' + location.port : '');
   const MAX_LENGTH = 255;
   const FADE_MS = 1500;
   const COLOUR = /^#[0-9a-fA-F]{6}$/;
