@@ -251,8 +251,7 @@
       } else if (state.id === null) {
         // No conversation to talk in: say why and offer to try again.
         showError(e instanceof ApiError ? e.message : 'Ошибка страницы: ' + e);
-        state.ended = true;
-        say(endedText, 'Разговор не начат.');
+        finish('Разговор не начат.');
       } else {
         showError(e instanceof ApiError ? e.message : 'Ошибка страницы: ' + e);
       }
@@ -341,6 +340,8 @@
     await startConversation();
   }
 
+  // The conversation is over: the panel offers a new one, and its button,
+  // focused, reads the message out (aria-describedby).
   function finish(message) {
     state.ended = true;
     stopListening();
@@ -351,12 +352,7 @@
   }
 
   function conversationLost(reason) {
-    state.ended = true;
-    stopListening();
-    forgetCookie();
-    say(endedText, reason + ' Начните новый разговор.');
-    updateControls();
-    againButton.focus();
+    finish(reason + ' Начните новый разговор.');
   }
 
   function farewell() {
