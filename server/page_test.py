@@ -379,6 +379,17 @@ class PageTest(unittest.TestCase):
         self.page.wait(lambda: self.page.field.is_enabled(), 'the new conversation')
         self.assertNotEqual(self.page.conversation_id(), path.rsplit('/', 1)[1])
 
+    def test_a_server_gone_away_is_said_and_the_phrase_kept(self):
+        server = Server(ARGS.server, ARGS.data)
+        self.addCleanup(server.stop)
+        page = Page(BROWSER, server)
+        server.process.terminate()
+        server.process.wait(timeout=30)
+        page.field.send_keys('ау', Keys.ENTER)
+        page.wait(lambda: page.element('error').text == 'Нет связи с сервером.', 'the error')
+        self.assertEqual(page.field.get_attribute('value'), 'ау')
+        self.assertEqual(page.lines(), [])
+
     def test_a_farewell_fades_the_view_and_ends_the_conversation(self):
         ended_id = self.page.conversation_id()
         self.page.say('пока')
