@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -150,15 +151,21 @@ int Run(Options& options) {
     Say(error);
     return 1;
   }
-  std::thread([&server, stop_signals] {
+  std::atomic<bool> served = false;
+  std::thread signals([&server, &served, stop_signals] {
     int signal_number = 0;
     sigwait(&stop_signals, &signal_number);
+    if (served) return;  // woken below: the server is done already
     Say(Tr("stopping: the turns under way are finished and saved"));
     server.Stop();
-  }).detach();
+  });
   Say(Fill(Tr("serving %1 on http://%2:%3/"),
            {folder, options.web.host, std::to_string(server.port())}));
   server.Serve();
+  // The signal thread must not outlive the server it would stop.
+  served = true;
+  pthread_kill(signals.native_handle(), SIGTERM);
+  signals.join();
   Say(Tr("stopped"));
   return 0;
 }

@@ -174,6 +174,16 @@ void ConversationHub::Loop() {
   std::unique_lock lock(mutex_);
   for (;;) {
     queued_.wait_until(lock, next_tick, [&] { return stopping_ || !queue_.empty(); });
+    // The timer keeps its pace under load too: a tick comes between batches.
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= next_tick && !stopping_) {
+      lock.unlock();
+      Tick(now);
+      lock.lock();
+      next_tick += settings_.tick;
+      // Ticks missed while the engine was busy are not made up at once.
+      if (next_tick < now) next_tick = now + settings_.tick;
+    }
     if (!queue_.empty()) {
       std::vector<Job> batch;
       while (!queue_.empty() && batch.size() < settings_.max_batch) {
@@ -186,15 +196,6 @@ void ConversationHub::Loop() {
       continue;  // what came meanwhile forms the next batch
     }
     if (stopping_) break;
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= next_tick) {
-      lock.unlock();
-      Tick(now);
-      lock.lock();
-      next_tick += settings_.tick;
-      // Ticks missed while the engine was busy are not made up at once.
-      if (next_tick < now) next_tick = now + settings_.tick;
-    }
   }
   lock.unlock();
   // The server stops: the open conversations go as the close box lets them.

@@ -248,6 +248,27 @@ TEST_F(ServerTest, AFarewellEndsTheConversationWithItsLogBlock) {
   EXPECT_EQ(server_.Request("GET", "/api/conversations/" + id).status, 404);
 }
 
+TEST_F(ServerTest, WhatAnotherProgramChangesBetweenTurnsIsWhatTheNextTurnSees) {
+  const std::string id = server_.NewConversation();
+  const std::string turns = "/api/conversations/" + id + "/phrases";
+  ASSERT_EQ(server_.Request("POST", turns, Phrase("привет")).status, 200);
+  // A turn that learns, so that the server has saved the knowledge base.
+  const std::string before = server_.folder().Read("Base/Words.Dat");
+  ASSERT_EQ(server_.Request("POST", turns, Phrase("облако номер один")).status, 200);
+  ASSERT_NE(server_.folder().Read("Base/Words.Dat"), before);
+  {
+    // besedka-data or the window, teaching the same folder meanwhile.
+    RealDisk other(server_.folder().path());
+    DataLock lock(&other);
+    LineList words;
+    other.Load("Base\\Words.Dat", &words);
+    words.AddRow(W("ЖИРАФ^Длинная шея.;"));
+    other.SaveRtf("Base\\Words.Dat", words);
+  }
+  const RunningServer::Answer answer = server_.Request("POST", turns, Phrase("жираф"));
+  EXPECT_EQ(answer.body.value("reply", ""), "Длинная шея.");
+}
+
 TEST_F(ServerTest, TheLayoutIsConvertedAsTheWindowsEROrCliEr) {
   const RunningServer::Answer answer =
       server_.Request("POST", "/api/layout", json{{"text", "Ghbdtn? @#$^&/|"}}.dump());
