@@ -155,8 +155,10 @@
     return data;
   }
 
+  // Paths relative to the page, so that it also works from a folder of a
+  // web server in front (https://example.org/besedka/).
   function conversationPath(suffix) {
-    return '/api/conversations/' + encodeURIComponent(state.id) + (suffix || '');
+    return 'api/conversations/' + encodeURIComponent(state.id) + (suffix || '');
   }
 
   // --- The cookie ---------------------------------------------------------
@@ -305,7 +307,7 @@
   // --- The conversation ---------------------------------------------------
 
   async function startConversation() {
-    const created = await api('POST', '/api/conversations');
+    const created = await api('POST', 'api/conversations');
     if (typeof created.id !== 'string' || created.id === '') {
       throw new ApiError(0, 'Сервер не назвал разговор.');
     }
@@ -437,7 +439,7 @@
     if (text === '') return;
     exclusive(async () => {
       clearMessages();
-      const converted = await api('POST', '/api/layout', { text });
+      const converted = await api('POST', 'api/layout', { text });
       if (typeof converted.text !== 'string') throw new ApiError(0, 'Сервер прислал непонятный ответ.');
       const checked = filterPhrase(converted.text, converted.text.length);
       field.value = checked.kept.slice(0, MAX_LENGTH);
