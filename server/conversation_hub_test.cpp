@@ -53,6 +53,16 @@ TEST_F(HubTest, ATurnWhoseSaveFailsAnswersTheErrorAndLeavesTheConversationAsItWa
   EXPECT_EQ(disk.Get(kKnowledgeBaseFile).Count(), 3u);
 }
 
+TEST_F(HubTest, ATurnWhoseFileCannotBeReadAnswersTheErrorAndShowsNothing) {
+  const std::string id = Create();
+  ASSERT_EQ(hub->Say(id, W("привет!")).status, 200);
+  disk.Remove(kRepeatRepliesFile);
+  const ApiAnswer failed = hub->Say(id, W("привет!"));  // a repeat
+  EXPECT_EQ(failed.status, 500);
+  EXPECT_EQ(failed.body.value("error", ""), "Cannot open file Base/Povtor.Dat");
+  EXPECT_EQ(ViewLines(id), 2u);
+}
+
 TEST_F(HubTest, TheExitWritesTheLogBlockOnlyOnceSavedAndEndsTheConversation) {
   const std::string id = Create();
   ASSERT_EQ(hub->Say(id, W("привет!")).status, 200);
@@ -84,6 +94,39 @@ TEST_F(HubTest, AThousandIdleConversationsCostLittleMemory) {
     ASSERT_EQ(hub->Say(id, W("привет!")).status, 200);
   }
   EXPECT_LT(resident() - before, size_t{10} << 20);
+}
+
+// A disk whose every save is in place but not confirmed by the disk.
+class UnconfirmingDisk : public MemoryDisk {
+ public:
+  void SaveRtf(const std::string& path, const LineList& lines) override {
+    MemoryDisk::SaveRtf(path, lines);
+    unconfirmed_.push_back(path);
+  }
+  std::vector<std::string> TakeUnconfirmedSaves() override { return std::move(unconfirmed_); }
+
+ private:
+  std::vector<std::string> unconfirmed_;
+};
+
+TEST(UnconfirmedSaveTest, TheAnswersOfItsBatchSaySoAndTheLogTellsTheFile) {
+  UnconfirmingDisk disk;
+  PutCertainAnswers(&disk, {"База", "ПРИВЕТ!^Здравствуйте!;"});
+  FakeClock clock;
+  Random random;
+  std::vector<std::string> log;
+  ConversationHub hub(&disk, &clock, &random, HubSettings{},
+                      [&](const std::string& line) { log.push_back(line); });
+  const std::string id = hub.Create().body.value("id", "");
+  const ApiAnswer lookup = hub.Say(id, W("привет!"));  // answered, nothing saved
+  EXPECT_FALSE(lookup.body.contains("warning"));
+  const ApiAnswer learned = hub.Say(id, W("добрый день"));
+  EXPECT_EQ(learned.status, 200);
+  EXPECT_TRUE(learned.body.contains("warning"));
+  hub.Stop();
+  bool told = false;
+  for (const std::string& line : log) told = told || line.starts_with("Base/Words.Dat is saved");
+  EXPECT_TRUE(told);
 }
 
 class ShortViewHubTest : public HubTest {

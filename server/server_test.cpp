@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -341,6 +342,34 @@ TEST(ServerEventsTest, AListenedConversationMakesIdleRemarks) {
   const json lines = server.Request("GET", "/api/conversations/" + id).body["lines"];
   ASSERT_GE(lines.size(), 1u);
   EXPECT_EQ(lines[0], remark);
+}
+
+TEST(ServerEventsTest, StreamsAreBoundedAndEndWithTheirConversation) {
+  FakeClock clock;
+  WebSettings settings;
+  settings.max_streams = 1;
+  RunningServer server(&clock, settings);
+  const std::string id = server.NewConversation();
+  const std::string events = "/api/conversations/" + id + "/events";
+  std::atomic<bool> opened = false;
+  std::thread listener([&] {
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_read_timeout(60, 0);
+    httplib::Result result = client.Get(
+        events, httplib::Headers{},
+        [&](const httplib::Response& response) {
+          opened = true;
+          return response.status == 200;
+        },
+        [](const char*, size_t) { return true; });
+    EXPECT_TRUE(result);  // ended by the server, not cut off
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!opened && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(server.Request("GET", events).status, 503);
+  EXPECT_EQ(server.Request("POST", "/api/conversations/" + id + "/end", "{}").status, 200);
+  listener.join();  // the stream ended with its conversation
 }
 
 // The turns of many conversations at once, saved in batches, and then

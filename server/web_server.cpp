@@ -103,7 +103,10 @@ std::string Refusal(std::string_view utf8, std::string* cp1251) {
     default:
       break;
   }
-  // A verdict added to the rule later is refused too, never let through.
+  // A verdict added to the rule later is refused too, never let through,
+  // naming the character it refused where it names one.
+  if (!check.characters.empty())
+    return "Символ " + NameOf(check.characters[0]) + " не поддерживается";
   return "Такую фразу нельзя отправить.";
 }
 
