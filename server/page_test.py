@@ -4,8 +4,10 @@
 Starts the built besedka-server on a free port over a temporary copy of the
 starter data and drives the page with headless Chromium through Selenium:
 a turn, undo, a new dialogue, refused characters, E/R, "Выход", a farewell,
-a reload, and phrases that look like markup or script, taught by one
-conversation and shown to another, which must stay text.
+a reload, the keyboard and the names a screen reader hears, errors, an idle
+remark, and phrases that look like markup or script, taught by one
+conversation and shown to another, which must stay text. Every response
+must carry the content security policy, and the page must break none of it.
 
     page_test.py --server build/bin/besedka-server --data data/Base
     page_test.py ... --screenshots docs     # also remakes the README's pictures
@@ -25,6 +27,7 @@ import tempfile
 import time
 import unittest
 import urllib.error
+import urllib.parse
 import urllib.request
 import struct
 import zlib
@@ -195,7 +198,7 @@ class Page:
 
     def conversation_id(self):
         cookie = self.browser.get_cookie('%s_%d' % (COOKIE, self.server.port))
-        return None if cookie is None else urllib.request.unquote(cookie['value'])
+        return None if cookie is None else urllib.parse.unquote(cookie['value'])
 
     def hint(self):
         return self.element('hint').text
