@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "conversation/log_block.h"
 #include "engine/data_files.h"
@@ -43,6 +44,11 @@ void DialogueView::Clear() {
   texts_.Clear();
   colours_.clear();
   if (observer_) observer_->Cleared();
+}
+
+void DialogueView::SwapLines(DialogueView* other) {
+  std::swap(texts_, other->texts_);
+  std::swap(colours_, other->colours_);
 }
 
 std::string DialogueView::ComparisonLine() const {
@@ -131,6 +137,12 @@ bool Conversation::IdleTick() {
   view_.Append(state_.current_reply, colours_.general);
   state_.idle_counter = 0;
   return true;
+}
+
+void Conversation::SwapDialogue(Dialogue* dialogue) {
+  view_.SwapLines(&dialogue->view);
+  std::swap(transcript_, dialogue->transcript);
+  std::swap(state_, dialogue->state);
 }
 
 std::string Conversation::SelfDialogueText() const {

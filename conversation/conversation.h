@@ -56,6 +56,9 @@ class DialogueView {
   std::string ComparisonLine() const;
 
   void SetObserver(Observer* observer) { observer_ = observer; }
+  // Exchanges the lines with `*other`'s, telling neither observer: for
+  // parking a dialogue that nobody shows.
+  void SwapLines(DialogueView* other);
 
  private:
   // The texts in one line list, as every buffer keeps its rows; a window
@@ -66,6 +69,16 @@ class DialogueView {
 };
 
 enum class Mode { kCpuUser, kCpuCpu };
+
+// What one conversation keeps of its own between turns when many share one
+// Conversation and its engine (the web server): swapped in for its turn and
+// out again after it. Everything else (the files, the engine's buffers, the
+// colours, the mode) is shared.
+struct Dialogue {
+  DialogueView view;
+  LineList transcript;
+  TurnState state;
+};
 
 class Conversation {
  public:
@@ -157,6 +170,11 @@ class Conversation {
   // row, even when empty, with no final line break.
   void SetSelfDialogueLine(std::string line);
   ReplyEngine& engine() { return engine_; }
+
+  // Exchanges the conversation's own dialogue (view, transcript, turn state)
+  // with `*dialogue`: a second call gives both back. The view's observer
+  // stays with the conversation.
+  void SwapDialogue(Dialogue* dialogue);
 
  private:
   Disk* disk_;

@@ -54,6 +54,23 @@ TEST_F(ConversationTest, TurnShowsPhraseAndReplyAndUpdatesTheState) {
   EXPECT_FALSE(disk.Exists("D:\\Txt.Dat"));
 }
 
+TEST_F(ConversationTest, SwappedDialoguesKeepTheirOwnViewTranscriptAndState) {
+  Dialogue other;
+  c.Send(W("привет!"));
+  c.SwapDialogue(&other);
+  EXPECT_EQ(c.view().Count(), 0u);
+  EXPECT_EQ(c.state().previous_reply_raw, "");
+  // The same phrase is no repeat in a dialogue that has not heard it.
+  c.Send(W("привет!"));
+  EXPECT_EQ(c.state().current_reply, W("Здравствуйте!"));
+  c.SwapDialogue(&other);
+  c.Send(W("привет!"));
+  EXPECT_EQ(c.state().current_reply, W("Вы это уже говорили."));
+  EXPECT_EQ(c.transcript().Count(), 4u);
+  EXPECT_EQ(other.transcript, Rows({"USER:     Привет!", "CPU:     Здравствуйте!"}));
+  EXPECT_EQ(other.view.Count(), 2u);
+}
+
 TEST_F(ConversationTest, FarewellIsSignalledAfterTheReplyIsShown) {
   const struct {
     const char* typed;

@@ -62,6 +62,19 @@ for program in besedka-cli besedka-data; do
 done
 $gui && expect_file "$prefix/share/bash-completion/completions/besedka"
 expect_file "$prefix/share/zsh/vendor-completions/_besedka"
+# The web server, when it was built: a launcher like besedka-cli's, and an
+# example unit for the user's own systemd.
+server=false
+[ -e "$build/bin/besedka-server" ] && server=true
+if $server; then
+  expect_executable "$prefix/bin/besedka-server"
+  expect_executable "$prefix/libexec/besedka/besedka-server"
+  grep -qx 'window=no' "$prefix/bin/besedka-server" || fail "bin/besedka-server sees to a display"
+  unit=$prefix/share/doc/besedka/examples/besedka-server.service
+  expect_file "$unit"
+  grep -qx 'ExecStart=/usr/bin/besedka-server --listen 127.0.0.1:8080' "$unit" ||
+    fail "$unit does not start the server on 127.0.0.1 alone"
+fi
 
 # Nothing installed names the prefix: the tree works wherever it is moved.
 named=$(grep -rlF "$prefix" "$prefix" || true)
@@ -73,6 +86,7 @@ pages=(besedka-cli besedka-data)
 $gui && pages+=(besedka)
 pages+=(ru/besedka-cli ru/besedka-data)
 $gui && pages+=(ru/besedka)
+$server && pages+=(besedka-server ru/besedka-server)
 for page in "${pages[@]}"; do
   case $page in
   */*) file=$prefix/share/man/${page%/*}/man1/${page#*/}.1.gz ;;
@@ -202,7 +216,9 @@ fi
 
 # --help and --version answer at once, making no data folder, and the
 # installed messages are found wherever the tree lies.
-for program in besedka-cli besedka-data; do
+programs=(besedka-cli besedka-data)
+$server && programs+=(besedka-server)
+for program in "${programs[@]}"; do
   out=$(BESEDKA_DIR=$tmp/no-data "$moved/bin/$program" --version) ||
     fail "$program --version failed"
   [ "${out% *}" = "$program" ] || fail "$program --version: $out"

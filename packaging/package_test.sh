@@ -21,7 +21,7 @@ launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DBESEDKA_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON "${launcher[@]}" >/dev/null
-cmake --build "$build" -j2 --target besedka besedka-cli besedka-data
+cmake --build "$build" -j2 --target besedka besedka-cli besedka-data besedka-server
 rm -f "$build"/besedka_*.deb
 (cd "$build" && cpack -G DEB >"$tmp/cpack.log" 2>&1) || {
   cat "$tmp/cpack.log" >&2
@@ -73,15 +73,17 @@ grep -q "<release version=\"$version\"" "$source/desktop/$app_id.metainfo.xml" |
 
 # The files: exactly these, owned by root, executables 0755 and the rest 0644.
 expected=(
-  ./usr/bin/besedka ./usr/bin/besedka-cli ./usr/bin/besedka-data
+  ./usr/bin/besedka ./usr/bin/besedka-cli ./usr/bin/besedka-data ./usr/bin/besedka-server
   ./usr/libexec/besedka/besedka ./usr/libexec/besedka/besedka-cli
+  ./usr/libexec/besedka/besedka-server
   ./usr/share/applications/$app_id.desktop
   ./usr/share/metainfo/$app_id.metainfo.xml
   ./usr/share/icons/hicolor/scalable/apps/$app_id.svg
   ./usr/share/man/man1/besedka.1.gz ./usr/share/man/man1/besedka-cli.1.gz
-  ./usr/share/man/man1/besedka-data.1.gz
+  ./usr/share/man/man1/besedka-data.1.gz ./usr/share/man/man1/besedka-server.1.gz
   ./usr/share/man/ru/man1/besedka.1.gz ./usr/share/man/ru/man1/besedka-cli.1.gz
-  ./usr/share/man/ru/man1/besedka-data.1.gz
+  ./usr/share/man/ru/man1/besedka-data.1.gz ./usr/share/man/ru/man1/besedka-server.1.gz
+  ./usr/share/doc/besedka/examples/besedka-server.service
   ./usr/share/locale/ru/LC_MESSAGES/besedka.mo
   ./usr/share/bash-completion/completions/besedka
   ./usr/share/bash-completion/completions/besedka-cli
@@ -129,6 +131,19 @@ reply=$(cd / && printf 'привет!\n' | "$root/usr/bin/besedka-cli" 2>"$tmp/e
   fail "the unpacked besedka-cli did not answer one line: $reply"
 (cd / && "$root/usr/bin/besedka-data" check) >"$tmp/check.txt" 2>&1 ||
   fail "besedka-data check on what the unpacked besedka-cli made: $(cat "$tmp/check.txt")"
+# The server's launcher prepares the same folder and answers over HTTP.
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+(cd / && exec "$root/usr/bin/besedka-server" --listen "127.0.0.1:$port") >"$tmp/server.txt" 2>&1 &
+server=$!
+answered=no
+for _ in $(seq 100); do
+  curl -fsS "http://127.0.0.1:$port/healthz" >/dev/null 2>&1 && { answered=yes; break; }
+  kill -0 "$server" 2>/dev/null || break
+  sleep 0.1
+done
+[ "$answered" = yes ] || fail "the unpacked besedka-server did not answer: $(cat "$tmp/server.txt")"
+kill "$server" 2>/dev/null
+wait "$server" || fail "the unpacked besedka-server did not stop cleanly: $(cat "$tmp/server.txt")"
 if env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/besedka" 2>"$tmp/err.txt"; then
   fail "the unpacked besedka started without a display"
 fi
