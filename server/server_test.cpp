@@ -172,6 +172,8 @@ TEST_F(ServerTest, RefusedRequestsChangeNothing) {
        "Символы «é», «ü» не поддерживаются"},
       {"control character", "POST", "/api/conversations/{id}/phrases", Phrase("a\x1b[2J"), 422,
        "Символ U+001B не поддерживается"},
+      {"the row mark", "POST", "/api/conversations/{id}/phrases", Phrase("^_^"), 422,
+       "Символ «^» не поддерживается"},
       {"too long", "POST", "/api/conversations/{id}/phrases", Phrase(too_long), 422, ""},
       {"empty", "POST", "/api/conversations/{id}/phrases", Phrase(""), 422, ""},
       {"body above 4 KB", "POST", "/api/conversations/{id}/phrases", Phrase(std::string(5000, 'a')),

@@ -96,6 +96,7 @@ std::string Refusal(std::string_view utf8, std::string* cp1251) {
       return "Текст не в кодировке UTF-8.";
     case Verdict::kForeign:
     case Verdict::kControl:
+    case Verdict::kRowMark:
       return check.characters.size() == 1 ? "Символ " + names + " не поддерживается"
                                           : "Символы " + names + " не поддерживаются";
     case Verdict::kTooLong:
@@ -301,11 +302,35 @@ void WebServer::Route(const httplib::Request& request, httplib::Response* respon
     std::string text;
     ApiAnswer error;
     if (!TextField(request, "text", &text, &error)) return Send(response, error);
-    std::string cp1251;
-    if (std::string refusal = Refusal(text, &cp1251); !refusal.empty()) {
-      return Send(response, Error(422, refusal));
+    // What is converted is no phrase yet: "^" is Shift+6 of the Latin
+    // layout, which becomes a character a phrase may hold. So each piece
+    // between the marks is checked, and the marks converted with them.
+    std::string converted;
+    size_t start = 0;
+    for (;;) {
+      const size_t mark = text.find('^', start);
+      const std::string_view piece =
+          std::string_view(text).substr(start, mark == std::string::npos ? mark : mark - start);
+      std::string cp1251;
+      if (!piece.empty()) {
+        if (std::string refusal = Refusal(piece, &cp1251); !refusal.empty()) {
+          return Send(response, Error(422, refusal));
+        }
+      }
+      converted += ConvertLayout(cp1251);
+      if (mark == std::string::npos) break;
+      converted += ConvertLayout("^");
+      start = mark + 1;
     }
-    return Send(response, ApiAnswer{200, json{{"text", Cp1251ToUtf8(ConvertLayout(cp1251))}}});
+    if (text.empty()) {
+      std::string cp1251;
+      return Send(response, Error(422, Refusal(text, &cp1251)));
+    }
+    if (converted.size() > kMaxPhraseLength) {
+      return Send(response,
+                  Error(422, "Фраза длиннее " + std::to_string(kMaxPhraseLength) + " символов."));
+    }
+    return Send(response, ApiAnswer{200, json{{"text", Cp1251ToUtf8(converted)}}});
   }
   ConversationPath target;
   bool is_conversation = false;
@@ -374,8 +399,7 @@ void WebServer::Events(const std::string& id, httplib::Response* response) {
   // any other text type for a browser that accepts it, and a compressed
   // stream holds its events back until it ends.
   response->set_chunked_content_provider(
-      "text/event-stream",
-      [stream, slot, quiet_since](size_t, httplib::DataSink& sink) {
+      "text/event-stream", [stream, slot, quiet_since](size_t, httplib::DataSink& sink) {
         std::string event;
         const bool open = stream->Next(std::chrono::milliseconds(500), &event);
         const auto now = std::chrono::steady_clock::now();
