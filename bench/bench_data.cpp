@@ -69,13 +69,7 @@ class Generator {
         if (i > 0) text += Below(12) == 0 ? ", " : " ";
         text += words_[Below(words_.size())];
       }
-      std::string upper = text;
-      UpperCase(&upper);
-      // A phrase must reach the knowledge base: no abuse, topic or farewell.
-      if (IsAbuse(BuiltInAbuseList(), upper) || HasTopic(upper) || IsFarewellPhrase(upper)) {
-        continue;
-      }
-      return text;
+      if (ReachesKnowledgeBase(text)) return text;
     }
   }
 
@@ -157,6 +151,12 @@ BenchData MakeBenchData(size_t rows, size_t turns, uint64_t seed) {
     data.lookup_inputs.push_back(std::move(input));
   }
   return data;
+}
+
+bool ReachesKnowledgeBase(std::string_view words) {
+  std::string upper(words);
+  UpperCase(&upper);
+  return !IsAbuse(BuiltInAbuseList(), upper) && !HasTopic(upper) && !IsFarewellPhrase(upper);
 }
 
 size_t PlainTextSize(const std::vector<std::string>& rows) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace besedka {
@@ -29,6 +30,10 @@ struct BenchData {
 // of each kind. No phrase touches the abuse, topic or farewell lists, and
 // none is long enough for the long-phrase reply.
 BenchData MakeBenchData(size_t rows, size_t turns, uint64_t seed = 1);
+
+// True when lower-case words (Windows-1251) would reach the knowledge base
+// as they are: they touch no abuse, topic or farewell list.
+bool ReachesKnowledgeBase(std::string_view words);
 
 // The rows joined with CR LF: the size the data has as plain text.
 size_t PlainTextSize(const std::vector<std::string>& rows);

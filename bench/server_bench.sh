@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# How besedka-server does with many conversations at once, next to itself
+# with one and to besedka-cli, in one run.
+#
+#   bench/server_bench.sh [--rows N] [--conversations C] [--turns T]
+#                         [--lookup-every L] [--single-turns S] [--cli-turns K]
+#                         [--idle N] [--idle-seconds S]
+#
+# Builds the Release programs (in build-bench, or $BESEDKA_BENCH_BUILD),
+# makes a knowledge base of N rows (100 000) with gen_base, and on a fresh
+# copy of it for each part:
+#   besedka-cli     K learning turns (20) in a pipe, as bench/run.sh times
+#                   them (cli_bench);
+#   one at a time   the server with one conversation: S learning turns (40),
+#                   each sent when the last is answered (server_bench);
+#   C at once       the server with C conversations (64) sending at once, T
+#                   turns each (40): every L-th (4) a phrase the knowledge
+#                   base answers (a lookup), the others new words that it
+#                   learns; learning turns a second, the 50th and 99th
+#                   percentiles of each kind's time from phrase to reply, and
+#                   the saves seen in Base/: how many learning turns each
+#                   carried, and where a batch's time goes (the engine
+#                   applying its turns in memory, the files written, the
+#                   first reply out);
+#   idle            the server after warming up with no conversation open,
+#                   then with N (1000) each opened with one lookup turn: its
+#                   memory (Pss and private from /proc/PID/smaps_rollup, and
+#                   VmRSS) and the share of a core it uses at rest over S s
+#                   (30), from /proc/PID/task/*/schedstat, with the times its
+#                   threads woke up.
+# The server is started with --turns-per-second 1000 (every person of the
+# benchmark has an address of its own, but one conversation alone sends
+# faster than the default 5 a second).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BESEDKA_BENCH_BUILD:-$root/build-bench}
+rows=100000
+conversations=64
+turns=40
+lookup_every=4
+single_turns=40
+cli_turns=20
+idle=1000
+idle_seconds=30
+usage="usage: bench/server_bench.sh [--rows N] [--conversations C] [--turns T] [--lookup-every L]
+       [--single-turns S] [--cli-turns K] [--idle N] [--idle-seconds S]"
+while (($#)); do
+  case $1 in
+    --rows) rows=$2; shift ;;
+    --conversations) conversations=$2; shift ;;
+    --turns) turns=$2; shift ;;
+    --lookup-every) lookup_every=$2; shift ;;
+    --single-turns) single_turns=$2; shift ;;
+    --cli-turns) cli_turns=$2; shift ;;
+    --idle) idle=$2; shift ;;
+    --idle-seconds) idle_seconds=$2; shift ;;
+    *) echo "$usage" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+echo "Building the Release programs in $build ..."
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBESEDKA_GUI=OFF -DBESEDKA_BENCH=ON \
+  -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j2 --target besedka-server besedka-cli gen_base cli_bench server_bench >/dev/null
+bin=$build/bin
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/besedka-server-bench-XXXXXX")
+server_pid=
+stop_server() {
+  if [ -n "$server_pid" ]; then
+    kill -TERM "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+    server_pid=
+  fi
+}
+cleanup() {
+  stop_server
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# value NAME "text with NAME=123.4": 123.4
+value() { sed -n "s/.*\<$1=\([0-9.-]*\).*/\1/p" <<<"$2"; }
+fresh() { rm -rf "$work/run"; cp -a "$work/base" "$work/run"; }
+
+# Starts the server on a fresh copy of the knowledge base; $port, $server_pid.
+start_server() {
+  fresh
+  port=$("$bin/server_bench" port)
+  "$bin/besedka-server" --dir "$work/run" --listen "127.0.0.1:$port" --turns-per-second 1000 \
+    2>"$work/server.log" &
+  server_pid=$!
+  # It says so once its socket listens.
+  for ((i = 0; i < 200; i++)); do
+    grep -q serving "$work/server.log" && return
+    sleep 0.05
+  done
+  echo "the server did not start: $(cat "$work/server.log")" >&2
+  exit 1
+}
+
+# Pss, private and VmRSS of the server in kB: "PSS PRIVATE RSS".
+memory_kb() {
+  awk '/^Pss:/ {pss = $2} /^Private_(Clean|Dirty):/ {own += $2} /^Rss:/ {rss = $2}
+       END {print pss, own, rss}' /proc/"$server_pid"/smaps_rollup
+}
+# Time on a core in ns, and times run (wake-ups), of all its threads.
+cpu_sample() { cat /proc/"$server_pid"/task/*/schedstat | awk '{ns += $1; runs += $3} END {print ns, runs}'; }
+# at_rest SECONDS: "CPU-NS WAKE-UPS" of the server over that long.
+at_rest() {
+  local before after
+  before=$(cpu_sample)
+  sleep "$1"
+  after=$(cpu_sample)
+  awk -v b="$before" -v a="$after" 'BEGIN {split(b, x, " "); split(a, y, " "); print y[1] - x[1], y[2] - x[2]}'
+}
+
+echo
+echo "$(date -u +%Y-%m-%d), $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores," \
+  "Linux $(uname -r), $(df -T "$work" | awk 'NR == 2 {print $2}') in $(dirname "$work")"
+lookups=$((conversations * turns / (lookup_every > 0 ? lookup_every : turns) + idle + 2))
+"$bin/gen_base" "$work/base" "$rows" $((cli_turns + 3 > lookups ? cli_turns + 3 : lookups)) >/dev/null
+
+# besedka-cli, learning turns.
+fresh
+out=$("$bin/cli_bench" "$bin/besedka-cli" "$work/run" "$work/run/learn.txt" "$cli_turns")
+cli_ms=$(value median_ms "$out")
+
+# The server, one conversation.
+start_server
+single=$("$bin/server_bench" turns "$port" "$work/run" 1 "$single_turns" 0)
+stop_server
+
+# The server, many conversations at once.
+start_server
+many=$("$bin/server_bench" turns "$port" "$work/run" "$conversations" "$turns" "$lookup_every")
+stop_server
+
+# The server at rest: warmed up with nothing open, then with $idle
+# conversations open. A closed keep-alive connection frees its worker within
+# the server's 2 s.
+start_server
+"$bin/server_bench" warm "$port" "$work/run" "$conversations"
+sleep 3
+read -r pss0 own0 rss0 <<<"$(memory_kb)"
+read -r ns0 wakes0 <<<"$(at_rest 10)"
+"$bin/server_bench" idle "$port" "$work/run" "$idle"
+sleep 3
+read -r pss1 own1 rss1 <<<"$(memory_kb)"
+read -r ns1 wakes1 <<<"$(at_rest "$idle_seconds")"
+open=$(ls /proc/"$server_pid"/task | wc -l)
+stop_server
+
+learned=$(value learned_rows "$many")
+taught=$(value learn_turns "$many")
+[ "$learned" = "$taught" ] ||
+  echo "warning: $taught learning turns, but the knowledge base grew by $learned rows" >&2
+
+single_rate=$(value learn_per_s "$single")
+single_ms=$(value learn_p50_ms "$single")
+awk -v rows="$rows" -v c="$conversations" -v t="$turns" -v l="$lookup_every" \
+  -v cli_ms="$cli_ms" -v single_rate="$single_rate" -v single_ms="$single_ms" \
+  -v single_p99="$(value learn_p99_ms "$single")" \
+  -v rate="$(value learn_per_s "$many")" -v learn_p50="$(value learn_p50_ms "$many")" \
+  -v learn_p99="$(value learn_p99_ms "$many")" -v lookup_p50="$(value lookup_p50_ms "$many")" \
+  -v lookup_p99="$(value lookup_p99_ms "$many")" -v saves="$(value saves "$many")" \
+  -v per_save="$(value turns_per_save "$many")" \
+  -v apply_ms="$(value apply_ms "$many")" -v write_ms="$(value write_ms "$many")" \
+  -v reply_ms="$(value reply_ms "$many")" -v share="$(value save_share "$many")" \
+  -v single_apply="$(value apply_ms "$single")" -v single_write="$(value write_ms "$single")" \
+  -v single_reply="$(value reply_ms "$single")" \
+  -v learned="$learned" -v taught="$taught" -v idle="$idle" -v secs="$idle_seconds" \
+  -v pss="$((pss1 - pss0))" -v own="$((own1 - own0))" -v rss="$((rss1 - rss0))" -v rss0="$rss0" \
+  -v ns0="$ns0" -v wakes0="$wakes0" -v ns1="$ns1" -v wakes1="$wakes1" -v threads="$open" 'BEGIN {
+    printf "knowledge base of %d rows; %d conversations at once, %d turns each", rows, c, t
+    if (l > 0) printf ", every %dth a lookup", l
+    printf "\n\n"
+    fmt = "  %-36s %9s %8s %8s\n"
+    printf fmt, "", "learn/s", "p50 ms", "p99 ms"
+    printf fmt, "besedka-cli, learning turns", sprintf("%.1f", 1000 / cli_ms), sprintf("%.1f", cli_ms), "-"
+    printf fmt, "server, one conversation, learning", sprintf("%.1f", single_rate),
+      sprintf("%.1f", single_ms), sprintf("%.1f", single_p99)
+    printf fmt, sprintf("server, %d at once, learning", c), sprintf("%.1f", rate),
+      sprintf("%.1f", learn_p50), sprintf("%.1f", learn_p99)
+    if (l > 0) printf fmt, sprintf("server, %d at once, lookup", c), "-",
+      sprintf("%.1f", lookup_p50), sprintf("%.1f", lookup_p99)
+    printf "\n"
+    gfmt = "  %-52s %7.2f   goal %s\n"
+    printf gfmt, sprintf("learning turns/s, %d at once / one at a time", c), rate / single_rate, ">= 20"
+    printf gfmt, sprintf("learning turns/s, %d at once / besedka-cli", c), rate * cli_ms / 1000, ">= 20"
+    printf gfmt, "learning p99 under load / one learning turn alone", learn_p99 / single_ms, "<= 3"
+    if (l > 0) printf gfmt, "lookup p99 under load / one learning turn alone", lookup_p99 / single_ms, "<= 1"
+    printf gfmt, sprintf("memory of %d idle conversations, MB (Pss)", idle), pss / 1024, "<= 10"
+    printf gfmt, sprintf("at rest with them, %% of a core over %d s", secs), ns1 / 1e7 / secs, "< 0.2"
+    printf "\n"
+    printf "  learned: %d rows for %d learning turns\n", learned, taught
+    printf "  a save, one conversation: %.1f ms applying its turn, %.1f writing, %.1f to the reply\n",
+      single_apply, single_write, single_reply
+    printf "  a save, %d at once: %.1f learning turns; %.1f ms applying them (%.1f a turn), %.1f writing,\n",
+      c, per_save, apply_ms, apply_ms / per_save, write_ms
+    printf "    %.1f to the first reply; %d saves, the saves %.0f %% of the time\n", reply_ms, saves, share * 100
+    printf "  idle conversations: Pss %+.1f MB, private %+.1f MB, VmRSS %+.1f MB (of %.1f MB)\n",
+      pss / 1024, own / 1024, rss / 1024, rss0 / 1024
+    printf "  at rest: with none %.3f %% of a core, %.1f wake-ups/s; with %d, %.3f %%, %.1f wake-ups/s (%d threads)\n",
+      ns0 / 1e7 / 10, wakes0 / 10, idle, ns1 / 1e7 / secs, wakes1 / secs, threads
+  }'
