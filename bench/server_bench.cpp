@@ -9,8 +9,8 @@
 //     address is that of one person. Each opens a conversation and says one
 //     phrase to warm up; once all have, each says TURNS phrases, one at a
 //     time: every LOOKUP_EVERY-th (0: none) a phrase the knowledge base
-//     answers, from DIR/lookup.txt, the others words of random Cyrillic
-//     syllables, which no row answers, so that each such turn learns and
+//     answers, from DIR/lookup.txt, the others new random words
+//     (RandomWords), which no row answers, so that each such turn learns and
 //     saves. Meanwhile the saves are watched in DIR/Base (inotify): a save
 //     begins when its first temporary file appears and ends when Words.Dat
 //     is renamed into place.
@@ -125,36 +125,6 @@ class Person {
   std::string id_;
 };
 
-// Phrases no row answers: three or four words of two to four random
-// syllables, in lower case without a sentence mark (UTF-8).
-class NewWords {
- public:
-  explicit NewWords(uint64_t seed) : rng_(seed) {}
-
-  std::string Next() {
-    static constexpr const char* kConsonants[] = {"б", "в", "г", "д", "ж", "з", "к", "л", "м", "н",
-                                                  "п", "р", "с", "т", "ф", "х", "ц", "ч", "ш", "щ"};
-    static constexpr const char* kVowels[] = {"а", "е", "и", "о", "у", "ы", "э", "ю", "я"};
-    for (;;) {
-      std::string text;
-      const size_t words = 3 + Below(2);
-      for (size_t w = 0; w < words; ++w) {
-        if (w > 0) text += ' ';
-        const size_t syllables = 2 + Below(3);
-        for (size_t s = 0; s < syllables; ++s) {
-          text += kConsonants[Below(std::size(kConsonants))];
-          text += kVowels[Below(std::size(kVowels))];
-        }
-      }
-      if (ReachesKnowledgeBase(Utf8ToCp1251(text).text)) return text;
-    }
-  }
-
- private:
-  size_t Below(size_t n) { return static_cast<size_t>(rng_() % n); }
-  std::mt19937_64 rng_;
-};
-
 std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> lines;
   std::ifstream in(path);
@@ -256,16 +226,17 @@ int Turns(int port, const std::string& dir, size_t conversations, size_t turns,
   for (size_t c = 0; c < conversations; ++c) {
     people.emplace_back([&, c] {
       Person person(port, c);
-      NewWords words(seed + c);
+      RandomWords words(seed + c);
       person.Open();
-      person.Say(words.Next());
+      person.Say(Cp1251ToUtf8(words.Next()));
       ready.arrive_and_wait();
       std::vector<double> learned, looked_up;
       std::vector<Clock::time_point> replies;
       for (size_t t = 1; t <= turns; ++t) {
         const bool lookup = lookup_every > 0 && t % lookup_every == 0;
         // Each person asks other known phrases, so that none repeats itself.
-        const std::string phrase = lookup ? lookups[(c * 7919 + t) % lookups.size()] : words.Next();
+        const std::string phrase =
+            lookup ? lookups[(c * 7919 + t) % lookups.size()] : Cp1251ToUtf8(words.Next());
         const Clock::time_point sent = Clock::now();
         person.Say(phrase);
         const Clock::time_point received = Clock::now();

@@ -12,7 +12,8 @@
 #   besedka-cli     K learning turns (20) in a pipe, as bench/run.sh times
 #                   them (cli_bench);
 #   one at a time   the server with one conversation: S learning turns (40),
-#                   each sent when the last is answered (server_bench);
+#                   each sent when the last is answered (server_bench), then
+#                   10 lookups;
 #   C at once       the server with C conversations (64) sending at once, T
 #                   turns each (40): every L-th (4) a phrase the knowledge
 #                   base answers (a lookup), the others new words that it
@@ -22,6 +23,10 @@
 #                   carried, and where a batch's time goes (the engine
 #                   applying its turns in memory, the files written, the
 #                   first reply out);
+#   without HTTP    the server's core alone (hub_bench), C conversations at
+#                   once, 10 learning turns each, with timestamps on its
+#                   engine thread: a batch's first turn, each further turn,
+#                   its save, and how many files it read again;
 #   idle            the server after warming up with no conversation open,
 #                   then with N (1000) each opened with one lookup turn: its
 #                   memory (Pss and private from /proc/PID/smaps_rollup, and
@@ -63,7 +68,8 @@ done
 echo "Building the Release programs in $build ..."
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBESEDKA_GUI=OFF -DBESEDKA_BENCH=ON \
   -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j2 --target besedka-server besedka-cli gen_base cli_bench server_bench >/dev/null
+cmake --build "$build" -j2 --target besedka-server besedka-cli gen_base cli_bench server_bench \
+  hub_bench >/dev/null
 bin=$build/bin
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/besedka-server-bench-XXXXXX")
@@ -131,12 +137,17 @@ cli_ms=$(value median_ms "$out")
 # The server, one conversation.
 start_server
 single=$("$bin/server_bench" turns "$port" "$work/run" 1 "$single_turns" 0)
+alone=$("$bin/server_bench" turns "$port" "$work/run" 1 10 1)
 stop_server
 
 # The server, many conversations at once.
 start_server
 many=$("$bin/server_bench" turns "$port" "$work/run" "$conversations" "$turns" "$lookup_every")
 stop_server
+
+# Its core alone, with timestamps on the engine thread.
+fresh
+core=$("$bin/hub_bench" "$work/run" "$conversations" 10 2>/dev/null)
 
 # The server at rest: warmed up with nothing open, then with $idle
 # conversations open. A closed keep-alive connection frees its worker within
@@ -171,6 +182,11 @@ awk -v rows="$rows" -v c="$conversations" -v t="$turns" -v l="$lookup_every" \
   -v reply_ms="$(value reply_ms "$many")" -v share="$(value save_share "$many")" \
   -v single_apply="$(value apply_ms "$single")" -v single_write="$(value write_ms "$single")" \
   -v single_reply="$(value reply_ms "$single")" \
+  -v alone_ms="$(value lookup_p50_ms "$alone")" -v core_rate="$(value turns_per_s "$core")" \
+  -v core_batch="$(value turns_per_batch "$core")" -v core_first="$(value first_turn_ms "$core")" \
+  -v core_turn="$(value turn_ms "$core")" -v core_save="$(value save_ms "$core")" \
+  -v core_apply="$(value apply_share "$core")" -v core_saving="$(value save_share "$core")" \
+  -v core_reads="$(value reads_per_batch "$core")" -v copy_ms="$(value copy_ms "$core")" \
   -v learned="$learned" -v taught="$taught" -v idle="$idle" -v secs="$idle_seconds" \
   -v pss="$((pss1 - pss0))" -v own="$((own1 - own0))" -v rss="$((rss1 - rss0))" -v rss0="$rss0" \
   -v ns0="$ns0" -v wakes0="$wakes0" -v ns1="$ns1" -v wakes1="$wakes1" -v threads="$open" 'BEGIN {
@@ -186,6 +202,8 @@ awk -v rows="$rows" -v c="$conversations" -v t="$turns" -v l="$lookup_every" \
       sprintf("%.1f", learn_p50), sprintf("%.1f", learn_p99)
     if (l > 0) printf fmt, sprintf("server, %d at once, lookup", c), "-",
       sprintf("%.1f", lookup_p50), sprintf("%.1f", lookup_p99)
+    printf fmt, "server, one conversation, lookup", "-", sprintf("%.1f", alone_ms), "-"
+    printf fmt, sprintf("its core, no HTTP, %d at once", c), sprintf("%.1f", core_rate), "-", "-"
     printf "\n"
     gfmt = "  %-52s %7.2f   goal %s\n"
     printf gfmt, sprintf("learning turns/s, %d at once / one at a time", c), rate / single_rate, ">= 20"
@@ -201,6 +219,12 @@ awk -v rows="$rows" -v c="$conversations" -v t="$turns" -v l="$lookup_every" \
     printf "  a save, %d at once: %.1f learning turns; %.1f ms applying them (%.1f a turn), %.1f writing,\n",
       c, per_save, apply_ms, apply_ms / per_save, write_ms
     printf "    %.1f to the first reply; %d saves, the saves %.0f %% of the time\n", reply_ms, saves, share * 100
+    printf "  its core, %d at once: %.1f learning turns a batch; the first %.1f ms (%.2f files read again a\n",
+      c, core_batch, core_first, core_reads
+    printf "    batch), each further one %.1f ms (a whole copy of the knowledge base takes %.1f ms), the save\n",
+      core_turn, copy_ms
+    printf "    %.1f ms; applying turns %.0f %% of the time, saving %.0f %%\n", core_save, core_apply * 100,
+      core_saving * 100
     printf "  idle conversations: Pss %+.1f MB, private %+.1f MB, VmRSS %+.1f MB (of %.1f MB)\n",
       pss / 1024, own / 1024, rss / 1024, rss0 / 1024
     printf "  at rest: with none %.3f %% of a core, %.1f wake-ups/s; with %d, %.3f %%, %.1f wake-ups/s (%d threads)\n",
