@@ -6,8 +6,9 @@
 //   server_bench turns PORT DIR CONVERSATIONS TURNS [LOOKUP_EVERY]
 //     CONVERSATIONS people at once, each from a loopback address of its own
 //     (127.0.0.2, 127.0.0.3, ...), so that the server's limit of turns per
-//     address is that of one person. Each opens a conversation and says one
-//     phrase to warm up; once all have, each says TURNS phrases, one at a
+//     address is that of one person. Each opens a conversation (one after
+//     another: see OpenOneAfterAnother) and says one phrase to warm up; once
+//     all have, each says TURNS phrases, one at a
 //     time: every LOOKUP_EVERY-th (0: none) a phrase the knowledge base
 //     answers, from DIR/lookup.txt, the others new random words
 //     (RandomWords), which no row answers, so that each such turn learns and
@@ -52,6 +53,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -112,8 +114,12 @@ class Person {
 
  private:
   json Post(const std::string& path, const json& body, int expected) {
+    const Clock::time_point sent = Clock::now();
     httplib::Result result = client_.Post(path, body.dump(), "application/json");
-    if (!result) Fail(path + ": " + httplib::to_string(result.error()));
+    if (!result) {
+      Fail(path + ": " + httplib::to_string(result.error()) + " after " +
+           std::to_string(static_cast<long>(Ms(Clock::now() - sent))) + " ms");
+    }
     if (result->status != expected) {
       Fail(path + ": HTTP " + std::to_string(result->status) + " " + result->body +
            (result->status == 429 ? " (start the server with --turns-per-second 1000)" : ""));
@@ -124,6 +130,19 @@ class Person {
   httplib::Client client_;
   std::string id_;
 };
+
+// People, each with a conversation opened, their connections made one
+// after another: the server's listening queue holds only 5 connections
+// (cpp-httplib's compiled default), and dozens made at once overflow it,
+// some of them then failing after the kernel's one-second retry.
+std::vector<std::unique_ptr<Person>> OpenOneAfterAnother(int port, size_t count) {
+  std::vector<std::unique_ptr<Person>> people;
+  for (size_t i = 0; i < count; ++i) {
+    people.push_back(std::make_unique<Person>(port, i));
+    people.back()->Open();
+  }
+  return people;
+}
 
 std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> lines;
@@ -221,13 +240,13 @@ int Turns(int port, const std::string& dir, size_t conversations, size_t turns,
   std::barrier ready(static_cast<std::ptrdiff_t>(conversations),
                      [&]() noexcept { start = Clock::now(); });
   SaveWatch watch(dir + "/Base");
-  std::vector<std::thread> people;
+  const std::vector<std::unique_ptr<Person>> people = OpenOneAfterAnother(port, conversations);
+  std::vector<std::thread> threads;
   const uint64_t seed = std::random_device{}();
   for (size_t c = 0; c < conversations; ++c) {
-    people.emplace_back([&, c] {
-      Person person(port, c);
+    threads.emplace_back([&, c] {
+      Person& person = *people[c];
       RandomWords words(seed + c);
-      person.Open();
       person.Say(Cp1251ToUtf8(words.Next()));
       ready.arrive_and_wait();
       std::vector<double> learned, looked_up;
@@ -249,7 +268,7 @@ int Turns(int port, const std::string& dir, size_t conversations, size_t turns,
       learn_replies.insert(learn_replies.end(), replies.begin(), replies.end());
     });
   }
-  for (std::thread& person : people) person.join();
+  for (std::thread& thread : threads) thread.join();
   const Clock::time_point end = Clock::now();
   watch.Stop();
   // A conversation's first turn has no reply before it to answer: it learns nothing.
@@ -289,16 +308,19 @@ int Turns(int port, const std::string& dir, size_t conversations, size_t turns,
   return 0;
 }
 
-// `people` threads share `conversations` conversations, each opened by one.
+// A few people share the conversations, each opening one after another
+// and saying one phrase in each; or (`warm_only`) each person has one,
+// says two phrases and ends it.
 int Idle(int port, const std::string& dir, size_t conversations, bool warm_only) {
   const std::vector<std::string> lookups = ReadLines(dir + "/lookup.txt");
-  const size_t people = warm_only ? conversations : std::min<size_t>(conversations, 8);
+  const size_t count = warm_only ? conversations : std::min<size_t>(conversations, 4);
+  const std::vector<std::unique_ptr<Person>> people = OpenOneAfterAnother(port, count);
   std::vector<std::thread> threads;
-  for (size_t p = 0; p < people; ++p) {
+  for (size_t p = 0; p < count; ++p) {
     threads.emplace_back([&, p] {
-      for (size_t c = p; c < conversations; c += people) {
-        Person person(port, p);
-        person.Open();
+      Person& person = *people[p];
+      for (size_t c = p; c < conversations; c += count) {
+        if (c != p) person.Open();
         person.Say(lookups[c % lookups.size()]);
         if (warm_only) {
           person.Say(lookups[(c + 1) % lookups.size()]);

@@ -107,6 +107,17 @@ start_server() {
   exit 1
 }
 
+# client ARGS...: server_bench; when it fails, the server's log follows.
+client() {
+  "$bin/server_bench" "$@" || {
+    echo "server_bench $1 failed; the server's log:" >&2
+    cat "$work/server.log" >&2
+    exit 1
+  }
+}
+# Connections the kernel dropped because a listening socket's queue was full.
+listen_overflows() { awk '/^TcpExt:/ {if (n++) {for (i = 2; i <= NF; i++) v[names[i]] = $i} else for (i = 2; i <= NF; i++) names[i] = $i} END {print v["ListenOverflows"] + 0}' /proc/net/netstat; }
+
 # Pss, private and VmRSS of the server in kB: "PSS PRIVATE RSS".
 memory_kb() {
   awk '/^Pss:/ {pss = $2} /^Private_(Clean|Dirty):/ {own += $2} /^Rss:/ {rss = $2}
@@ -129,35 +140,47 @@ echo "$(date -u +%Y-%m-%d), $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) co
 lookups=$((conversations * turns / (lookup_every > 0 ? lookup_every : turns) + idle + 2))
 "$bin/gen_base" "$work/base" "$rows" $((cli_turns + 3 > lookups ? cli_turns + 3 : lookups)) >/dev/null
 
+# What runs now, for a run that takes minutes.
+step() { echo "  ... $*" >&2; }
+
 # besedka-cli, learning turns.
+step "besedka-cli"
 fresh
 out=$("$bin/cli_bench" "$bin/besedka-cli" "$work/run" "$work/run/learn.txt" "$cli_turns")
 cli_ms=$(value median_ms "$out")
 
 # The server, one conversation.
+step "the server, one conversation"
 start_server
-single=$("$bin/server_bench" turns "$port" "$work/run" 1 "$single_turns" 0)
-alone=$("$bin/server_bench" turns "$port" "$work/run" 1 10 1)
+single=$(client turns "$port" "$work/run" 1 "$single_turns" 0)
+alone=$(client turns "$port" "$work/run" 1 10 1)
 stop_server
 
 # The server, many conversations at once.
+step "the server, $conversations conversations at once"
 start_server
-many=$("$bin/server_bench" turns "$port" "$work/run" "$conversations" "$turns" "$lookup_every")
+overflows=$(listen_overflows)
+many=$(client turns "$port" "$work/run" "$conversations" "$turns" "$lookup_every")
+overflows=$(($(listen_overflows) - overflows))
 stop_server
 
 # Its core alone, with timestamps on the engine thread.
+step "its core without HTTP"
 fresh
 core=$("$bin/hub_bench" "$work/run" "$conversations" 10 2>/dev/null)
 
 # The server at rest: warmed up with nothing open, then with $idle
 # conversations open. A closed keep-alive connection frees its worker within
 # the server's 2 s.
+step "the server at rest, $((10 + idle_seconds)) s"
 start_server
-"$bin/server_bench" warm "$port" "$work/run" "$conversations"
+# Twice: the second round still finds worker threads that never served.
+client warm "$port" "$work/run" "$conversations"
+client warm "$port" "$work/run" "$conversations"
 sleep 3
 read -r pss0 own0 rss0 <<<"$(memory_kb)"
 read -r ns0 wakes0 <<<"$(at_rest 10)"
-"$bin/server_bench" idle "$port" "$work/run" "$idle"
+client idle "$port" "$work/run" "$idle"
 sleep 3
 read -r pss1 own1 rss1 <<<"$(memory_kb)"
 read -r ns1 wakes1 <<<"$(at_rest "$idle_seconds")"
@@ -187,7 +210,7 @@ awk -v rows="$rows" -v c="$conversations" -v t="$turns" -v l="$lookup_every" \
   -v core_turn="$(value turn_ms "$core")" -v core_save="$(value save_ms "$core")" \
   -v core_apply="$(value apply_share "$core")" -v core_saving="$(value save_share "$core")" \
   -v core_reads="$(value reads_per_batch "$core")" -v copy_ms="$(value copy_ms "$core")" \
-  -v learned="$learned" -v taught="$taught" -v idle="$idle" -v secs="$idle_seconds" \
+  -v overflows="$overflows" -v learned="$learned" -v taught="$taught" -v idle="$idle" -v secs="$idle_seconds" \
   -v pss="$((pss1 - pss0))" -v own="$((own1 - own0))" -v rss="$((rss1 - rss0))" -v rss0="$rss0" \
   -v ns0="$ns0" -v wakes0="$wakes0" -v ns1="$ns1" -v wakes1="$wakes1" -v threads="$open" 'BEGIN {
     printf "knowledge base of %d rows; %d conversations at once, %d turns each", rows, c, t
@@ -219,6 +242,7 @@ awk -v rows="$rows" -v c="$conversations" -v t="$turns" -v l="$lookup_every" \
     printf "  a save, %d at once: %.1f learning turns; %.1f ms applying them (%.1f a turn), %.1f writing,\n",
       c, per_save, apply_ms, apply_ms / per_save, write_ms
     printf "    %.1f to the first reply; %d saves, the saves %.0f %% of the time\n", reply_ms, saves, share * 100
+    printf "  connections dropped meanwhile by a full listening queue (the whole machine): %d\n", overflows
     printf "  its core, %d at once: %.1f learning turns a batch; the first %.1f ms (%.2f files read again a\n",
       c, core_batch, core_first, core_reads
     printf "    batch), each further one %.1f ms (a whole copy of the knowledge base takes %.1f ms), the save\n",
