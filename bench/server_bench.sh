@@ -4,7 +4,7 @@
 #
 #   bench/server_bench.sh [--rows N] [--conversations C] [--turns T]
 #                         [--lookup-every L] [--single-turns S] [--cli-turns K]
-#                         [--idle N] [--idle-seconds S]
+#                         [--idle N] [--idle-seconds S] [--server PROGRAM]
 #
 # Builds the Release programs (in build-bench, or $BESEDKA_BENCH_BUILD),
 # makes a knowledge base of N rows (100 000) with gen_base, and on a fresh
@@ -33,6 +33,8 @@
 #                   VmRSS) and the share of a core it uses at rest over S s
 #                   (30), from /proc/PID/task/*/schedstat, with the times its
 #                   threads woke up.
+# --server times another build of besedka-server (say, a change under way)
+# against this one's besedka-cli and clients.
 # The server is started with --turns-per-second 1000 (every person of the
 # benchmark has an address of its own, but one conversation alone sends
 # faster than the default 5 a second).
@@ -48,8 +50,9 @@ single_turns=40
 cli_turns=20
 idle=1000
 idle_seconds=30
+server=
 usage="usage: bench/server_bench.sh [--rows N] [--conversations C] [--turns T] [--lookup-every L]
-       [--single-turns S] [--cli-turns K] [--idle N] [--idle-seconds S]"
+       [--single-turns S] [--cli-turns K] [--idle N] [--idle-seconds S] [--server PROGRAM]"
 while (($#)); do
   case $1 in
     --rows) rows=$2; shift ;;
@@ -60,6 +63,7 @@ while (($#)); do
     --cli-turns) cli_turns=$2; shift ;;
     --idle) idle=$2; shift ;;
     --idle-seconds) idle_seconds=$2; shift ;;
+    --server) server=$(realpath "$2"); shift ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
   shift
@@ -71,6 +75,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBESEDKA_GUI=O
 cmake --build "$build" -j2 --target besedka-server besedka-cli gen_base cli_bench server_bench \
   hub_bench >/dev/null
 bin=$build/bin
+server=${server:-$bin/besedka-server}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/besedka-server-bench-XXXXXX")
 server_pid=
@@ -95,7 +100,7 @@ fresh() { rm -rf "$work/run"; cp -a "$work/base" "$work/run"; }
 start_server() {
   fresh
   port=$("$bin/server_bench" port)
-  "$bin/besedka-server" --dir "$work/run" --listen "127.0.0.1:$port" --turns-per-second 1000 \
+  "$server" --dir "$work/run" --listen "127.0.0.1:$port" --turns-per-second 1000 \
     2>"$work/server.log" &
   server_pid=$!
   # It says so once its socket listens.
@@ -117,6 +122,20 @@ client() {
 }
 # Connections the kernel dropped because a listening socket's queue was full.
 listen_overflows() { awk '/^TcpExt:/ {if (n++) {for (i = 2; i <= NF; i++) v[names[i]] = $i} else for (i = 2; i <= NF; i++) names[i] = $i} END {print v["ListenOverflows"] + 0}' /proc/net/netstat; }
+
+# Each thread's time on a core and waiting for one, in ns: "TID RUN WAIT" lines.
+thread_times() {
+  for t in /proc/"$server_pid"/task/*; do echo "${t##*/} $(cut -d' ' -f1,2 "$t"/schedstat)"; done
+}
+# threads_busy BEFORE AFTER: the busiest thread's (the engine's, under
+# load) time on a core and waiting for one, then the other threads' together,
+# in ms: "RUN WAIT OTHERS-RUN OTHERS-WAIT".
+threads_busy() {
+  awk 'NR == FNR {run[$1] = $2; wait[$1] = $3; next}
+       {r = $2 - run[$1]; w = $3 - wait[$1]; all_r += r; all_w += w; if (r > top_r) {top_r = r; top_w = w}}
+       END {printf "%.0f %.0f %.0f %.0f\n", top_r / 1e6, top_w / 1e6, (all_r - top_r) / 1e6, (all_w - top_w) / 1e6}' \
+    <(echo "$1") <(echo "$2")
+}
 
 # Pss, private and VmRSS of the server in kB: "PSS PRIVATE RSS".
 memory_kb() {
@@ -160,7 +179,9 @@ stop_server
 step "the server, $conversations conversations at once"
 start_server
 overflows=$(listen_overflows)
+threads_before=$(thread_times)
 many=$(client turns "$port" "$work/run" "$conversations" "$turns" "$lookup_every")
+read -r engine_run engine_wait others_run others_wait <<<"$(threads_busy "$threads_before" "$(thread_times)")"
 overflows=$(($(listen_overflows) - overflows))
 stop_server
 
@@ -210,7 +231,9 @@ awk -v rows="$rows" -v c="$conversations" -v t="$turns" -v l="$lookup_every" \
   -v core_turn="$(value turn_ms "$core")" -v core_save="$(value save_ms "$core")" \
   -v core_apply="$(value apply_share "$core")" -v core_saving="$(value save_share "$core")" \
   -v core_reads="$(value reads_per_batch "$core")" -v copy_ms="$(value copy_ms "$core")" \
-  -v overflows="$overflows" -v learned="$learned" -v taught="$taught" -v idle="$idle" -v secs="$idle_seconds" \
+  -v overflows="$overflows" -v span_ms="$(value span_ms "$many")" -v engine_run="$engine_run" \
+  -v engine_wait="$engine_wait" -v others_run="$others_run" -v others_wait="$others_wait" \
+  -v learned="$learned" -v taught="$taught" -v idle="$idle" -v secs="$idle_seconds" \
   -v pss="$((pss1 - pss0))" -v own="$((own1 - own0))" -v rss="$((rss1 - rss0))" -v rss0="$rss0" \
   -v ns0="$ns0" -v wakes0="$wakes0" -v ns1="$ns1" -v wakes1="$wakes1" -v threads="$open" 'BEGIN {
     printf "knowledge base of %d rows; %d conversations at once, %d turns each", rows, c, t
@@ -242,6 +265,10 @@ awk -v rows="$rows" -v c="$conversations" -v t="$turns" -v l="$lookup_every" \
     printf "  a save, %d at once: %.1f learning turns; %.1f ms applying them (%.1f a turn), %.1f writing,\n",
       c, per_save, apply_ms, apply_ms / per_save, write_ms
     printf "    %.1f to the first reply; %d saves, the saves %.0f %% of the time\n", reply_ms, saves, share * 100
+    printf "  meanwhile (%.1f s of turns, and the warm-up): the engine thread %.1f s on a core, %.1f s waiting\n",
+      span_ms / 1000, engine_run / 1000, engine_wait / 1000
+    printf "    for one; the server%ss other threads %.1f s on a core, %.1f s waiting\n", "\047", others_run / 1000,
+      others_wait / 1000
     printf "  connections dropped meanwhile by a full listening queue (the whole machine): %d\n", overflows
     printf "  its core, %d at once: %.1f learning turns a batch; the first %.1f ms (%.2f files read again a\n",
       c, core_batch, core_first, core_reads
