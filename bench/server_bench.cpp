@@ -8,25 +8,20 @@
 //     (127.0.0.2, 127.0.0.3, ...), so that the server's limit of turns per
 //     address is that of one person. Each opens a conversation (one after
 //     another: see OpenOneAfterAnother) and says one phrase to warm up; once
-//     all have, each says TURNS phrases, one at a
-//     time: every LOOKUP_EVERY-th (0: none) a phrase the knowledge base
-//     answers, from DIR/lookup.txt, the others new random words
-//     (RandomWords), which no row answers, so that each such turn learns and
-//     saves. Meanwhile the saves are watched in DIR/Base (inotify): a save
-//     begins when its first temporary file appears and ends when Words.Dat
-//     is renamed into place.
-//     Prints, for the timed turns: learn_per_s= (learning turns a second),
-//     learn_p50_ms= learn_p99_ms= lookup_p50_ms= lookup_p99_ms=,
-//     learned_rows= (Words.Dat's rows after less before: each learning turn
-//     adds one, a conversation's first turn none), saves=, turns_per_save=
-//     (learning turns over saves), and where a batch's time goes, each the
-//     median over the saves: apply_ms= from the first reply of one save to
-//     the next save's beginning (the engine runs the next batch's turns, in
-//     memory), write_ms= from a save's beginning to Words.Dat's rename
-//     (files written and made durable), reply_ms= from that rename to the
-//     first reply received (the folder made durable, the batch's answers
-//     sent); save_share= the part of the timed span from the saves'
-//     beginnings to their first replies.
+//     all have, each says TURNS phrases, one at a time: every LOOKUP_EVERY-th
+//     (0: none) a phrase the knowledge base answers, from DIR/lookup.txt,
+//     the others new random words (RandomWords), which no row answers, so
+//     that each such turn learns and saves. Meanwhile the saves are watched in DIR/Base (inotify):
+//     a save begins when its first temporary file appears and ends when Words.Dat is renamed into
+//     place. Prints, for the timed turns: learn_per_s= (learning turns a second), learn_p50_ms=
+//     learn_p99_ms= lookup_p50_ms= lookup_p99_ms=, learned_rows= (Words.Dat's rows after less
+//     before: each learning turn adds one, a conversation's first turn none), saves=,
+//     turns_per_save= (learning turns over saves), and where a batch's time goes, each the median
+//     over the saves: apply_ms= from the first reply of one save to the next save's beginning (the
+//     engine runs the next batch's turns, in memory), write_ms= from a save's beginning to
+//     Words.Dat's rename (files written and made durable), reply_ms= from that rename to the first
+//     reply received (the folder made durable, the batch's answers sent); save_share= the part of
+//     the timed span from the saves' beginnings to their first replies.
 //   server_bench idle PORT DIR CONVERSATIONS
 //     opens CONVERSATIONS conversations, each with one turn the knowledge
 //     base answers, and leaves them open.
@@ -35,8 +30,8 @@
 //     base answers and end it: the server's threads and heaps have served
 //     then, and no conversation stays open.
 //
-// A refused request (any status but the one expected) ends the run with
-// status 1 and the server's answer on standard error.
+// A request that fails or is refused (any status but the one expected) ends
+// the run with status 1 and why on standard error.
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
