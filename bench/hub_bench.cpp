@@ -13,10 +13,13 @@
 // turns of one batch: one turn applied in memory), save_ms= (the batch's
 // files written and made durable); then the part of the timed span spent
 // applying turns (apply_share=) and saving (save_share=); how many files
-// the real disk read (not taken from its memory) a batch (reads_per_batch=).
-// Then copy_ms=:
-// one whole copy of the knowledge base's rows into a fresh LineList, the
-// copy a batched save or load of a held file makes.
+// the real disk read (not taken from its memory) a batch (reads_per_batch=),
+// and the time its loads took a batch (read_ms=).
+// Then, on the knowledge base as the run left it, copy_ms=: one whole copy
+// of its rows into a fresh LineList, the copy a batched save or load of a
+// held file makes; scans_ms=: the scans of its rows a learning turn makes
+// (the lookup that finds nothing, the phrase and the previous reply looked
+// for as questions).
 #include <algorithm>
 #include <atomic>
 #include <barrier>
@@ -27,9 +30,12 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_data.h"
+#include "engine/knowledge_base.h"
+#include "engine/text.h"
 #include "formats/line_list.h"
 #include "formats/rtf.h"
 #include "platform/clock.h"
@@ -64,9 +70,22 @@ class TimedDisk : public Disk {
  public:
   TimedDisk(Disk* disk, std::vector<Mark>* marks) : disk_(disk), marks_(marks) {}
 
-  void Load(const std::string& path, LineList* lines) override { disk_->Load(path, lines); }
+  void Load(const std::string& path, LineList* lines) override {
+    const SteadyClock::time_point start = SteadyClock::now();
+    disk_->Load(path, lines);
+    Loaded(start);
+  }
   std::unique_ptr<RowFile> LoadRowFile(const std::string& path) override {
-    return disk_->LoadRowFile(path);
+    const SteadyClock::time_point start = SteadyClock::now();
+    std::unique_ptr<RowFile> file = disk_->LoadRowFile(path);
+    Loaded(start);
+    return file;
+  }
+  // The time loads took from `since` on.
+  double load_ms(SteadyClock::time_point since) const {
+    double ms = 0;
+    for (const auto& [at, took] : loads_) ms += at >= since ? took : 0;
+    return ms;
   }
   void SaveRtf(const std::string& path, const LineList& lines) override {
     marks_->push_back({Mark::kSaveBegin, SteadyClock::now()});
@@ -96,24 +115,46 @@ class TimedDisk : public Disk {
   bool DataLocked() const override { return disk_->DataLocked(); }
 
  private:
+  void Loaded(SteadyClock::time_point start) {
+    loads_.emplace_back(start, Ms(SteadyClock::now() - start));
+  }
+
   Disk* disk_;
   std::vector<Mark>* marks_;
+  std::vector<std::pair<SteadyClock::time_point, double>> loads_;
 };
 
-// One copy of the knowledge base's rows into a fresh list, the median of a few.
-double CopyMs(const std::string& dir) {
+struct Pieces {
+  double copy_ms = 0;   // one copy of the knowledge base's rows into a fresh list
+  double scans_ms = 0;  // the scans a learning turn makes of them
+};
+
+// The median of a few of each, on the knowledge base as the run left it.
+Pieces TimePieces(const std::string& dir) {
   std::string doc;
-  if (!ReadWholeFile(dir + "/Base/Words.Dat", &doc)) return 0;
+  if (!ReadWholeFile(dir + "/Base/Words.Dat", &doc)) return {};
   LineList rows;
   ReadRtf(doc, &rows);
-  std::vector<double> ms;
+  std::vector<double> copies, scans;
+  RandomWords words(7);
+  Random random(1);
   for (int i = 0; i < 9; ++i) {
-    const SteadyClock::time_point start = SteadyClock::now();
+    SteadyClock::time_point start = SteadyClock::now();
     LineList copy(rows);
-    ms.push_back(Ms(SteadyClock::now() - start));
+    copies.push_back(Ms(SteadyClock::now() - start));
     if (copy.Count() != rows.Count()) std::abort();
+    // The lookup finds nothing, then the learning looks for the phrase and
+    // the previous reply as questions.
+    std::string phrase = words.Next(), previous = words.Next();
+    UpperCase(&phrase);
+    UpperCase(&previous);
+    start = SteadyClock::now();
+    const bool found = LookUp(rows, phrase, &random).has_value() ||
+                       FindQuestionRow(rows, phrase) != 0 || FindQuestionRow(rows, previous) != 0;
+    scans.push_back(Ms(SteadyClock::now() - start));
+    if (found) std::abort();
   }
-  return Median(ms);
+  return {Median(copies), Median(scans)};
 }
 
 int Run(int argc, char** argv) {
@@ -203,15 +244,19 @@ int Run(int argc, char** argv) {
     }
   }
   const double span_ms = Ms(end - start);
+  const Pieces pieces = TimePieces(dir);
   const double learned = static_cast<double>(conversations * turns);
   std::printf(
       "turns_per_s=%.1f batches=%zu turns_per_batch=%.1f first_turn_ms=%.2f turn_ms=%.2f "
-      "save_ms=%.2f apply_share=%.3f save_share=%.3f reads_per_batch=%.2f copy_ms=%.2f\n",
+      "save_ms=%.2f apply_share=%.3f save_share=%.3f reads_per_batch=%.2f read_ms=%.2f "
+      "copy_ms=%.2f "
+      "scans_ms=%.2f\n",
       learned * 1000 / span_ms, save_ms.size(),
       save_ms.empty() ? 0.0 : learned / static_cast<double>(save_ms.size()), Median(first_turn_ms),
       Median(turn_ms), Median(save_ms), applying / span_ms, saving / span_ms,
       save_ms.empty() ? 0.0 : static_cast<double>(reads) / static_cast<double>(save_ms.size()),
-      CopyMs(dir));
+      save_ms.empty() ? 0.0 : disk.load_ms(start) / static_cast<double>(save_ms.size()),
+      pieces.copy_ms, pieces.scans_ms);
   return 0;
 }
 

@@ -230,7 +230,8 @@ awk -v rows="$rows" -v c="$conversations" -v t="$turns" -v l="$lookup_every" \
   -v core_batch="$(value turns_per_batch "$core")" -v core_first="$(value first_turn_ms "$core")" \
   -v core_turn="$(value turn_ms "$core")" -v core_save="$(value save_ms "$core")" \
   -v core_apply="$(value apply_share "$core")" -v core_saving="$(value save_share "$core")" \
-  -v core_reads="$(value reads_per_batch "$core")" -v copy_ms="$(value copy_ms "$core")" \
+  -v core_reads="$(value reads_per_batch "$core")" -v core_read_ms="$(value read_ms "$core")" \
+  -v copy_ms="$(value copy_ms "$core")" -v scans_ms="$(value scans_ms "$core")" \
   -v overflows="$overflows" -v span_ms="$(value span_ms "$many")" -v engine_run="$engine_run" \
   -v engine_wait="$engine_wait" -v others_run="$others_run" -v others_wait="$others_wait" \
   -v learned="$learned" -v taught="$taught" -v idle="$idle" -v secs="$idle_seconds" \
@@ -272,10 +273,10 @@ awk -v rows="$rows" -v c="$conversations" -v t="$turns" -v l="$lookup_every" \
     printf "  connections dropped meanwhile by a full listening queue (the whole machine): %d\n", overflows
     printf "  its core, %d at once: %.1f learning turns a batch; the first %.1f ms (%.2f files read again a\n",
       c, core_batch, core_first, core_reads
-    printf "    batch), each further one %.1f ms (a whole copy of the knowledge base takes %.1f ms), the save\n",
-      core_turn, copy_ms
-    printf "    %.1f ms; applying turns %.0f %% of the time, saving %.0f %%\n", core_save, core_apply * 100,
-      core_saving * 100
+    printf "    batch, %.1f ms), each further one %.1f ms (a whole copy of the knowledge base takes %.1f ms,\n",
+      core_read_ms, core_turn, copy_ms
+    printf "    the scans of its rows %.1f ms), the save %.1f ms; applying turns %.0f %% of the time, saving %.0f %%\n",
+      scans_ms, core_save, core_apply * 100, core_saving * 100
     printf "  idle conversations: Pss %+.1f MB, private %+.1f MB, VmRSS %+.1f MB (of %.1f MB)\n",
       pss / 1024, own / 1024, rss / 1024, rss0 / 1024
     printf "  at rest: with none %.3f %% of a core, %.1f wake-ups/s; with %d, %.3f %%, %.1f wake-ups/s (%d threads)\n",
