@@ -79,7 +79,10 @@ void BatchDisk::Load(const std::string& path, LineList* lines) {
     return;
   }
   if (pending->lines) {
-    *lines = *pending->lines;
+    // The list that saved the rows, unchanged since (its stamp tells), holds
+    // them already: the turn after a learning turn loads its knowledge base
+    // so, and a large one is not copied again.
+    if (lines->stamp() != pending->saved_from) *lines = *pending->lines;
     return;
   }
   LineList rows;
@@ -109,6 +112,7 @@ void BatchDisk::SaveRtf(const std::string& path, const LineList& lines) {
   CheckLocked(path);
   Pending& pending = Enter(path);
   pending.lines = std::make_unique<LineList>(lines);
+  pending.saved_from = lines.stamp();
   pending.base.reset();
   pending.added.clear();
 }

@@ -19,6 +19,7 @@
 #define BESEDKA_SERVER_BATCH_DISK_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,6 +74,7 @@ class BatchDisk : public Disk {
   struct Pending {
     std::string path;  // as first saved
     std::unique_ptr<LineList> lines;
+    uint64_t saved_from = 0;  // the stamp of the list `lines` was saved from
     std::shared_ptr<RowFile> base;
     std::vector<std::string> added;
   };

@@ -67,6 +67,25 @@ TEST_F(BatchDiskTest, SavesOfABatchAreSeenByItsLoadsAndReachTheDiskAtCommit) {
   EXPECT_EQ(below.Get(kStatementPoolFile), Rows({"Понимаю.", "Да.", "Ясно.", "Верно."}));
 }
 
+TEST_F(BatchDiskTest, ALoadGivesTheSavedRowsWhateverTheListHeldSince) {
+  DataLock lock(&disk);
+  LineList knowledge;
+  disk.Load(kKnowledgeBaseFile, &knowledge);
+  knowledge.AddRow(W("ПОКА^"));
+  disk.SaveRtf(kKnowledgeBaseFile, knowledge);
+  const LineList saved = knowledge;
+  // Unchanged since the save: the list holds the rows already.
+  disk.Load(kKnowledgeBaseFile, &knowledge);
+  EXPECT_EQ(knowledge, saved);
+  // Used for another file meanwhile (a remark, the log), or changed.
+  disk.Load(kStatementPoolFile, &knowledge);
+  disk.Load(kKnowledgeBaseFile, &knowledge);
+  EXPECT_EQ(knowledge, saved);
+  knowledge.AddRow(W("НЕ СОХРАНЕНО^"));
+  disk.Load(kKnowledgeBaseFile, &knowledge);
+  EXPECT_EQ(knowledge, saved);
+}
+
 TEST_F(BatchDiskTest, AnUnsavedChangeToARowFileIsNotPartOfTheBatch) {
   {
     DataLock lock(&disk);

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -66,14 +67,15 @@ bool ReadNumber(const std::string& text, long long low, long long high, long lon
   return ec == std::errc() && ptr == end && *value >= low && *value <= high;
 }
 
-// "HOST:PORT", "[IPv6]:PORT".
+// "HOST:PORT", "[IPv6]:PORT"; port 0 takes any free one (the start line
+// says which).
 bool ReadListen(const std::string& text, WebSettings* web) {
   const size_t colon = text.rfind(':');
   if (colon == std::string::npos || colon == 0) return false;
   std::string host = text.substr(0, colon);
   if (host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   long long port = 0;
-  if (host.empty() || !ReadNumber(text.substr(colon + 1), 1, 65535, &port)) return false;
+  if (host.empty() || !ReadNumber(text.substr(colon + 1), 0, 65535, &port)) return false;
   web->host = host;
   web->port = static_cast<int>(port);
   return true;
@@ -117,9 +119,9 @@ int Run(Options& options) {
   if (!HoldsBase(folder)) {
     const std::string looked = folder == "." ? "./Base" : folder + "/Base";
     Say(Fill(Tr("no data folder: there is no %1."), {looked}));
-    std::fputs(Tr("Choose the folder that holds Base/ with --dir DIR or BESEDKA_DIR=DIR,\n"
-                  "or run ./run.sh in Besedka's source folder to prepare your own.\n"),
-               stderr);
+    std::fprintf(stderr, "%s\n",
+                 Tr("Choose the folder that holds Base/ with --dir DIR or BESEDKA_DIR=DIR,\n"
+                    "or run ./run.sh in Besedka's source folder to prepare your own."));
     return 1;
   }
   // SIGTERM and SIGINT are taken by one thread of their own, which stops
@@ -149,15 +151,21 @@ int Run(Options& options) {
     Say(error);
     return 1;
   }
-  std::thread([&server, stop_signals] {
+  std::atomic<bool> served = false;
+  std::thread signals([&server, &served, stop_signals] {
     int signal_number = 0;
     sigwait(&stop_signals, &signal_number);
+    if (served) return;  // woken below: the server is done already
     Say(Tr("stopping: the turns under way are finished and saved"));
     server.Stop();
-  }).detach();
+  });
   Say(Fill(Tr("serving %1 on http://%2:%3/"),
            {folder, options.web.host, std::to_string(server.port())}));
   server.Serve();
+  // The signal thread must not outlive the server it would stop.
+  served = true;
+  pthread_kill(signals.native_handle(), SIGTERM);
+  signals.join();
   Say(Tr("stopped"));
   return 0;
 }

@@ -115,9 +115,9 @@ void ConversationHub::set_turn_observer(
   });
 }
 
-size_t ConversationHub::queued() const {
+size_t ConversationHub::waiting() const {
   std::lock_guard lock(mutex_);
-  return queue_.size();
+  return waiting_;
 }
 
 size_t ConversationHub::batches_saved() const {
@@ -139,9 +139,13 @@ ApiAnswer ConversationHub::Submit(std::function<Outcome()> run, bool turn) {
     job.run = std::move(run);
     job.turn = turn;
     answer = job.answer.get_future();
+    ++waiting_;
   }
   queued_.notify_one();
-  return answer.get();
+  ApiAnswer given = answer.get();
+  std::lock_guard lock(mutex_);
+  --waiting_;
+  return given;
 }
 
 void ConversationHub::Stop() {
@@ -170,6 +174,16 @@ void ConversationHub::Loop() {
   std::unique_lock lock(mutex_);
   for (;;) {
     queued_.wait_until(lock, next_tick, [&] { return stopping_ || !queue_.empty(); });
+    // The timer keeps its pace under load too: a tick comes between batches.
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= next_tick && !stopping_) {
+      lock.unlock();
+      Tick(now);
+      lock.lock();
+      next_tick += settings_.tick;
+      // Ticks missed while the engine was busy are not made up at once.
+      if (next_tick < now) next_tick = now + settings_.tick;
+    }
     if (!queue_.empty()) {
       std::vector<Job> batch;
       while (!queue_.empty() && batch.size() < settings_.max_batch) {
@@ -182,15 +196,6 @@ void ConversationHub::Loop() {
       continue;  // what came meanwhile forms the next batch
     }
     if (stopping_) break;
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= next_tick) {
-      lock.unlock();
-      Tick(now);
-      lock.lock();
-      next_tick += settings_.tick;
-      // Ticks missed while the engine was busy are not made up at once.
-      if (next_tick < now) next_tick = now + settings_.tick;
-    }
   }
   lock.unlock();
   // The server stops: the open conversations go as the close box lets them.
@@ -200,7 +205,9 @@ void ConversationHub::Loop() {
     }
   }
   if (!open_.empty()) {
-    log_("dropped " + std::to_string(open_.size()) + " open conversation(s) without a log block");
+    log_(Fill(TrN("dropped %1 open conversation without a log block",
+                  "dropped %1 open conversations without a log block", open_.size()),
+              {std::to_string(open_.size())}));
   }
   open_.clear();
 }
@@ -214,7 +221,7 @@ void ConversationHub::RunBatch(std::vector<Job>* batch) {
     try {
       outcomes.push_back(job.run());
     } catch (const std::exception& e) {
-      log_(std::string("error: ") + e.what());
+      log_(Fill(Tr("error: %1"), {e.what()}));
       outcomes.push_back(Outcome(Error(500, "Внутренняя ошибка сервера.")));
     }
     outcomes.back().changed_files = disk_.saves_held() != held;
@@ -222,23 +229,42 @@ void ConversationHub::RunBatch(std::vector<Job>* batch) {
   }
   bool saved = true;
   const bool had_batch = disk_.InBatch();
+  std::string failure;
   try {
     disk_.Commit();
   } catch (const FileError& e) {
+    failure = Shown(e.what());
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  if (!failure.empty()) {
     saved = false;
-    const std::string message = Shown(e.what());
-    log_("error: " + message);
+    log_(Fill(Tr("error: %1"), {failure}));
     for (size_t i = outcomes.size(); i-- > 0;) {
       Outcome& outcome = outcomes[i];
       if (!outcome.changed_files) continue;
       if (outcome.undo) outcome.undo();
-      outcome.answer = Error(500, message);
+      outcome.answer = Error(500, failure);
       outcome.committed = nullptr;
     }
   }
+  // A save in place whose flush the disk did not confirm is no failure (the
+  // change is made; a client told otherwise would make it twice), but a
+  // power cut may still undo it: the server's log and the answers say so.
+  bool unconfirmed = false;
   for (const std::string& path : disk_.TakeUnconfirmedSaves()) {
-    log_("warning: " + Shown(path) +
-         " is saved, but the disk did not confirm it, so a power cut may still undo it");
+    unconfirmed = true;
+    log_(Fill(Tr("%1 is saved, but the disk did not confirm it, so a power cut may still undo "
+                 "it"),
+              {Shown(path)}));
+  }
+  if (unconfirmed) {
+    for (Outcome& outcome : outcomes) {
+      if (outcome.changed_files && outcome.answer.status < 300) {
+        outcome.answer.body["warning"] =
+            "Сохранено, но диск не подтвердил запись: отключение питания ещё может её отменить.";
+      }
+    }
   }
   for (Outcome& outcome : outcomes) {
     if (outcome.committed) outcome.committed();
@@ -291,7 +317,9 @@ void ConversationHub::Tick(SteadyTime now) {
   }
   for (const std::string& id : idle) Drop(id);
   if (!idle.empty()) {
-    log_("dropped " + std::to_string(idle.size()) + " idle conversation(s) without a log block");
+    log_(Fill(TrN("dropped %1 idle conversation without a log block",
+                  "dropped %1 idle conversations without a log block", idle.size()),
+              {std::to_string(idle.size())}));
   }
 
   for (auto& [id, open] : open_) {
@@ -308,7 +336,7 @@ void ConversationHub::Tick(SteadyTime now) {
       remark = With(open.get(), [&] { return conversation_.IdleTick(); });
       remark_failing_ = false;
     } catch (const FileError& e) {
-      if (!remark_failing_) log_("error: " + Shown(e.what()));
+      if (!remark_failing_) log_(Fill(Tr("error: %1"), {Shown(e.what())}));
       remark_failing_ = true;
     }
     if (!remark) continue;
@@ -333,8 +361,9 @@ ConversationHub::Outcome ConversationHub::DoCreate() {
     for (auto it = open_.begin(); it != open_.end(); ++it) {
       if (it->second->last_used < oldest->second->last_used) oldest = it;
     }
-    log_("dropped the conversation idle longest without a log block: the limit of " +
-         std::to_string(settings_.max_conversations) + " is reached");
+    log_(Fill(Tr("%1 conversations are open, the most allowed: dropped the one idle longest "
+                 "without a log block"),
+              {std::to_string(settings_.max_conversations)}));
     Drop(oldest->first);
   }
   std::string id = NewId();
@@ -391,7 +420,7 @@ ConversationHub::Outcome ConversationHub::DoSay(const std::string& id, const std
     farewell = With(open, [&] { return conversation_.Send(phrase); });
   } catch (const FileError& e) {
     outcome.answer = Error(500, Shown(e.what()));
-    log_("error: " + Shown(e.what()));
+    log_(Fill(Tr("error: %1"), {Shown(e.what())}));
     return outcome;
   }
   if (turn_observer_) turn_observer_(id, phrase);
@@ -407,7 +436,7 @@ ConversationHub::Outcome ConversationHub::DoSay(const std::string& id, const std
     // The reply stands; the conversation stays open so that "Выход" can
     // write the log once the file is in order.
     outcome.answer.body["error"] = Shown(e.what());
-    log_("error: " + Shown(e.what()));
+    log_(Fill(Tr("error: %1"), {Shown(e.what())}));
     return outcome;
   }
   outcome.committed = [this, id] { Drop(id); };
@@ -442,7 +471,7 @@ ConversationHub::Outcome ConversationHub::DoEnd(const std::string& id) {
   try {
     With(open, [&] { conversation_.Exit(); });
   } catch (const FileError& e) {
-    log_("error: " + Shown(e.what()));
+    log_(Fill(Tr("error: %1"), {Shown(e.what())}));
     return Outcome(Error(500, Shown(e.what())));
   }
   Outcome outcome;

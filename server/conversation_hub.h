@@ -37,7 +37,7 @@ namespace besedka {
 struct HubSettings {
   // A conversation nobody used (no command, no open event stream) for this
   // long is dropped, as the window's close box drops it: no log block.
-  std::chrono::minutes idle_limit{30};
+  std::chrono::steady_clock::duration idle_limit = std::chrono::minutes(30);
   // Above this many, the conversation idle longest is dropped first.
   size_t max_conversations = 10000;
   // A conversation's view holds at most this many lines; a turn that would
@@ -111,8 +111,8 @@ class ConversationHub {
   // For tests: called on the engine thread with the id and the phrase
   // (Windows-1251) of every turn, in the order the turns were applied.
   void set_turn_observer(std::function<void(const std::string&, const std::string&)> observer);
-  // How many commands wait for the engine thread.
-  size_t queued() const;
+  // How many commands have been given and not yet answered.
+  size_t waiting() const;
   // How many batches were saved, and the most turns one of them held.
   size_t batches_saved() const;
   size_t largest_batch() const;
@@ -168,6 +168,7 @@ class ConversationHub {
   std::condition_variable queued_;
   std::deque<Job> queue_;
   bool stopping_ = false;
+  size_t waiting_ = 0;
   size_t batches_saved_ = 0;
   size_t largest_batch_ = 0;
   std::thread engine_;

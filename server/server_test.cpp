@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -61,8 +62,9 @@ class RunningServer {
     client.set_read_timeout(30, 0);
     httplib::Result result = method == "GET"    ? client.Get(path)
                              : method == "POST" ? client.Post(path, body, "application/json")
-                             : method == "PUT"  ? client.Put(path, body, "application/json")
-                                                : client.Delete(path);
+                             : method == "POST as text" ? client.Post(path, body, "text/plain")
+                             : method == "PUT"          ? client.Put(path, body, "application/json")
+                                                        : client.Delete(path);
     Answer answer;
     if (!result) {
       ADD_FAILURE() << method << " " << path << ": no answer";
@@ -156,6 +158,8 @@ TEST_F(ServerTest, RefusedRequestsChangeNothing) {
     int status;
     std::string error;  // "" when any message will do
   } cases[] = {
+      {"not said to be JSON", "POST as text", "/api/conversations/{id}/phrases", Phrase("привет"),
+       415, ""},
       {"not JSON", "POST", "/api/conversations/{id}/phrases", "{\"phrase\":", 400, ""},
       {"not an object", "POST", "/api/conversations/{id}/phrases", "[\"привет\"]", 400, ""},
       {"no phrase", "POST", "/api/conversations/{id}/phrases", "{\"text\":\"привет\"}", 400, ""},
@@ -245,6 +249,27 @@ TEST_F(ServerTest, AFarewellEndsTheConversationWithItsLogBlock) {
   EXPECT_EQ(server_.Request("GET", "/api/conversations/" + id).status, 404);
 }
 
+TEST_F(ServerTest, WhatAnotherProgramChangesBetweenTurnsIsWhatTheNextTurnSees) {
+  const std::string id = server_.NewConversation();
+  const std::string turns = "/api/conversations/" + id + "/phrases";
+  ASSERT_EQ(server_.Request("POST", turns, Phrase("привет")).status, 200);
+  // A turn that learns, so that the server has saved the knowledge base.
+  const std::string before = server_.folder().Read("Base/Words.Dat");
+  ASSERT_EQ(server_.Request("POST", turns, Phrase("облако номер один")).status, 200);
+  ASSERT_NE(server_.folder().Read("Base/Words.Dat"), before);
+  {
+    // besedka-data or the window, teaching the same folder meanwhile.
+    RealDisk other(server_.folder().path());
+    DataLock lock(&other);
+    LineList words;
+    other.Load("Base\\Words.Dat", &words);
+    words.AddRow(W("ЖИРАФ^Длинная шея.;"));
+    other.SaveRtf("Base\\Words.Dat", words);
+  }
+  const RunningServer::Answer answer = server_.Request("POST", turns, Phrase("жираф"));
+  EXPECT_EQ(answer.body.value("reply", ""), "Длинная шея.");
+}
+
 TEST_F(ServerTest, TheLayoutIsConvertedAsTheWindowsEROrCliEr) {
   const RunningServer::Answer answer =
       server_.Request("POST", "/api/layout", json{{"text", "Ghbdtn? @#$^&/|"}}.dump());
@@ -265,6 +290,20 @@ TEST(ServerLimitsTest, TurnsAboveTheRateOfOneAddressAreRefused) {
   EXPECT_EQ(refused.status, 429);
   EXPECT_EQ(server.folder().Snapshot(), before);
   EXPECT_EQ(server.Request("GET", "/api/conversations/" + id).body["lines"].size(), 2u);
+}
+
+TEST_F(ServerTest, OnThisMachineAloneOnlyRequestsForThisMachineAreAnswered) {
+  for (const char* host :
+       {"localhost", "127.0.0.1:8080", "[::1]:8080", "evil.example", "evil.example:8080", ""}) {
+    SCOPED_TRACE(host);
+    httplib::Client client("127.0.0.1", server_.port());
+    httplib::Result result = client.Get("/healthz", {{"Host", host}});
+    ASSERT_TRUE(result);
+    const bool ours = std::string_view(host).starts_with("localhost") ||
+                      std::string_view(host).starts_with("127.") ||
+                      std::string_view(host).starts_with("[::1]");
+    EXPECT_EQ(result->status, ours ? 200 : 403);
+  }
 }
 
 TEST(ServerLimitsTest, AboveTheMostConversationsTheLongestIdleGoes) {
@@ -305,9 +344,38 @@ TEST(ServerEventsTest, AListenedConversationMakesIdleRemarks) {
   EXPECT_EQ(lines[0], remark);
 }
 
-// The turns of many conversations at once, saved in batches, leave exactly
-// the files that the same turns one at a time through besedka-cli's session
-// leave, and each reply is the one that session gives.
+TEST(ServerEventsTest, StreamsAreBoundedAndEndWithTheirConversation) {
+  FakeClock clock;
+  WebSettings settings;
+  settings.max_streams = 1;
+  RunningServer server(&clock, settings);
+  const std::string id = server.NewConversation();
+  const std::string events = "/api/conversations/" + id + "/events";
+  std::atomic<bool> opened = false;
+  std::thread listener([&] {
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_read_timeout(60, 0);
+    httplib::Result result = client.Get(
+        events, httplib::Headers{},
+        [&](const httplib::Response& response) {
+          opened = true;
+          return response.status == 200;
+        },
+        [](const char*, size_t) { return true; });
+    EXPECT_TRUE(result);  // ended by the server, not cut off
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!opened && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(server.Request("GET", events).status, 503);
+  EXPECT_EQ(server.Request("POST", "/api/conversations/" + id + "/end", "{}").status, 200);
+  listener.join();  // the stream ended with its conversation
+}
+
+// The turns of many conversations at once, saved in batches, and then
+// their exits leave exactly the files that the same turns and exits one at
+// a time through besedka-cli's session leave, and each reply is the one
+// that session gives.
 TEST(ServerGroupCommitTest, BatchedTurnsLeaveWhatTheSameTurnsOneAtATimeLeave) {
   FakeClock clock;
   clock.Set(37'000'123);
@@ -334,8 +402,8 @@ TEST(ServerGroupCommitTest, BatchedTurnsLeaveWhatTheSameTurnsOneAtATimeLeave) {
   std::map<std::pair<std::string, std::string>, std::string> replies;  // (id, phrase) -> reply
   std::mutex replies_mutex;
 
-  // The folder is held while the first turn waits, so that the others
-  // queue up behind it and form one batch.
+  // The folder is held until every first turn has been given to the
+  // engine: those it has not begun when the lock comes wait and form a batch.
   DataFolderLock other_program(server.folder().path() + "/Base");
   ASSERT_TRUE(other_program.Lock());
   std::vector<std::thread> clients;
@@ -353,14 +421,18 @@ TEST(ServerGroupCommitTest, BatchedTurnsLeaveWhatTheSameTurnsOneAtATimeLeave) {
     });
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (server.server().hub().queued() + 1 < kConversations &&
+  while (server.server().hub().waiting() < static_cast<size_t>(kConversations) &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::yield();
   }
   other_program.Unlock();
   for (std::thread& client : clients) client.join();
+  // Each ends with its log block, one after another.
+  for (const std::string& id : ids) {
+    EXPECT_EQ(server.Request("POST", "/api/conversations/" + id + "/end", "{}").status, 200);
+  }
   server.Stop();
-  EXPECT_GE(server.server().hub().largest_batch(), static_cast<size_t>(kConversations - 1));
+  EXPECT_GT(server.server().hub().largest_batch(), 1u);
   ASSERT_EQ(applied.size(), static_cast<size_t>(kConversations * kTurns));
 
   // The same turns in the same order, each conversation a session of its own.
@@ -387,6 +459,7 @@ TEST(ServerGroupCommitTest, BatchedTurnsLeaveWhatTheSameTurnsOneAtATimeLeave) {
     const std::string reply = replies[{turn.id, turn.phrase}];
     EXPECT_EQ(line.value("reply", "(none)"), reply);
   }
+  for (const std::string& id : ids) sessions[id]->HandleLine("/exit");
   EXPECT_EQ(server.folder().Snapshot(), replay_folder.Snapshot());
 }
 

@@ -12,6 +12,7 @@
 
 #include "conversation/input_rule.h"
 #include "conversation/layout_converter.h"
+#include "options/messages.h"
 #include "platform/cp1251.h"
 #include "server/page_files.h"
 
@@ -102,14 +103,24 @@ std::string Refusal(std::string_view utf8, std::string* cp1251) {
     default:
       break;
   }
-  // A verdict added to the rule later is refused too, never let through.
+  // A verdict added to the rule later is refused too, never let through,
+  // naming the character it refused where it names one.
+  if (!check.characters.empty())
+    return "Символ " + NameOf(check.characters[0]) + " не поддерживается";
   return "Такую фразу нельзя отправить.";
 }
 
-// The one string field `name` of a JSON object body; false with the 400
-// answer in `*error` when the body is no such object.
-bool TextField(const std::string& body, const char* name, std::string* text, ApiAnswer* error) {
-  const json parsed = json::parse(body, nullptr, false);
+// The one string field `name` of a JSON object body; false with the 4xx
+// answer in `*error` when the body is no such object. A body must say it is
+// JSON: a form of another site cannot send that type without asking.
+bool TextField(const httplib::Request& request, const char* name, std::string* text,
+               ApiAnswer* error) {
+  const std::string type = request.get_header_value("Content-Type");
+  if (!type.starts_with("application/json")) {
+    *error = Error(415, "Тело запроса должно быть application/json.");
+    return false;
+  }
+  const json parsed = json::parse(request.body, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) {
     *error = Error(400, "Тело запроса должно быть объектом JSON в UTF-8.");
     return false;
@@ -121,6 +132,17 @@ bool TextField(const std::string& body, const char* name, std::string* text, Api
   }
   *text = it->get<std::string>();
   return true;
+}
+
+// Whether `host` is this machine's loopback address.
+bool IsLoopback(std::string_view host) {
+  return host == "localhost" || host == "::1" || host.starts_with("127.");
+}
+
+// The host name of a Host header: "name:port", "[v6]:port" or just a name.
+std::string_view HostNameOf(std::string_view header) {
+  if (header.starts_with("[")) return header.substr(1, header.find(']') - 1);
+  return header.substr(0, header.find(':'));
 }
 
 }  // namespace
@@ -169,14 +191,15 @@ WebServer::WebServer(Disk* disk, Clock* clock, Random* random, WebSettings setti
   rates_->rate = settings_.turns_per_second;
   rates_->burst = std::max(1.0, settings_.turns_per_second);
 
-  // Each event stream holds a worker for as long as it is open: the pool
-  // has one for each stream allowed and some for everything else.
-  const size_t workers = settings_.max_streams + 16;
+  // Each event stream holds a worker for as long as it is open, and each
+  // kept-alive connection for a second after its last request: the pool has
+  // one for each stream allowed and plenty for everything else.
+  const size_t workers = settings_.max_streams + 64;
   http_->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
   http_->set_payload_max_length(kMaxBody);
   http_->set_read_timeout(5, 0);
   http_->set_write_timeout(5, 0);
-  http_->set_keep_alive_timeout(2);
+  http_->set_keep_alive_timeout(1);
   http_->set_keep_alive_max_count(100);
   http_->set_default_headers({{"Content-Security-Policy", "default-src 'self'"},
                               {"X-Content-Type-Options", "nosniff"},
@@ -194,9 +217,9 @@ WebServer::WebServer(Disk* disk, Clock* clock, Random* random, WebSettings setti
         try {
           if (error) std::rethrow_exception(error);
         } catch (const std::exception& e) {
-          log_(std::string("error: ") + e.what());
+          log_(Fill(Tr("error: %1"), {e.what()}));
         } catch (...) {
-          log_("error: unknown exception");
+          log_(Fill(Tr("error: %1"), {"?"}));
         }
         Send(&response, Error(500, "Внутренняя ошибка сервера."));
       });
@@ -224,16 +247,20 @@ bool WebServer::Bind(std::string* error) {
     port_ = settings_.port;
     return true;
   }
-  *error = "cannot listen on " + settings_.host + ":" + std::to_string(settings_.port);
+  *error = Fill(Tr("cannot listen on %1:%2 (in use, or not an address of this machine)"),
+                {settings_.host, std::to_string(settings_.port)});
   return false;
 }
 
 void WebServer::Serve() {
-  http_->listen_after_bind();
+  // A stop asked for before the server listened (a signal at start-up)
+  // finds nothing to stop: it is kept here instead.
+  if (!stop_asked_) http_->listen_after_bind();
   hub_->Stop();
 }
 
 void WebServer::Stop() {
+  stop_asked_ = true;
   hub_->CloseStreams();
   http_->stop();
 }
@@ -250,6 +277,12 @@ void WebServer::Route(const httplib::Request& request, httplib::Response* respon
     Send(response, Error(405, "Этот метод здесь не годится."));
   };
 
+  // Listening on this machine alone, the server answers only requests that
+  // were meant for this machine: a page of another site whose name was
+  // made to point here (DNS rebinding) gets nothing.
+  if (IsLoopback(settings_.host) && !IsLoopback(HostNameOf(request.get_header_value("Host")))) {
+    return Send(response, Error(403, "Сервер отвечает только на адрес этой машины."));
+  }
   if (const PageFile* file = FindPageFile(path)) {
     if (!get) return wrong_method("GET, HEAD");
     response->set_content(std::string(file->bytes), file->content_type);
@@ -267,7 +300,7 @@ void WebServer::Route(const httplib::Request& request, httplib::Response* respon
     if (!post) return wrong_method("POST");
     std::string text;
     ApiAnswer error;
-    if (!TextField(request.body, "text", &text, &error)) return Send(response, error);
+    if (!TextField(request, "text", &text, &error)) return Send(response, error);
     std::string cp1251;
     if (std::string refusal = Refusal(text, &cp1251); !refusal.empty()) {
       return Send(response, Error(422, refusal));
@@ -300,7 +333,7 @@ void WebServer::Route(const httplib::Request& request, httplib::Response* respon
   }
   std::string text;
   ApiAnswer error;
-  if (!TextField(request.body, "phrase", &text, &error)) return Send(response, error);
+  if (!TextField(request, "phrase", &text, &error)) return Send(response, error);
   std::string phrase;
   if (std::string refusal = Refusal(text, &phrase); !refusal.empty()) {
     return Send(response, Error(422, refusal));
@@ -311,8 +344,11 @@ void WebServer::Route(const httplib::Request& request, httplib::Response* respon
   }
   const ApiAnswer answer = hub_->Say(target.id, phrase);
   if (settings_.verbose && answer.status == 200) {
-    log_("turn " + target.id.substr(0, 8) + ": " + answer.body.value("phrase", "") + " -> " +
-         answer.body.value("reply", ""));
+    // Replies come from the data, which anybody may have taught: their
+    // control characters are shown, never sent to the terminal.
+    log_(ShowControls(Fill(Tr("conversation %1: %2 -> %3"),
+                           {target.id.substr(0, 8), answer.body.value("phrase", ""),
+                            answer.body.value("reply", "")})));
   }
   Send(response, answer);
 }

@@ -70,6 +70,7 @@ class WebServer {
   std::unique_ptr<ConversationHub> hub_;
   std::unique_ptr<httplib::Server> http_;
   int port_ = 0;
+  std::atomic<bool> stop_asked_ = false;
   std::shared_ptr<std::atomic<size_t>> streams_;
   struct RateLimiter;
   std::unique_ptr<RateLimiter> rates_;
