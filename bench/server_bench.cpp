@@ -308,7 +308,23 @@ int Turns(int port, const std::string& dir, size_t conversations, size_t turns,
 // says two phrases and ends it.
 int Idle(int port, const std::string& dir, size_t conversations, bool warm_only) {
   const std::vector<std::string> lookups = ReadLines(dir + "/lookup.txt");
-  const size_t count = warm_only ? conversations : std::min<size_t>(conversations, 4);
+  if (warm_only) {
+    // Each person talks as soon as its connection is made, while the next
+    // ones connect: a connection left idle would be closed by the server.
+    std::vector<std::thread> threads;
+    for (size_t p = 0; p < conversations; ++p) {
+      auto person = std::make_shared<Person>(port, p);
+      person->Open();
+      threads.emplace_back([&lookups, person, p] {
+        person->Say(lookups[p % lookups.size()]);
+        person->Say(lookups[(p + 1) % lookups.size()]);
+        person->End();
+      });
+    }
+    for (std::thread& thread : threads) thread.join();
+    return 0;
+  }
+  const size_t count = std::min<size_t>(conversations, 4);
   const std::vector<std::unique_ptr<Person>> people = OpenOneAfterAnother(port, count);
   std::vector<std::thread> threads;
   for (size_t p = 0; p < count; ++p) {
@@ -317,10 +333,6 @@ int Idle(int port, const std::string& dir, size_t conversations, bool warm_only)
       for (size_t c = p; c < conversations; c += count) {
         if (c != p) person.Open();
         person.Say(lookups[c % lookups.size()]);
-        if (warm_only) {
-          person.Say(lookups[(c + 1) % lookups.size()]);
-          person.End();
-        }
       }
     });
   }
