@@ -279,6 +279,6 @@ awk -v rows="$rows" -v c="$conversations" -v t="$turns" -v l="$lookup_every" \
       scans_ms, core_save, core_apply * 100, core_saving * 100
     printf "  idle conversations: Pss %+.1f MB, private %+.1f MB, VmRSS %+.1f MB (of %.1f MB)\n",
       pss / 1024, own / 1024, rss / 1024, rss0 / 1024
-    printf "  at rest: with none %.3f %% of a core, %.1f wake-ups/s; with %d, %.3f %%, %.1f wake-ups/s (%d threads)\n",
-      ns0 / 1e7 / 10, wakes0 / 10, idle, ns1 / 1e7 / secs, wakes1 / secs, threads
+    printf "  at rest (%d threads): none open %.3f %% of a core, %.1f wake-ups/s; %d open %.3f %%, %.1f/s\n",
+      threads, ns0 / 1e7 / 10, wakes0 / 10, idle, ns1 / 1e7 / secs, wakes1 / secs
   }'
