@@ -20,12 +20,15 @@
 // held file makes; scans_ms=: the scans of its rows a learning turn makes
 // (the lookup that finds nothing, the phrase and the previous reply looked
 // for as questions).
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <random>
 #include <string>
@@ -39,6 +42,7 @@
 #include "formats/line_list.h"
 #include "formats/rtf.h"
 #include "platform/clock.h"
+#include "platform/cp1251.h"
 #include "platform/file_io.h"
 #include "platform/random.h"
 #include "server/conversation_hub.h"
@@ -157,9 +161,62 @@ Pieces TimePieces(const std::string& dir) {
   return {Median(copies), Median(scans)};
 }
 
+// The heap's bytes in use, and the process's resident ones, in kB.
+struct Held {
+  long live_kb;
+  long resident_kb;
+};
+Held HeldNow() {
+  const struct mallinfo2 info = mallinfo2();
+  long resident = 0;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) resident = std::atol(line.c_str() + 6);
+  }
+  return {static_cast<long>((info.uordblks + info.hblkhd) / 1024), resident};
+}
+
+// What open conversations hold: COUNT of them opened, then one lookup said
+// in each, with what the heap has in use and what is resident after each step.
+int Idle(const std::string& dir, size_t count) {
+  std::vector<std::string> lookups;
+  {
+    std::ifstream in(dir + "/lookup.txt");
+    std::string line;
+    while (std::getline(in, line)) lookups.push_back(Utf8ToCp1251(line).text);
+  }
+  if (lookups.empty()) return 2;
+  RealDisk disk(dir);
+  SystemClock clock;
+  Random random(1);
+  ConversationHub hub(&disk, &clock, &random, HubSettings{}, [](const std::string&) {});
+  // Warm: the knowledge base in memory, the engine's buffers grown.
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string id = hub.Create().body.value("id", "");
+    hub.Say(id, lookups[i % lookups.size()]);
+    hub.End(id);
+  }
+  const Held before = HeldNow();
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < count; ++i) ids.push_back(hub.Create().body.value("id", ""));
+  const Held opened = HeldNow();
+  for (size_t i = 0; i < count; ++i) hub.Say(ids[i], lookups[i % lookups.size()]);
+  const Held talked = HeldNow();
+  std::printf(
+      "opened_live_kb=%ld opened_resident_kb=%ld talked_live_kb=%ld talked_resident_kb=%ld\n",
+      opened.live_kb - before.live_kb, opened.resident_kb - before.resident_kb,
+      talked.live_kb - before.live_kb, talked.resident_kb - before.resident_kb);
+  return 0;
+}
+
 int Run(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[2]) == "idle") {
+    return Idle(argv[1], std::strtoull(argv[3], nullptr, 10));
+  }
   if (argc != 4) {
-    std::fprintf(stderr, "usage: hub_bench DIR CONVERSATIONS TURNS\n");
+    std::fprintf(stderr,
+                 "usage: hub_bench DIR CONVERSATIONS TURNS\n       hub_bench DIR idle COUNT\n");
     return 2;
   }
   const std::string dir = argv[1];

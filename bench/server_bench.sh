@@ -26,7 +26,9 @@
 #   without HTTP    the server's core alone (hub_bench), C conversations at
 #                   once, 10 learning turns each, with timestamps on its
 #                   engine thread: a batch's first turn, each further turn,
-#                   its save, and how many files it read again;
+#                   its save, and how many files it read again; then N
+#                   conversations opened in it, each after one exchange: what
+#                   the heap has in use for them, and what is resident;
 #   idle            the server after warming up with no conversation open,
 #                   then with N (1000) each opened with one lookup turn: its
 #                   memory (Pss and private from /proc/PID/smaps_rollup, and
@@ -189,6 +191,8 @@ stop_server
 step "its core without HTTP"
 fresh
 core=$("$bin/hub_bench" "$work/run" "$conversations" 10 2>/dev/null)
+fresh
+held=$("$bin/hub_bench" "$work/run" idle "$idle")
 
 # The server at rest: warmed up with nothing open, then with $idle
 # conversations open. A closed keep-alive connection frees its worker within
@@ -232,7 +236,8 @@ awk -v rows="$rows" -v c="$conversations" -v t="$turns" -v l="$lookup_every" \
   -v core_apply="$(value apply_share "$core")" -v core_saving="$(value save_share "$core")" \
   -v core_reads="$(value reads_per_batch "$core")" -v core_read_ms="$(value read_ms "$core")" \
   -v copy_ms="$(value copy_ms "$core")" -v scans_ms="$(value scans_ms "$core")" \
-  -v overflows="$overflows" -v span_ms="$(value span_ms "$many")" -v engine_run="$engine_run" \
+  -v live_open="$(value opened_live_kb "$held")" -v live_talk="$(value talked_live_kb "$held")" \
+  -v res_talk="$(value talked_resident_kb "$held")" -v overflows="$overflows" -v span_ms="$(value span_ms "$many")" -v engine_run="$engine_run" \
   -v engine_wait="$engine_wait" -v others_run="$others_run" -v others_wait="$others_wait" \
   -v learned="$learned" -v taught="$taught" -v idle="$idle" -v secs="$idle_seconds" \
   -v pss="$((pss1 - pss0))" -v own="$((own1 - own0))" -v rss="$((rss1 - rss0))" -v rss0="$rss0" \
@@ -279,6 +284,8 @@ awk -v rows="$rows" -v c="$conversations" -v t="$turns" -v l="$lookup_every" \
       scans_ms, core_save, core_apply * 100, core_saving * 100
     printf "  idle conversations: Pss %+.1f MB, private %+.1f MB, VmRSS %+.1f MB (of %.1f MB)\n",
       pss / 1024, own / 1024, rss / 1024, rss0 / 1024
+    printf "  the same in the core alone: %.1f MB in use in the heap (%.1f once opened), %.1f MB resident\n",
+      live_talk / 1024, live_open / 1024, res_talk / 1024
     printf "  at rest (%d threads): none open %.3f %% of a core, %.1f wake-ups/s; %d open %.3f %%, %.1f/s\n",
       threads, ns0 / 1e7 / 10, wakes0 / 10, idle, ns1 / 1e7 / secs, wakes1 / secs
   }'
