@@ -20,6 +20,11 @@
 // held file makes; scans_ms=: the scans of its rows a learning turn makes
 // (the lookup that finds nothing, the phrase and the previous reply looked
 // for as questions).
+//
+// hub_bench DIR idle COUNT: what open conversations hold. COUNT of them are
+// opened, then one phrase of DIR/lookup.txt is said in each; prints what
+// the heap has in use (mallinfo2) and what is resident (VmRSS) more than
+// before, in kB, after the opening and after the exchange.
 #include <malloc.h>
 
 #include <algorithm>
