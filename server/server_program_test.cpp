@@ -82,6 +82,35 @@ bool HoldsQuestion(const FileRows& rows, const std::string& question) {
   return false;
 }
 
+TEST(ServerProgramTest, ItsCommandLineAnswersAsTheOtherProgramsDo) {
+  TempDataFolder folder;
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* out;  // held by standard output
+    const char* err;  // held by standard error
+  } cases[] = {
+      {{"--help"}, 0, "--listen ADDR:PORT", ""},
+      {{"--version"}, 0, "besedka-server ", ""},
+      {{"--listen", "8080"}, 2, "", "--help' for more information."},
+      {{"--listen", "127.0.0.1:65536"}, 2, "", "--listen"},
+      {{"--idle-minutes", "0"}, 2, "", "--idle-minutes"},
+      {{"--turns-per-second", "x"}, 2, "", "--turns-per-second"},
+      {{"--bogus"}, 2, "", "--help' for more information."},
+      {{"--dir", "/nonexistent"}, 1, "", "no data folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    std::vector<std::string> args = {BESEDKA_SERVER};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ChildProcess program(args, folder.path());
+    const int status = program.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << program.err();
+    EXPECT_NE(program.out().find(c.out), std::string::npos) << program.out();
+    EXPECT_NE(program.err().find(c.err), std::string::npos) << program.err();
+  }
+}
+
 TEST(ServerProgramTest, SigtermFinishesTheTurnUnderWaySavesItAndExitsWithZero) {
   TempDataFolder folder;
   folder.Fill(50);
