@@ -195,8 +195,8 @@ fresh
 held=$("$bin/hub_bench" "$work/run" idle "$idle")
 
 # The server at rest: warmed up with nothing open, then with $idle
-# conversations open. A closed keep-alive connection frees its worker within
-# the server's 2 s.
+# conversations open. The pauses let the server's workers see their
+# connections closed and go back to waiting.
 step "the server at rest, $((10 + idle_seconds)) s"
 start_server
 # Twice: the second round still finds worker threads that never served.
@@ -237,7 +237,8 @@ awk -v rows="$rows" -v c="$conversations" -v t="$turns" -v l="$lookup_every" \
   -v core_reads="$(value reads_per_batch "$core")" -v core_read_ms="$(value read_ms "$core")" \
   -v copy_ms="$(value copy_ms "$core")" -v scans_ms="$(value scans_ms "$core")" \
   -v live_open="$(value opened_live_kb "$held")" -v live_talk="$(value talked_live_kb "$held")" \
-  -v res_talk="$(value talked_resident_kb "$held")" -v overflows="$overflows" -v span_ms="$(value span_ms "$many")" -v engine_run="$engine_run" \
+  -v res_talk="$(value talked_resident_kb "$held")" -v overflows="$overflows" \
+  -v span_ms="$(value span_ms "$many")" -v engine_run="$engine_run" \
   -v engine_wait="$engine_wait" -v others_run="$others_run" -v others_wait="$others_wait" \
   -v learned="$learned" -v taught="$taught" -v idle="$idle" -v secs="$idle_seconds" \
   -v pss="$((pss1 - pss0))" -v own="$((own1 - own0))" -v rss="$((rss1 - rss0))" -v rss0="$rss0" \
