@@ -69,13 +69,7 @@ class Generator {
         if (i > 0) text += Below(12) == 0 ? ", " : " ";
         text += words_[Below(words_.size())];
       }
-      std::string upper = text;
-      UpperCase(&upper);
-      // A phrase must reach the knowledge base: no abuse, topic or farewell.
-      if (IsAbuse(BuiltInAbuseList(), upper) || HasTopic(upper) || IsFarewellPhrase(upper)) {
-        continue;
-      }
-      return text;
+      if (ReachesKnowledgeBase(text)) return text;
     }
   }
 
@@ -157,6 +151,33 @@ BenchData MakeBenchData(size_t rows, size_t turns, uint64_t seed) {
     data.lookup_inputs.push_back(std::move(input));
   }
   return data;
+}
+
+bool ReachesKnowledgeBase(std::string_view words) {
+  std::string upper(words);
+  UpperCase(&upper);
+  return !IsAbuse(BuiltInAbuseList(), upper) && !HasTopic(upper) && !IsFarewellPhrase(upper);
+}
+
+std::string RandomWords::Next() {
+  static constexpr std::string_view kConsonants[] = {"б", "в", "г", "д", "ж", "з", "к",
+                                                     "л", "м", "н", "п", "р", "с", "т",
+                                                     "ф", "х", "ц", "ч", "ш", "щ"};
+  static constexpr std::string_view kVowels[] = {"а", "е", "и", "о", "у", "ы", "э", "ю", "я"};
+  for (;;) {
+    std::string utf8;
+    const size_t words = 3 + Below(2);
+    for (size_t w = 0; w < words; ++w) {
+      if (w > 0) utf8 += ' ';
+      const size_t syllables = 2 + Below(3);
+      for (size_t s = 0; s < syllables; ++s) {
+        utf8 += kConsonants[Below(std::size(kConsonants))];
+        utf8 += kVowels[Below(std::size(kVowels))];
+      }
+    }
+    std::string text = Utf8ToCp1251(utf8).text;
+    if (ReachesKnowledgeBase(text)) return text;
+  }
 }
 
 size_t PlainTextSize(const std::vector<std::string>& rows) {

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace besedka {
@@ -29,6 +31,23 @@ struct BenchData {
 // of each kind. No phrase touches the abuse, topic or farewell lists, and
 // none is long enough for the long-phrase reply.
 BenchData MakeBenchData(size_t rows, size_t turns, uint64_t seed = 1);
+
+// True when lower-case words (Windows-1251) would reach the knowledge base
+// as they are: they touch no abuse, topic or farewell list.
+bool ReachesKnowledgeBase(std::string_view words);
+
+// Phrases no row answers and no two alike: three or four words of two to
+// four random Cyrillic syllables, lower case, no sentence mark (Windows-1251),
+// each reaching the knowledge base.
+class RandomWords {
+ public:
+  explicit RandomWords(uint64_t seed) : rng_(seed) {}
+  std::string Next();
+
+ private:
+  size_t Below(size_t n) { return static_cast<size_t>(rng_() % n); }
+  std::mt19937_64 rng_;
+};
 
 // The rows joined with CR LF: the size the data has as plain text.
 size_t PlainTextSize(const std::vector<std::string>& rows);
