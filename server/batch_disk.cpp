@@ -75,7 +75,25 @@ void BatchDisk::CheckLocked(const std::string& path) const {
 void BatchDisk::Load(const std::string& path, LineList* lines) {
   Pending* pending = Find(path);
   if (pending == nullptr) {
-    disk_->Load(path, lines);
+    auto it = committed_.empty() ? committed_.end() : committed_.find(Key(path));
+    if (it == committed_.end()) {
+      disk_->Load(path, lines);
+      return;
+    }
+    // Loaded through the list that saved it: the disk below tells at the
+    // cost of a look at the file whether another program changed it since.
+    LineList& kept = *it->second.lines;
+    const uint64_t before = kept.stamp();
+    try {
+      disk_->Load(path, &kept);
+    } catch (...) {
+      committed_.erase(it);
+      throw;
+    }
+    // Unchanged, and `lines` the list that saved those rows: it holds them.
+    if (kept.stamp() == before && lines->stamp() == it->second.saved_from) return;
+    *lines = kept;
+    it->second.saved_from = lines->stamp();
     return;
   }
   if (pending->lines) {
@@ -200,7 +218,21 @@ void BatchDisk::Commit() {
     saves.push_back({pending.path, nullptr, pending.base.get()});
   }
   size_t saved = 0;
-  disk_->SaveRtfTogether(saves, &saved);
+  try {
+    disk_->SaveRtfTogether(saves, &saved);
+  } catch (...) {
+    // What the failed save's files hold is not known now: read them again.
+    for (const std::string& key : order_) committed_.erase(key);
+    throw;
+  }
+  for (const std::string& key : order_) {
+    Pending& pending = pending_.at(key);
+    if (pending.lines) {
+      committed_[key] = Committed{std::move(pending.lines), pending.saved_from};
+    } else {
+      committed_.erase(key);
+    }
+  }
 }
 
 }  // namespace besedka

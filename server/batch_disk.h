@@ -91,6 +91,15 @@ class BatchDisk : public Disk {
   size_t saves_held_ = 0;
   std::map<std::string, Pending> pending_;
   std::vector<std::string> order_;  // keys, in the order first saved
+  // The rows each file was last committed with, by key, and the stamp of the
+  // list they were saved from. The disk below remembers a saved file by the
+  // list that saved it: keeping that list lets the next batch learn from
+  // the disk, without reading the file again, whether its rows still hold.
+  struct Committed {
+    std::unique_ptr<LineList> lines;
+    uint64_t saved_from = 0;
+  };
+  std::map<std::string, Committed> committed_;
 };
 
 }  // namespace besedka

@@ -1,6 +1,7 @@
 #include "server/web_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -181,12 +182,21 @@ struct WebServer::RateLimiter {
   }
 };
 
+// The library listens with a queue of five connections, built into Debian's
+// compiled copy: when many people connect at once the rest are dropped and
+// their browsers wait a second or more to try again. Listening again on the
+// bound socket takes the system's longest queue instead.
+class Listener : public httplib::Server {
+ public:
+  bool WidenQueue() { return ::listen(svr_sock_, SOMAXCONN) == 0; }
+};
+
 WebServer::WebServer(Disk* disk, Clock* clock, Random* random, WebSettings settings,
                      ConversationHub::EventLog log)
     : settings_(std::move(settings)),
       log_(std::move(log)),
       hub_(std::make_unique<ConversationHub>(disk, clock, random, settings_.hub, log_)),
-      http_(std::make_unique<httplib::Server>()),
+      http_(std::make_unique<Listener>()),
       streams_(std::make_shared<std::atomic<size_t>>(0)),
       rates_(std::make_unique<RateLimiter>()) {
   rates_->rate = settings_.turns_per_second;
@@ -202,6 +212,9 @@ WebServer::WebServer(Disk* disk, Clock* clock, Random* random, WebSettings setti
   http_->set_write_timeout(5, 0);
   http_->set_keep_alive_timeout(1);
   http_->set_keep_alive_max_count(100);
+  // A reply goes out in two writes (head, then body): without this the body
+  // waits for the client's delayed acknowledgement, some 40 ms a turn.
+  http_->set_tcp_nodelay(true);
   http_->set_default_headers({{"Content-Security-Policy", "default-src 'self'"},
                               {"X-Content-Type-Options", "nosniff"},
                               {"Referrer-Policy", "no-referrer"},
@@ -243,9 +256,12 @@ WebServer::~WebServer() {
 bool WebServer::Bind(std::string* error) {
   if (settings_.port == 0) {
     port_ = http_->bind_to_any_port(settings_.host);
-    if (port_ > 0) return true;
   } else if (http_->bind_to_port(settings_.host, settings_.port)) {
     port_ = settings_.port;
+  }
+  if (port_ > 0) {
+    // A short queue only slows a crowd down; it is not worth failing for.
+    static_cast<Listener*>(http_.get())->WidenQueue();
     return true;
   }
   *error = Fill(Tr("cannot listen on %1:%2 (in use, or not an address of this machine)"),
