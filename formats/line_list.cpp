@@ -155,7 +155,16 @@ LineList::LineList(LineList&& other) noexcept
 
 LineList& LineList::operator=(const LineList& other) {
   if (this != &other) {
-    Free();
+    // Blocks large enough, and not far too large, are kept: a list given
+    // the same rows again and again (a save held back at every turn) then
+    // takes no fresh pages from the system, each a fault to fill.
+    const size_t bytes = other.TextBytes();
+    if (capacity_ < bytes || capacity_ / 2 > bytes || row_capacity_ < other.count_ ||
+        row_capacity_ / 2 > other.count_) {
+      Free();
+    } else {
+      used_ = waste_ = count_ = 0;
+    }
     Append(other);
   }
   Touch();

@@ -403,5 +403,26 @@ TEST(LineListFileTest, PlainTextRoundTrip) {
   EXPECT_EQ(back, rows);
 }
 
+// A list assigned again keeps its blocks when they fit: whatever sizes come
+// in turn, it holds exactly the rows it was given, and a row added after
+// lands at its end.
+TEST(LineListTest, AssignedAgainAndAgainItHoldsExactlyTheRowsGiven) {
+  const auto list_of = [](size_t rows, size_t width) {
+    LineList list;
+    for (size_t i = 0; i < rows; ++i) list.AddRow(std::string(width, 'a' + i % 26));
+    return list;
+  };
+  const LineList sources[] = {list_of(1000, 30), list_of(900, 30),  list_of(10, 3),
+                              list_of(0, 0),     list_of(1000, 31), list_of(400, 60)};
+  LineList target;
+  for (const LineList& source : sources) {
+    target = source;
+    ASSERT_EQ(target, source);
+    target.AddRow("end");
+    EXPECT_EQ(target[target.Count() - 1], "end");
+    EXPECT_EQ(target.Count(), source.Count() + 1);
+  }
+}
+
 }  // namespace
 }  // namespace besedka

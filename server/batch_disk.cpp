@@ -129,7 +129,12 @@ void BatchDisk::SaveRtf(const std::string& path, const LineList& lines) {
   }
   CheckLocked(path);
   Pending& pending = Enter(path);
-  pending.lines = std::make_unique<LineList>(lines);
+  // Into the rows held back before, whose memory is reused.
+  if (pending.lines) {
+    *pending.lines = lines;
+  } else {
+    pending.lines = std::make_unique<LineList>(lines);
+  }
   pending.saved_from = lines.stamp();
   pending.base.reset();
   pending.added.clear();
