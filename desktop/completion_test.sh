@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The bash completions of the three programs, each case run in a fresh bash
+# The bash completions of the four programs, each case run in a fresh bash
 # as bash-completion runs them: the words so far in COMP_WORDS, the one being
 # completed at COMP_CWORD, the answers in COMPREPLY.
 #   completion_test.sh SOURCE_DIR
@@ -82,6 +82,9 @@ nothing||besedka-cli|--reply ''|
 nothing||besedka-cli|--json -d ''|sub
 nothing||besedka|--|--dir --help --version
 nothing||besedka|--dir s|sub
+nothing||besedka-server|--m|--max-conversations --max-streams
+nothing||besedka-server|--listen ''|
+nothing||besedka-server|--dir s|sub
 CASES
 
 if ((failures != 0)); then

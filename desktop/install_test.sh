@@ -69,6 +69,7 @@ server=false
 if $server; then
   expect_executable "$prefix/bin/besedka-server"
   expect_executable "$prefix/libexec/besedka/besedka-server"
+  expect_file "$prefix/share/bash-completion/completions/besedka-server"
   grep -qx 'window=no' "$prefix/bin/besedka-server" || fail "bin/besedka-server sees to a display"
   unit=$prefix/share/doc/besedka/examples/besedka-server.service
   expect_file "$unit"

@@ -88,6 +88,7 @@ expected=(
   ./usr/share/bash-completion/completions/besedka
   ./usr/share/bash-completion/completions/besedka-cli
   ./usr/share/bash-completion/completions/besedka-data
+  ./usr/share/bash-completion/completions/besedka-server
   ./usr/share/zsh/vendor-completions/_besedka
   ./usr/share/doc/besedka/copyright ./usr/share/doc/besedka/changelog.gz
 )
