@@ -7,12 +7,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -40,10 +41,10 @@ class ServerProcess {
       ADD_FAILURE() << "no start line: " << child_.err();
       return;
     }
-    std::smatch match;
     const std::string err = child_.err();
-    if (std::regex_search(err, match, std::regex("http://127\\.0\\.0\\.1:([0-9]+)/"))) {
-      port_ = std::stoi(match[1]);
+    constexpr std::string_view kAddress = "http://127.0.0.1:";
+    if (const size_t at = err.find(kAddress); at != std::string::npos) {
+      port_ = std::atoi(err.c_str() + at + kAddress.size());
     }
     EXPECT_GT(port_, 0) << err;
   }
