@@ -9,7 +9,9 @@ build=${1:-build-fuzz}
 seconds=${2:-20}
 here=$(cd "$(dirname "$0")" && pwd)
 status=0
-for target in "$build"/bin/fuzz_*; do
+# Each target alone in a process: two at a time, one a core.
+fuzz_one() {
+  local target=$1 name corpus seeds dict
   name=$(basename "$target")
   corpus="$build/corpus/$name"
   mkdir -p "$corpus"
@@ -23,9 +25,18 @@ for target in "$build"/bin/fuzz_*; do
       >"$build/$name.log" 2>&1; then
     echo "FAILED: $name (see $build/$name.log)"
     tail -n 40 "$build/$name.log"
-    status=1
-  else
-    grep -E '^Done|#[0-9]+.*DONE' "$build/$name.log" | tail -n 1 || true
+    return 1
+  fi
+  grep -E '^Done|#[0-9]+.*DONE' "$build/$name.log" | tail -n 1 || true
+}
+pids=()
+for target in "$build"/bin/fuzz_*; do
+  fuzz_one "$target" &
+  pids+=($!)
+  if ((${#pids[@]} == 2)); then
+    for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+    pids=()
   fi
 done
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 exit $status
