@@ -19,6 +19,7 @@
 #include "engine/data_files.h"
 #include "engine/knowledge_base.h"
 #include "engine/teaching.h"
+#include "formats/hash_key.h"
 #include "formats/rtf.h"
 #include "options/messages.h"
 #include "platform/cp1251.h"
@@ -80,7 +81,7 @@ DataFile LoadOrNew(const DataFolder& folder, std::string_view name) {
 // The first few rows of `knowledge` asking what `old_questions` lacks, one a
 // line, and how many more there are.
 std::string NewQuestions(const LineList& knowledge,
-                         const std::unordered_set<std::string>& old_questions) {
+                         const std::unordered_set<std::string, KeyedTextHash>& old_questions) {
   constexpr size_t kShown = 10;
   std::string text;
   size_t found = 0;
@@ -137,7 +138,7 @@ int TeachCommand(const Invocation& call) {
     DataFile statement_pool = LoadOrNew(folder, kStatementPoolName);
     const size_t knowledge_rows = knowledge.rows.Count();
     // A dry run shows the first new questions: those no row asked before.
-    std::unordered_set<std::string> old_questions;
+    std::unordered_set<std::string, KeyedTextHash> old_questions;
     if (call.dry_run) {
       for (std::string_view row : knowledge.rows) {
         if (const auto question = QuestionOf(row)) old_questions.emplace(*question);
