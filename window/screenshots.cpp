@@ -23,18 +23,13 @@
 #include "platform/cp1251.h"
 #include "testing/fake_clock.h"
 #include "testing/memory_disk.h"
+#include "testing/text.h"
 #include "window/application.h"
 #include "window/dialogue_view_widget.h"
 #include "window/main_window.h"
 
 namespace besedka {
 namespace {
-
-LineList Rows(std::initializer_list<std::string_view> utf8_rows) {
-  LineList list;
-  for (std::string_view row : utf8_rows) list.AddRow(Utf8ToCp1251(row).text);
-  return list;
-}
 
 class PrintErrors : public ErrorSink {
  public:
